@@ -1,0 +1,70 @@
+#pragma once
+// The Format routine of the message templates: "%" [index ":"] ["-"] [width] ["." precision] type,
+// types d u x (integers), e f g n (floating point), s (text); "*" takes width, precision or
+// index from the next argument; "%%" is a percent sign. Argument types are strict.
+#include <concepts>
+#include <cstdint>
+#include <initializer_list>
+#include <span>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class EFormatError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+class TFormatArg {
+ public:
+  enum class TKind { Int, UInt, Float, Text };
+
+  TFormatArg(const std::string& text) : kind_(TKind::Text), text_(text) {}
+  TFormatArg(std::string_view text) : kind_(TKind::Text), text_(text) {}
+  TFormatArg(const char* text) : kind_(TKind::Text), text_(text != nullptr ? text : "") {}
+  TFormatArg(char c) : kind_(TKind::Text), text_(1, c) {}
+  TFormatArg(double value) : kind_(TKind::Float), float_(value) {}
+  TFormatArg(float value) : kind_(TKind::Float), float_(value) {}
+  TFormatArg(long double value) : kind_(TKind::Float), float_(static_cast<double>(value)) {}
+  // A truth value fits no conversion; better refused when compiling.
+  TFormatArg(bool) = delete;
+
+  template <std::integral T>
+    requires(!std::same_as<T, bool> && !std::same_as<T, char>)
+  TFormatArg(T value) : bits_(static_cast<uint8_t>(sizeof(T) * 8)) {
+    if constexpr (std::is_signed_v<T>) {
+      kind_ = TKind::Int;
+      int_ = static_cast<int64_t>(value);
+    } else {
+      kind_ = TKind::UInt;
+      uint_ = static_cast<uint64_t>(value);
+    }
+  }
+
+  TKind Kind() const { return kind_; }
+  bool IsInteger() const { return kind_ == TKind::Int || kind_ == TKind::UInt; }
+  int64_t AsInt() const { return int_; }
+  uint64_t AsUInt() const { return uint_; }
+  double AsFloat() const { return float_; }
+  const std::string& AsText() const { return text_; }
+  // Width of the integer type the value came from (8..64).
+  unsigned Bits() const { return bits_; }
+
+ private:
+  TKind kind_ = TKind::Int;
+  int64_t int_ = 0;
+  uint64_t uint_ = 0;
+  double float_ = 0;
+  std::string text_;
+  uint8_t bits_ = 64;
+};
+
+// Throws EFormatError when the template does not fit its arguments.
+std::string Format(std::string_view templ, std::span<const TFormatArg> args);
+std::string Format(std::string_view templ, std::initializer_list<TFormatArg> args);
+bool TryFormat(std::string_view templ, std::span<const TFormatArg> args, std::string& out);
+bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, std::string& out);
+
+}  // namespace tw

@@ -1,0 +1,45 @@
+#pragma once
+// Reading and writing whole files and parts of them; every function returns a Windows
+// error number (0 = success).
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class TFileHandle {
+ public:
+  TFileHandle() = default;
+  explicit TFileHandle(int fd) : fd_(fd) {}
+  ~TFileHandle() { Close(); }
+  TFileHandle(const TFileHandle&) = delete;
+  TFileHandle& operator=(const TFileHandle&) = delete;
+  TFileHandle(TFileHandle&& other) noexcept : fd_(other.Release()) {}
+  TFileHandle& operator=(TFileHandle&& other) noexcept;
+
+  int Fd() const { return fd_; }
+  bool IsOpen() const { return fd_ >= 0; }
+  // Gives up ownership without closing.
+  int Release();
+  // Win error of close(2); 0 when nothing was open.
+  uint32_t Close();
+
+ private:
+  int fd_ = -1;
+};
+
+// Only regular files are opened: a link, folder, FIFO, socket or device gives
+// ERROR_ACCESS_DENIED and is never read, so nothing can block on it.
+uint32_t OpenForRead(const std::string& path, TFileHandle& out);
+// Reads until count bytes or the end of the file; got tells how many arrived.
+uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t offset, size_t& got);
+uint32_t FileSize(const TFileHandle& file, uint64_t& size);
+// Space an unprivileged user may still fill on the volume holding path.
+uint32_t FreeSpace(const std::string& path, uint64_t& bytes);
+uint32_t ReadWholeFile(const std::string& path, std::string& out);
+// A temporary file in the same folder, synced and renamed over path; on failure path is
+// unchanged and the temporary file removed. An existing file's permissions are kept.
+uint32_t WriteFileAtomically(const std::string& path, std::string_view data);
+
+}  // namespace tw

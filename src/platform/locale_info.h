@@ -1,0 +1,23 @@
+#pragma once
+// The user's regional formats, taken from the process locale.
+#include <cstdint>
+#include <string>
+
+namespace tw {
+
+// setlocale(LC_ALL, ""); call once at start, before threads run.
+void InitLocale();
+std::string FormatShortDate(uint64_t localFileTime);
+std::string FormatLongTime(uint64_t localFileTime);
+// The local time now in the long time format.
+std::string CurrentLongTime();
+// "," where the locale defines none.
+std::string ThousandSeparator();
+std::string DecimalSeparator();
+// Rounded to decimals places, grouped by three: 1234567.0, 0 -> "1,234,567".
+std::string FormatThousands(double value, int decimals);
+unsigned UserDefaultLangID();
+// Three significant digits and the unit, at most 10 characters: "1.50 MB", "532 B".
+std::string FormatByteSize(uint64_t bytes);
+
+}  // namespace tw
