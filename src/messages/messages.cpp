@@ -1,0 +1,254 @@
+#include "messages/messages.h"
+
+#include <utility>
+#include <vector>
+
+#include "messages/message_catalogue.h"
+#include "platform/locale_info.h"
+#include "platform/user_interface.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int kNoAnswer = 0xFFFF;
+constexpr uint32_t kDefaultAnswerStyle = 0x24;  // Yes/No, question: the question sign
+
+int ButtonSet(uint32_t style) { return static_cast<int>(style & 0xF); }
+
+std::string MessageText(const TMsg& msg, TFormatArgs args) { return Format(msg.Text, args); }
+
+TFormatArgs ArgsOf(std::initializer_list<TFormatArg> args) {
+  return TFormatArgs(args.begin(), args.size());
+}
+
+void ShowText(const TMsg& msg, const std::string& text) {
+  bool unattended = IsUnattended();
+  if (msg.LogMode == 2 || (msg.LogMode == 0 && unattended)) LogLine(msg.Style, text, 0);
+  if (msg.BoxMode == 2 || (msg.BoxMode == 0 && !unattended)) MsgBox(text, msg.Style, msg.Icon);
+}
+
+bool TakesDefault(const TMsg& msg, int defaultAnswer) {
+  if (defaultAnswer == 0) return false;
+  if (msg.BoxMode == 0) return IsUnattended();
+  if (msg.BoxMode == 2) return TTwMessages::Instance().ExecMode() == TTwMessages::ExecModePassive;
+  return false;
+}
+
+int AskText(const TMsg& msg, const std::string& text, int defaultAnswer) {
+  if (!TakesDefault(msg, defaultAnswer)) return MsgBox(text, msg.Style, msg.Icon);
+  if (msg.LogMode != 1) {
+    LogLine(kDefaultAnswerStyle, text + " [" + AnswerLabel(defaultAnswer) + "]", 0);
+  }
+  return defaultAnswer;
+}
+
+std::vector<std::string> CountdownLabels(int buttonSet) {
+  std::vector<int> keys;
+  switch (buttonSet) {
+    case 0: keys = {lblOK}; break;
+    case 1: keys = {lblOK, lblCancel}; break;
+    case 3: keys = {lblYes, lblNo, lblCancel}; break;
+    case 4: keys = {lblYes, lblNo}; break;
+    default: return {};
+  }
+  keys.push_back(lblPause);
+  std::vector<std::string> labels;
+  for (int key : keys) labels.push_back(Str(key));
+  return labels;
+}
+
+int CountdownDefaultIndex(int buttonSet, int defaultAnswer) {
+  switch (defaultAnswer) {
+    case idOK:
+    case idYes: return 0;
+    case idNo: return 1;
+    case idCancel: return buttonSet == 1 ? 1 : 2;
+    default: return -1;
+  }
+}
+
+int CountdownAnswer(int buttonSet, int index) {
+  switch (index) {
+    case 0: return (buttonSet == 3 || buttonSet == 4) ? idYes : idOK;
+    case 1: return buttonSet == 1 ? idCancel : idNo;
+    case 2: return idCancel;
+    default: return kNoAnswer;
+  }
+}
+
+std::unique_ptr<TLogDetails> DetailsFor(uint32_t style, int64_t code) {
+  int iconClass = IconClassOfStyle(style);
+  if (code == 0) return std::make_unique<TTwLogNoDetails>(iconClass);
+  return std::make_unique<TTwLogErrorDetails>(iconClass, static_cast<uint32_t>(code));
+}
+
+// The code a negative -k stands for: the integer argument k, when there is one.
+int64_t CodeFromArguments(TFormatArgs args, int64_t code) {
+  if (code >= 0) return code;
+  uint64_t position = static_cast<uint64_t>(-(code + 1)) + 1;  // no overflow at INT64_MIN
+  if (position > args.size()) return code;
+  const TFormatArg& arg = args[position - 1];
+  if (!arg.IsInteger()) return code;
+  return arg.Kind() == TFormatArg::TKind::UInt ? static_cast<int64_t>(arg.AsUInt()) : arg.AsInt();
+}
+
+// One line per entry, whatever line breaks a text (or a file name in it) holds.
+std::string JoinLines(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    out += (c == '\r' || c == '\n') ? ' ' : c;
+  }
+  return out;
+}
+
+}  // namespace
+
+TTwMessages& TTwMessages::Instance() {
+  static TTwMessages messages;
+  return messages;
+}
+
+bool TTwMessages::SetExecMode(int mode) {
+  if (mode < ExecModeDefault || mode > ExecModePassive) return false;
+  execMode_.store(mode);
+  return true;
+}
+
+bool IsUnattended() {
+  const TTwMessages& state = TTwMessages::Instance();
+  int mode = state.ExecMode();
+  if (mode == TTwMessages::ExecModePassive) return true;
+  return mode == TTwMessages::ExecModeDefault && state.ScriptActive();
+}
+
+void ShowMsg(int key) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  ShowText(msg, std::string(msg.Text));
+}
+
+void ShowMsgFmt(int key, TFormatArgs args) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  ShowText(msg, MessageText(msg, args));
+}
+
+void ShowMsgFmt(int key, std::initializer_list<TFormatArg> args) { ShowMsgFmt(key, ArgsOf(args)); }
+
+int AskMsg(int key, int defaultAnswer) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  return AskText(msg, std::string(msg.Text), defaultAnswer);
+}
+
+int AskMsgFmt(int key, TFormatArgs args, int defaultAnswer) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  return AskText(msg, MessageText(msg, args), defaultAnswer);
+}
+
+int AskMsgFmt(int key, std::initializer_list<TFormatArg> args, int defaultAnswer) {
+  return AskMsgFmt(key, ArgsOf(args), defaultAnswer);
+}
+
+int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  std::string text = MessageText(msg, args) + "\r\n\r\n" + Str(strCountdownDialog);
+  int buttonSet = ButtonSet(msg.Style);
+  std::vector<std::string> labels = CountdownLabels(buttonSet);
+  if (labels.empty()) return kNoAnswer;
+  TUserInterface* ui = TTwMessages::Instance().UserInterface();
+  if (ui == nullptr) return kNoAnswer;
+  int iconClass = IconClassOfStyle(msg.Style);
+  int index = ui->CountdownDialog(text, IconClassCaption(iconClass), iconClass,
+                                  CountdownDefaultIndex(buttonSet, defaultAnswer), labels, seconds);
+  return CountdownAnswer(buttonSet, index);
+}
+
+int AskMsgCountdown(int key, std::initializer_list<TFormatArg> args, int defaultAnswer,
+                    int seconds) {
+  return AskMsgCountdown(key, ArgsOf(args), defaultAnswer, seconds);
+}
+
+void LogMsg(int key, int64_t code) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  LogLine(msg.Style, std::string(msg.Text), code);
+}
+
+void LogMsgFmt(int key, TFormatArgs args, int64_t code) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  std::string text = MessageText(msg, args);
+  LogLine(msg.Style, text, CodeFromArguments(args, code));
+}
+
+void LogMsgFmt(int key, std::initializer_list<TFormatArg> args, int64_t code) {
+  LogMsgFmt(key, ArgsOf(args), code);
+}
+
+void LogMsgExcept(int key, TFormatArgs args, std::unique_ptr<TExceptionReport> report) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  std::string text = MessageText(msg, args);
+  AddLogEntry(msg.Style, text, std::make_unique<TTwLogExceptDetails>(std::move(report)));
+}
+
+void LogMsgExcept(int key, std::initializer_list<TFormatArg> args,
+                  std::unique_ptr<TExceptionReport> report) {
+  LogMsgExcept(key, ArgsOf(args), std::move(report));
+}
+
+void LogLine(uint32_t style, const std::string& text, int64_t code) {
+  AddLogEntry(style, text, DetailsFor(style, code));
+}
+
+void AddLogEntry(uint32_t style, const std::string& text, std::unique_ptr<TLogDetails> details) {
+  TTwLog::Instance().Add(BuildLogLine(style, text), std::move(details));
+}
+
+int MsgBox(const std::string& text, uint32_t style, uint16_t icon) {
+  TUserInterface* ui = TTwMessages::Instance().UserInterface();
+  if (ui == nullptr) return UnansweredBoxAnswer(style);
+  return ui->MessageBox(text, IconClassCaption(IconClassOfStyle(style)), style, icon);
+}
+
+std::string BuildLogLine(uint32_t style, std::string_view text) {
+  std::string line(1, IconClassSign(IconClassOfStyle(style)));
+  line += ' ';
+  line += CurrentLongTime();
+  line += ' ';
+  line += JoinLines(text);
+  return line;
+}
+
+int IconClassOfStyle(uint32_t style) { return static_cast<int>((style >> 4) & 0xF); }
+
+const std::string& IconClassCaption(int iconClass) {
+  static constexpr int kCaptions[] = {strError, strConfirmation, strWarning, strInformation};
+  if (iconClass < 1 || iconClass > 4) return Str(0);
+  return Str(kCaptions[iconClass - 1]);
+}
+
+char IconClassSign(int iconClass) {
+  static constexpr char kSigns[] = {'X', '?', '!', 'i'};
+  if (iconClass < 1 || iconClass > 4) return ' ';
+  return kSigns[iconClass - 1];
+}
+
+const std::string& AnswerLabel(int answer) {
+  switch (answer) {
+    case idOK: return Str(lblOK);
+    case idCancel: return Str(lblCancel);
+    case idYes: return Str(lblYes);
+    case idNo: return Str(lblNo);
+    default: return Str(0);
+  }
+}
+
+int UnansweredBoxAnswer(uint32_t style) {
+  switch (ButtonSet(style)) {
+    case 0: return idOK;
+    case 4: return idNo;
+    default: return idCancel;
+  }
+}
+
+}  // namespace tw
