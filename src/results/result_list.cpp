@@ -1,0 +1,673 @@
+#include "results/result_list.h"
+
+#include <algorithm>
+#include <cwctype>
+#include <memory>
+
+#include "engine/packed_date.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/delphi_format.h"
+#include "platform/locale_info.h"
+
+namespace tw {
+
+namespace {
+
+// Marks entries on their way out during one removal pass; no stored flag uses this bit,
+// and entries carrying it are freed before the pass ends.
+constexpr uint8_t kRemoving = 0x80;
+
+constexpr size_t kFirstItemsCapacity = 1024;
+constexpr size_t kFirstSetsCapacity = 512;
+// A loader's promise of entries is only a hint for the first allocation.
+constexpr int kMaxPreparedEntries = 1 << 20;
+
+size_t Grown(size_t capacity) { return capacity * 3 / 2 + 1; }
+
+// One code point; a byte that starts no valid sequence stands for itself, kept apart from
+// every real character.
+char32_t NextCodePoint(std::string_view s, size_t& i) {
+  const auto lead = static_cast<unsigned char>(s[i]);
+  if (lead < 0x80) {
+    ++i;
+    return lead;
+  }
+  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  if (length == 1 || length > s.size() - i) {
+    ++i;
+    return 0x110000 + lead;
+  }
+  char32_t cp = lead & (0x7F >> length);
+  for (size_t k = 1; k < length; ++k) {
+    const auto next = static_cast<unsigned char>(s[i + k]);
+    if ((next & 0xC0) != 0x80) {
+      ++i;
+      return 0x110000 + lead;
+    }
+    cp = (cp << 6) | (next & 0x3F);
+  }
+  i += length;
+  return cp;
+}
+
+char32_t Folded(char32_t cp) {
+  if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
+  if (cp > 0x10FFFF) return cp;
+  return static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
+}
+
+int CompareNoCase(std::string_view a, std::string_view b) {
+  size_t i = 0;
+  size_t j = 0;
+  while (i < a.size() && j < b.size()) {
+    const char32_t ca = Folded(NextCodePoint(a, i));
+    const char32_t cb = Folded(NextCodePoint(b, j));
+    if (ca != cb) return ca < cb ? -1 : 1;
+  }
+  if (i < a.size()) return 1;
+  if (j < b.size()) return -1;
+  return 0;
+}
+
+template <typename T>
+int Compare3(T a, T b) {
+  return a < b ? -1 : (a > b ? 1 : 0);
+}
+
+// At most count UTF-8 characters, never cut inside one.
+std::string FirstChars(const std::string& text, size_t count) {
+  size_t i = 0;
+  for (size_t chars = 0; i < text.size() && chars < count; ++chars) {
+    NextCodePoint(text, i);
+  }
+  return text.substr(0, i);
+}
+
+uint8_t EntryFlagsFromRecord(uint8_t recordFlags) {
+  uint8_t flags = 0;
+  if ((recordFlags & fiVirtual) != 0) flags |= reVirtual;
+  if ((recordFlags & fiInZip) != 0) flags |= reInZip;
+  if ((recordFlags & fiCrcKnown) != 0) flags |= reCrcKnown;
+  if ((recordFlags & fiSampleKnown) != 0) flags |= reSampleKnown;
+  return flags;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// TPathPool
+
+TSharedPath TPathPool::Intern(std::string_view path) {
+  std::lock_guard lock(mutex_);
+  if (last_ != nullptr && *last_ == path) return TSharedPath(last_);
+  const auto found = index_.find(path);
+  if (found != index_.end()) {
+    last_ = found->second;
+    return TSharedPath(last_);
+  }
+  const std::string& text = texts_.emplace_back(path);
+  try {
+    index_.emplace(std::string_view(text), &text);
+  } catch (...) {
+    texts_.pop_back();
+    throw;
+  }
+  last_ = &text;
+  return TSharedPath(last_);
+}
+
+void TPathPool::Clear() {
+  std::lock_guard lock(mutex_);
+  last_ = nullptr;
+  index_ = {};
+  texts_ = {};
+}
+
+size_t TPathPool::Count() const {
+  std::lock_guard lock(mutex_);
+  return texts_.size();
+}
+
+// ---------------------------------------------------------------------------------------
+// Comparing entries
+
+int CompareEntries(const TResultEntry& a, const TResultEntry& b, uint8_t key) {
+  int result = 0;
+  switch (key & 0x7F) {
+    case rkName:
+      result = CompareNoCase(a.Name, b.Name);
+      break;
+    case rkPath:
+      result = CompareNoCase(a.Path.view(), b.Path.view());
+      break;
+    case rkSize:
+      result = Compare3(a.Size, b.Size);
+      break;
+    case rkDate:
+      result = Compare3(a.Date, b.Date);
+      break;
+    case rkCrc:
+      result = Compare3(a.Crc, b.Crc);
+      break;
+    case rkDupeSet:
+      result = Compare3(a.SetIndex, b.SetIndex);
+      break;
+    case rkNameLength:
+      result = Compare3(a.Name.size(), b.Name.size());
+      break;
+    case rkPathLength:
+      result = Compare3(a.Path.size(), b.Path.size());
+      break;
+    default:
+      return 0;
+  }
+  return (key & rkDescending) != 0 ? -result : result;
+}
+
+// ---------------------------------------------------------------------------------------
+// TResultList
+
+class TResultList::TGuard {
+ public:
+  explicit TGuard(TResultList& list) : list_(list) { list_.Lock(); }
+  ~TGuard() { list_.Unlock(); }
+  TGuard(const TGuard&) = delete;
+  TGuard& operator=(const TGuard&) = delete;
+
+ private:
+  TResultList& list_;
+};
+
+TResultList::TResultList(TResultView* view) : view_(view) {}
+
+TResultList::~TResultList() { FreeAll(); }
+
+void TResultList::Lock() {
+  mutex_.lock();
+  owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+  depth_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void TResultList::Unlock() {
+  // Only the holder may leave the lock: another thread's stray Unlock must not release a
+  // lock the grouping thread holds while it moves the array.
+  if (owner_.load(std::memory_order_relaxed) != std::this_thread::get_id()) return;
+  if (depth_.load(std::memory_order_relaxed) <= 0) return;
+  if (depth_.fetch_sub(1, std::memory_order_relaxed) == 1) {
+    owner_.store(std::thread::id(), std::memory_order_relaxed);
+  }
+  mutex_.unlock();
+}
+
+TResultEntry* TResultList::SetHead(int set) const {
+  if (set < 0 || set >= SetCount()) return nullptr;
+  return set_heads_[static_cast<size_t>(set)];
+}
+
+int TResultList::SetSize(int set) const {
+  int size = 0;
+  for (const TResultEntry* e = SetHead(set); e != nullptr; e = e->NextInSet) ++size;
+  return size;
+}
+
+void TResultList::MakeEntry(TFileInfos& record, TResultEntry& entry) {
+  entry.Flags = static_cast<uint8_t>(((entry.SetIndex % 2) == 0 ? reDark : 0) |
+                                     EntryFlagsFromRecord(record.Flags));
+  // The record dies right after, so its name is taken rather than copied.
+  entry.Name = std::move(record.Name);
+  entry.Path = paths_.Intern(record.Path);
+  entry.Size = record.Size;
+  entry.Date = record.Date;
+  entry.Attributes = record.Attributes;
+  entry.Crc = record.Crc;
+  entry.MiddleSample = record.MiddleSample;
+  if ((record.Flags & fiDatePacked) != 0) {
+    uint64_t fileTime = 0;
+    // A packed value that is no real date cannot come from the grouping; 0 stands out
+    // as "no date" in the view instead of showing an arbitrary time.
+    entry.Date = PackedDateToFileTime(record.Date, fileTime) ? fileTime : 0;
+  }
+}
+
+void TResultList::GrowItems(size_t capacity) {
+  std::vector<TResultEntry*> grown;
+  grown.reserve(capacity);
+  TGuard guard(*this);
+  grown.assign(items_.begin(), items_.end());
+  grown.resize(capacity, nullptr);
+  items_.swap(grown);
+}
+
+void TResultList::StoreEntry(TResultEntry* entry) {
+  const int count = count_.load(std::memory_order_relaxed);
+  if (static_cast<size_t>(count) == items_.size()) GrowItems(Grown(items_.size()));
+  items_[static_cast<size_t>(count)] = entry;
+  // Published only now, so a reader that sees the new count sees the whole entry.
+  count_.store(count + 1, std::memory_order_release);
+}
+
+void TResultList::PushOnSet(TResultEntry* entry) {
+  TResultEntry*& head = set_heads_[static_cast<size_t>(entry->SetIndex)];
+  entry->NextInSet = head;
+  head = entry;
+}
+
+void TResultList::AddSet(TFileInfos* chain) {
+  TFileChain records(chain);
+  const int set = SetCount();
+  if (set == 0) {
+    set_heads_.clear();
+    set_heads_.reserve(kFirstSetsCapacity);
+    if (items_.size() < kFirstItemsCapacity) GrowItems(kFirstItemsCapacity);
+  } else if (set_heads_.size() == set_heads_.capacity()) {
+    set_heads_.reserve(Grown(set_heads_.capacity()));
+  }
+  set_heads_.push_back(nullptr);
+  set_count_.store(set + 1, std::memory_order_release);
+  while (TFileInfosPtr record = records.PopFront()) {
+    auto entry = std::make_unique<TResultEntry>();
+    entry->SetIndex = set;
+    MakeEntry(*record, *entry);
+    StoreEntry(entry.get());
+    PushOnSet(entry.release());
+  }
+}
+
+void TResultList::FreeAll() {
+  const int count = Count();
+  for (int i = 0; i < count; ++i) {
+    delete items_[static_cast<size_t>(i)];
+    items_[static_cast<size_t>(i)] = nullptr;
+  }
+  count_.store(0, std::memory_order_release);
+}
+
+void TResultList::Clear() {
+  if (view_ != nullptr) view_->SetRowCount(0);
+  {
+    TGuard guard(*this);
+    FreeAll();
+    std::vector<TResultEntry*>().swap(items_);
+  }
+  std::vector<TResultEntry*>().swap(set_heads_);
+  set_count_.store(0, std::memory_order_release);
+  paths_.Clear();
+  checked_count_ = 0;
+  checked_bytes_ = 0;
+  sort_key_ = rkUnsorted;
+  group_key_ = rkDupeSet;
+}
+
+void TResultList::TrimCapacity() {
+  TGuard guard(*this);
+  if (items_.size() != static_cast<size_t>(Count())) {
+    items_.resize(static_cast<size_t>(Count()));
+    items_.shrink_to_fit();
+  }
+  if (set_heads_.capacity() != set_heads_.size()) set_heads_.shrink_to_fit();
+}
+
+// ---------------------------------------------------------------------------------------
+// Check marks
+
+void TResultList::Check(TResultEntry* entry) {
+  if (entry == nullptr || entry->Has(reChecked) || entry->Has(reVirtual)) return;
+  entry->Flags |= reChecked;
+  ++checked_count_;
+  checked_bytes_ += entry->Size;
+}
+
+void TResultList::Uncheck(TResultEntry* entry) {
+  if (entry == nullptr || !entry->Has(reChecked)) return;
+  entry->Flags &= static_cast<uint8_t>(~reChecked);
+  --checked_count_;
+  checked_bytes_ -= entry->Size;
+}
+
+void TResultList::ApplyMode(TResultEntry* entry, int mode) {
+  if (mode == 1) {
+    Check(entry);
+  } else if (mode == 2 && !entry->Has(reChecked)) {
+    Check(entry);
+  } else {
+    Uncheck(entry);
+  }
+}
+
+void TResultList::CheckAll(int mode) {
+  if (mode < 0 || mode > 2) return;
+  TGuard guard(*this);
+  checked_count_ = 0;
+  checked_bytes_ = 0;
+  for (TResultEntry* e : Items()) {
+    if (mode == 0) {
+      e->Flags &= static_cast<uint8_t>(~reChecked);
+      continue;
+    }
+    if (e->Has(reVirtual)) continue;
+    if (mode == 1) {
+      e->Flags |= reChecked;
+    } else {
+      e->Flags ^= reChecked;
+    }
+    if (e->Has(reChecked)) {
+      ++checked_count_;
+      checked_bytes_ += e->Size;
+    }
+  }
+}
+
+void TResultList::CheckSelected(int mode) {
+  TGuard guard(*this);
+  for (TResultEntry* e : Items()) {
+    if (e->Has(reSelected)) ApplyMode(e, mode);
+  }
+}
+
+void TResultList::CheckGroupsExceptOne(bool check, bool selectedOnly, bool keepLast) {
+  TGuard guard(*this);
+  const int count = Count();
+  for (int first = 0; first < count;) {
+    const int last = GroupLast(first);
+    const int kept = keepLast ? last : first;
+    for (int i = first; last > first && i <= last; ++i) {
+      TResultEntry* e = Item(i);
+      if (i == kept || (selectedOnly && !e->Has(reSelected))) continue;
+      check ? Check(e) : Uncheck(e);
+    }
+    first = last + 1;
+  }
+}
+
+void TResultList::CheckAllButLast(bool check, bool selectedOnly) {
+  CheckGroupsExceptOne(check, selectedOnly, true);
+}
+
+void TResultList::CheckAllButFirst(bool check, bool selectedOnly) {
+  CheckGroupsExceptOne(check, selectedOnly, false);
+}
+
+void TResultList::CheckMatching(bool check,
+                                const std::function<bool(const TResultEntry&)>& matches) {
+  TGuard guard(*this);
+  for (TResultEntry* e : Items()) {
+    if (matches(*e)) check ? Check(e) : Uncheck(e);
+  }
+}
+
+void TResultList::CheckSet(bool check, int index) {
+  TGuard guard(*this);
+  if (index < 0 || index >= Count()) return;
+  const int last = GroupLast(index);
+  for (int i = GroupFirst(index); i <= last; ++i) check ? Check(Item(i)) : Uncheck(Item(i));
+}
+
+void TResultList::CheckNthOfSet(int mode, int index, int n) {
+  TGuard guard(*this);
+  if (index < 0 || index >= Count() || n < 0) return;
+  const int first = GroupFirst(index);
+  if (GroupLast(index) - first < n) return;
+  ApplyMode(Item(first + n), mode);
+}
+
+void TResultList::RecountChecked() {
+  TGuard guard(*this);
+  checked_count_ = 0;
+  checked_bytes_ = 0;
+  for (const TResultEntry* e : Items()) {
+    if (!e->Has(reChecked)) continue;
+    ++checked_count_;
+    checked_bytes_ += e->Size;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Sets and removal
+
+int TResultList::FindFullyCheckedSet(bool forShortcuts) const {
+  const int sets = SetCount();
+  for (int set = 0; set < sets; ++set) {
+    const TResultEntry* head = SetHead(set);
+    if (head == nullptr) continue;
+    bool qualifies = true;
+    bool allVirtual = true;
+    for (const TResultEntry* e = head; e != nullptr && qualifies; e = e->NextInSet) {
+      if (!e->Has(reVirtual)) allVirtual = false;
+      // A catalogue entry cannot serve as a shortcut target; an archive entry can.
+      const bool catalogueEntry = e->Has(reVirtual) && !e->Has(reInZip);
+      qualifies = e->Has(reChecked) || (forShortcuts && catalogueEntry);
+    }
+    if (qualifies && !(forShortcuts && allVirtual)) return set;
+  }
+  return -1;
+}
+
+int TResultList::FindSingleSet() const {
+  const int sets = SetCount();
+  for (int set = 0; set < sets; ++set) {
+    const TResultEntry* head = SetHead(set);
+    if (head != nullptr && head->NextInSet == nullptr) return set;
+  }
+  return -1;
+}
+
+void TResultList::UnlinkFromSet(TResultEntry* entry) {
+  if (entry->SetIndex < 0 || entry->SetIndex >= SetCount()) return;
+  TResultEntry** link = &set_heads_[static_cast<size_t>(entry->SetIndex)];
+  while (*link != nullptr && *link != entry) link = &(*link)->NextInSet;
+  if (*link == entry) *link = entry->NextInSet;
+}
+
+void TResultList::RemoveAt(int index) {
+  TGuard guard(*this);
+  const int count = Count();
+  if (index < 0 || index >= count) return;
+  TResultEntry* entry = Item(index);
+  UnlinkFromSet(entry);
+  // The totals stay exact, so a caller that forgets to recount still sees the truth.
+  Uncheck(entry);
+  std::copy(items_.begin() + index + 1, items_.begin() + count, items_.begin() + index);
+  items_[static_cast<size_t>(count - 1)] = nullptr;
+  count_.store(count - 1, std::memory_order_release);
+  delete entry;
+  if (view_ != nullptr) view_->DeleteRow(index);
+}
+
+int TResultList::RemoveMarked() {
+  const int count = Count();
+  std::vector<int32_t> sets;
+  for (const TResultEntry* e : Items()) {
+    if (e->Has(kRemoving)) sets.push_back(e->SetIndex);
+  }
+  if (sets.empty()) return 0;
+  std::sort(sets.begin(), sets.end());
+  sets.erase(std::unique(sets.begin(), sets.end()), sets.end());
+  // One walk per touched chain instead of one per removed entry.
+  for (int32_t set : sets) {
+    if (set < 0 || set >= SetCount()) continue;
+    TResultEntry** link = &set_heads_[static_cast<size_t>(set)];
+    while (*link != nullptr) {
+      if ((*link)->Has(kRemoving)) {
+        *link = (*link)->NextInSet;
+      } else {
+        link = &(*link)->NextInSet;
+      }
+    }
+  }
+  std::vector<std::pair<int, int>> runs;  // first row, length, in the old numbering
+  size_t kept = 0;
+  for (int i = 0; i < count; ++i) {
+    TResultEntry* e = Item(i);
+    if (!e->Has(kRemoving)) {
+      items_[kept++] = e;
+      continue;
+    }
+    if (!runs.empty() && runs.back().first + runs.back().second == i) {
+      ++runs.back().second;
+    } else {
+      runs.emplace_back(i, 1);
+    }
+    Uncheck(e);
+    delete e;
+  }
+  std::fill(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.begin() + count, nullptr);
+  count_.store(static_cast<int>(kept), std::memory_order_release);
+  if (view_ != nullptr) {
+    // From the bottom up, so each run's row numbers are still those the view knows.
+    for (auto run = runs.rbegin(); run != runs.rend(); ++run) view_->DeleteRows(run->first, run->second);
+  }
+  return count - static_cast<int>(kept);
+}
+
+int TResultList::RemoveIf(const std::function<bool(const TResultEntry&)>& remove) {
+  TGuard guard(*this);
+  // Ask about every entry before touching any, so a throwing predicate changes nothing.
+  std::vector<TResultEntry*> doomed;
+  for (TResultEntry* e : Items()) {
+    if (remove(*e)) doomed.push_back(e);
+  }
+  if (doomed.empty()) return 0;
+  for (TResultEntry* e : doomed) e->Flags |= kRemoving;
+  if (view_ != nullptr) view_->BeginUpdate();
+  const int removed = RemoveMarked();
+  if (view_ != nullptr) view_->EndUpdate();
+  return removed;
+}
+
+void TResultList::RemoveSingleSets() {
+  TGuard guard(*this);
+  if (view_ != nullptr) view_->BeginUpdate();
+  const int sets = SetCount();
+  for (int set = 0; set < sets; ++set) {
+    TResultEntry* head = set_heads_[static_cast<size_t>(set)];
+    if (head != nullptr && head->NextInSet == nullptr) head->Flags |= kRemoving;
+  }
+  RemoveMarked();
+  if (view_ != nullptr) view_->EndUpdate();
+}
+
+int TResultList::IndexOf(const TResultEntry* entry) const {
+  const auto items = Items();
+  const auto found = std::find(items.begin(), items.end(), entry);
+  return found == items.end() ? -1 : static_cast<int>(found - items.begin());
+}
+
+// ---------------------------------------------------------------------------------------
+// Groups and selection
+
+int TResultList::GroupFirst(int index) const {
+  const uint8_t dark = Item(index)->Flags & reDark;
+  while (index > 0 && (Item(index - 1)->Flags & reDark) == dark) --index;
+  return index;
+}
+
+int TResultList::GroupLast(int index) const {
+  const int count = Count();
+  const uint8_t dark = Item(index)->Flags & reDark;
+  while (index + 1 < count && (Item(index + 1)->Flags & reDark) == dark) ++index;
+  return index;
+}
+
+void TResultList::MarkGroups() {
+  TGuard guard(*this);
+  const int count = Count();
+  if (count == 0) return;
+  sort_key_ = group_key_;
+  uint8_t dark = reDark;
+  for (int i = 0; i < count; ++i) {
+    TResultEntry* e = Item(i);
+    if (i > 0 && CompareEntries(*Item(i - 1), *e, group_key_) != 0) dark ^= reDark;
+    e->Flags = static_cast<uint8_t>((e->Flags & ~reDark) | dark);
+  }
+}
+
+void TResultList::NoteSelection(int row, bool selected) {
+  if (sorting_) return;
+  TGuard guard(*this);
+  const auto set = [selected](TResultEntry* e) {
+    e->Flags = static_cast<uint8_t>(selected ? (e->Flags | reSelected) : (e->Flags & ~reSelected));
+  };
+  if (row == -1) {
+    for (TResultEntry* e : Items()) set(e);
+    return;
+  }
+  if (row >= 0 && row < Count()) set(Item(row));
+}
+
+// ---------------------------------------------------------------------------------------
+// Loading
+
+void TResultList::PrepareLoad(int entryCount, int setCount) {
+  Clear();
+  GrowItems(static_cast<size_t>(std::clamp(entryCount, 0, kMaxPreparedEntries)));
+  set_heads_.assign(static_cast<size_t>(std::max(setCount, 0)), nullptr);
+  set_count_.store(std::max(setCount, 0), std::memory_order_release);
+}
+
+TResultEntry* TResultList::AppendEntry(TResultEntryFields fields) {
+  if (fields.SetIndex < 0 || fields.SetIndex >= SetCount()) return nullptr;
+  auto entry = std::make_unique<TResultEntry>();
+  entry->SetIndex = fields.SetIndex;
+  // Bits from outside: the removal mark is ours, and a virtual entry is never checked.
+  entry->Flags = fields.Flags & static_cast<uint8_t>(~kRemoving);
+  if (entry->Has(reVirtual)) entry->Flags &= static_cast<uint8_t>(~reChecked);
+  entry->Name = std::move(fields.Name);
+  entry->Path = paths_.Intern(fields.Path);
+  entry->Size = fields.Size;
+  entry->Date = fields.Date;
+  entry->Attributes = fields.Attributes;
+  entry->Crc = fields.Crc;
+  entry->MiddleSample = fields.MiddleSample;
+  StoreEntry(entry.get());
+  TResultEntry* stored = entry.release();
+  PushOnSet(stored);
+  return stored;
+}
+
+void TResultList::SetEntryPath(TResultEntry& entry, std::string_view path) {
+  entry.Path = paths_.Intern(path);
+}
+
+// ---------------------------------------------------------------------------------------
+// Main-window steps
+
+std::string CheckedCountText(int checkedCount, uint64_t checkedBytes) {
+  if (checkedCount == 0) return Str(strCheckedCountZero);
+  std::string suffix;
+  if (checkedBytes >= 1048576 || (checkedBytes >= 1 && checkedBytes <= 1023)) {
+    const std::string size = checkedBytes < 1024 ? Format("%u B", {checkedBytes})
+                                                 : FirstChars(FormatByteSize(checkedBytes), 10);
+    suffix = " (" + size + ")";
+  }
+  const std::string& templ = Str(checkedCount == 1 ? strCheckedCountOne : strCheckedCount);
+  std::string text;
+  // A language file's template that does not fit shows as it is rather than ending the program.
+  if (!TryFormat(templ, {static_cast<double>(checkedCount),
+                         static_cast<double>(checkedBytes >> 10), suffix},
+                 text)) {
+    return templ;
+  }
+  return text;
+}
+
+void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui) {
+  TResultView* view = list.View();
+  if (scanCriteria != 0 && list.FindSingleSet() >= 0) {
+    if (view != nullptr) view->Redraw();
+    if (AskMsg(askTidyUpResultList, idYes) == idYes) {
+      if (ui != nullptr) ui->SetBusyCursor(true);
+      struct TCursorBack {
+        TUserInterface* ui;
+        ~TCursorBack() {
+          if (ui != nullptr) ui->SetBusyCursor(false);
+        }
+      } cursorBack{ui};
+      list.RemoveSingleSets();
+    }
+  }
+  list.MarkGroups();
+  if (view != nullptr) view->Redraw();
+}
+
+}  // namespace tw

@@ -1,0 +1,266 @@
+#pragma once
+// The outcome of a scan: every file of every duplicate set in display order, the chains
+// that tie each set together, the check marks and their running totals.
+//
+// Threads: while a scan runs the grouping thread only calls AddSet and the main thread only
+// reads rows and changes check marks, holding Lock() around its reads. Everything else runs
+// on the main thread while no scan runs.
+#include <atomic>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/file_infos.h"
+#include "platform/user_interface.h"
+#include "results/result_manager.h"
+#include "results/result_view.h"
+
+namespace tw {
+
+// Entry flags. The same bits are stored in the result file.
+enum : uint8_t {
+  reChecked = 0x01,
+  reDark = 0x02,
+  reSelected = 0x04,
+  reVirtual = 0x08,
+  reInZip = 0x10,
+  reCrcKnown = 0x20,
+  reSampleKnown = 0x40,
+};
+
+// Sort and group keys; the result file and the command line use the same numbers.
+enum : uint8_t {
+  rkName = 0,
+  rkPath = 1,
+  rkSize = 2,
+  rkDate = 3,
+  rkCrc = 4,
+  rkDupeSet = 5,
+  rkNameLength = 6,
+  rkPathLength = 7,
+  rkUnsorted = 0x40,
+  rkDescending = 0x80,
+};
+
+// A folder text shared by all entries of that folder: a million files live in far fewer
+// folders, so an entry carries one pointer instead of its own copy. The text never changes
+// once made and lives as long as the pool of the list that made it.
+class TSharedPath {
+ public:
+  TSharedPath() : text_(&EmptyText()) {}
+  explicit TSharedPath(const std::string* text) : text_(text != nullptr ? text : &EmptyText()) {}
+
+  const std::string& str() const { return *text_; }
+  operator const std::string&() const { return *text_; }
+  std::string_view view() const { return *text_; }
+  size_t size() const { return text_->size(); }
+  bool empty() const { return text_->empty(); }
+
+  friend bool operator==(const TSharedPath& a, const TSharedPath& b) { return a.view() == b.view(); }
+  friend bool operator==(const TSharedPath& a, std::string_view b) { return a.view() == b; }
+  friend std::string operator+(const TSharedPath& a, std::string_view b) {
+    std::string out;
+    out.reserve(a.size() + b.size());
+    out.append(a.view()).append(b);
+    return out;
+  }
+
+ private:
+  static const std::string& EmptyText() {
+    static const std::string empty;
+    return empty;
+  }
+  const std::string* text_;
+};
+
+// Interns folder texts. Safe to call from the grouping thread while the main thread reads
+// texts handed out before.
+class TPathPool {
+ public:
+  TSharedPath Intern(std::string_view path);
+  // Frees every text; only when no entry refers to them any more.
+  void Clear();
+  size_t Count() const;
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<std::string> texts_;  // a deque never moves its elements, so views stay valid
+  std::unordered_map<std::string_view, const std::string*> index_;
+  const std::string* last_ = nullptr;  // files of one folder usually arrive together
+};
+
+struct TResultEntry {
+  int32_t SetIndex = 0;
+  uint8_t Flags = 0;
+  std::string Name;
+  TSharedPath Path;
+  uint64_t Size = 0;
+  uint64_t Date = 0;  // local FILETIME
+  uint32_t Attributes = 0;
+  uint32_t Crc = 0;
+  uint32_t MiddleSample = 0;
+  TResultEntry* NextInSet = nullptr;
+
+  bool Has(uint8_t flag) const { return (Flags & flag) != 0; }
+  std::string FullName() const { return Path + Name; }
+};
+
+// Everything a loader knows about one entry (the chain link is made by the list).
+struct TResultEntryFields {
+  int32_t SetIndex = 0;
+  std::string Name;
+  std::string_view Path;
+  uint64_t Size = 0;
+  uint64_t Date = 0;
+  uint32_t Attributes = 0;
+  uint32_t Crc = 0;
+  uint32_t MiddleSample = 0;
+  uint8_t Flags = 0;
+};
+
+// Compares two entries under a key byte: 0..7 as the key table, 0x80 negates, any other
+// key part counts all entries equal. Names and paths ignore letter case (Unicode folding).
+int CompareEntries(const TResultEntry& a, const TResultEntry& b, uint8_t key);
+
+class TResultList final : public TResultManager {
+ public:
+  explicit TResultList(TResultView* view = nullptr);
+  ~TResultList() override;
+  TResultList(const TResultList&) = delete;
+  TResultList& operator=(const TResultList&) = delete;
+
+  void SetView(TResultView* view) { view_ = view; }
+  TResultView* View() const { return view_; }
+
+  // Grouping thread.
+  void AddSet(TFileInfos* chain) override;
+
+  void Clear();
+  void TrimCapacity();
+
+  // Re-entrant. Unlock from a thread that does not hold the lock does nothing, so a reader
+  // may pair it with a Lock it skipped because no scan was running.
+  void Lock();
+  void Unlock();
+  int LockDepth() const { return depth_.load(std::memory_order_relaxed); }
+
+  // Rows 0..Count()-1 in display order. While a scan runs, read them under the lock.
+  int Count() const { return count_.load(std::memory_order_acquire); }
+  TResultEntry* Item(int index) const { return items_[static_cast<size_t>(index)]; }
+  std::span<TResultEntry* const> Items() const { return {items_.data(), static_cast<size_t>(Count())}; }
+  // For reordering (sorting): the caller may permute the pointers, nothing else.
+  std::span<TResultEntry*> MutableItems() { return {items_.data(), static_cast<size_t>(Count())}; }
+  size_t Capacity() const { return items_.size(); }
+
+  // Sets in the order they arrived; an emptied set keeps its number with a null head.
+  int SetCount() const { return set_count_.load(std::memory_order_acquire); }
+  TResultEntry* SetHead(int set) const;
+  int SetSize(int set) const;
+  size_t SetCapacity() const { return set_heads_.capacity(); }
+
+  int CheckedCount() const { return checked_count_; }
+  uint64_t CheckedBytes() const { return checked_bytes_; }
+
+  uint8_t SortKey() const { return sort_key_; }
+  void SetSortKey(uint8_t key) { sort_key_ = key; }
+  uint8_t GroupKey() const { return group_key_; }
+  void SetGroupKey(uint8_t key) { group_key_ = key; }
+  bool Sorting() const { return sorting_; }
+  void SetSorting(bool sorting) { sorting_ = sorting; }
+
+  // Single checks; virtual entries refuse to be checked.
+  void Check(TResultEntry* entry);
+  void Uncheck(TResultEntry* entry);
+  void Check(int index) { Check(items_[static_cast<size_t>(index)]); }
+  void Uncheck(int index) { Uncheck(items_[static_cast<size_t>(index)]); }
+
+  // mode 0 unchecks, 1 checks, 2 toggles.
+  void CheckAll(int mode);
+  void CheckSelected(int mode);
+  // Every entry of each group but its last (or first); groups of one are left alone.
+  void CheckAllButLast(bool check, bool selectedOnly);
+  void CheckAllButFirst(bool check, bool selectedOnly);
+  // Checks or unchecks every entry the predicate accepts (checking by criteria builds on it).
+  void CheckMatching(bool check, const std::function<bool(const TResultEntry&)>& matches);
+  void CheckSet(bool check, int index);
+  void CheckNthOfSet(int mode, int index, int n);
+  void RecountChecked();
+
+  int FindFullyCheckedSet(bool forShortcuts) const;
+  int FindSingleSet() const;
+  void RemoveSingleSets();
+  void RemoveAt(int index);
+  // Removes every entry the predicate accepts in one pass, keeping the order of the rest;
+  // the same outcome as RemoveAt on each of them, in linear time. Returns how many went.
+  int RemoveIf(const std::function<bool(const TResultEntry&)>& remove);
+  int IndexOf(const TResultEntry* entry) const;
+
+  // The display range of the group (run of equal reDark) that holds row index.
+  int GroupFirst(int index) const;
+  int GroupLast(int index) const;
+  // Recomputes the shading from GroupKey; SortKey becomes GroupKey.
+  void MarkGroups();
+  // The view's report of a selection change of one row, or of all rows (row -1).
+  void NoteSelection(int row, bool selected);
+
+  // Loading a saved list: PrepareLoad clears, makes setCount empty sets and room for
+  // entryCount entries; AppendEntry adds one at the end of the display and on the front of
+  // its set's chain, as AddSet does. It refuses (nullptr) a set number out of range.
+  void PrepareLoad(int entryCount, int setCount);
+  TResultEntry* AppendEntry(TResultEntryFields fields);
+  // Folder texts are shared, so an entry's folder is changed only through the list.
+  void SetEntryPath(TResultEntry& entry, std::string_view path);
+  size_t PathCount() const { return paths_.Count(); }
+
+ private:
+  class TGuard;
+
+  void MakeEntry(TFileInfos& record, TResultEntry& entry);
+  void StoreEntry(TResultEntry* entry);
+  void GrowItems(size_t capacity);
+  void PushOnSet(TResultEntry* entry);
+  void UnlinkFromSet(TResultEntry* entry);
+  void ApplyMode(TResultEntry* entry, int mode);
+  void CheckGroupsExceptOne(bool check, bool selectedOnly, bool keepLast);
+  // Removes the entries carrying the removal mark; the caller holds the lock.
+  int RemoveMarked();
+  void FreeAll();
+
+  TResultView* view_;
+  std::recursive_mutex mutex_;
+  std::atomic<std::thread::id> owner_{};
+  std::atomic<int> depth_{0};
+
+  // Owning pointers: the list frees every entry it holds. Size is the capacity.
+  std::vector<TResultEntry*> items_;
+  std::atomic<int> count_{0};
+  std::vector<TResultEntry*> set_heads_;
+  std::atomic<int> set_count_{0};
+  TPathPool paths_;
+
+  int checked_count_ = 0;
+  uint64_t checked_bytes_ = 0;
+  uint8_t sort_key_ = rkUnsorted;
+  uint8_t group_key_ = rkDupeSet;
+  bool sorting_ = false;
+};
+
+// The status line's text for the checked files: count, whole kB, and for small or large
+// totals the size in the best fitting unit.
+std::string CheckedCountText(int checkedCount, uint64_t checkedBytes);
+inline std::string CheckedCountText(const TResultList& list) {
+  return CheckedCountText(list.CheckedCount(), list.CheckedBytes());
+}
+
+// After a file action: offers to drop entries left alone in their set (only for lists made
+// with comparison criteria), then re-marks the groups. ui gives the wait cursor; may be null.
+void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui);
+
+}  // namespace tw
