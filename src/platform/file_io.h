@@ -38,8 +38,9 @@ uint32_t FileSize(const TFileHandle& file, uint64_t& size);
 // Space an unprivileged user may still fill on the volume holding path.
 uint32_t FreeSpace(const std::string& path, uint64_t& bytes);
 uint32_t ReadWholeFile(const std::string& path, std::string& out);
-// A temporary file in the same folder, synced and renamed over path; on failure path is
-// unchanged and the temporary file removed. An existing file's permissions are kept.
+// A temporary file in the same folder, synced and renamed over path; when writing fails, path
+// is unchanged and the temporary file removed. An existing file's permissions are kept.
+// A failure to sync the folder after the rename is reported too, though the data is in place.
 uint32_t WriteFileAtomically(const std::string& path, std::string_view data);
 
 }  // namespace tw

@@ -1,0 +1,195 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <limits>
+#include <cstdio>
+#include <random>
+
+#include "platform/win_error.h"
+
+namespace tw {
+namespace {
+
+// Largest piece handed to one read or write call.
+constexpr size_t kMaxChunk = size_t{1} << 30;
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+uint32_t WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t written = write(fd, data.data(), std::min(data.size(), kMaxChunk));
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return WinErrorFromErrno(errno);
+    }
+    data.remove_prefix(static_cast<size_t>(written));
+  }
+  return ERROR_SUCCESS;
+}
+
+// A new file next to path, created exclusively so that it is never someone else's.
+uint32_t CreateTempNextTo(const std::string& path, TFileHandle& out, std::string& tempPath) {
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t tag = (uint64_t{device()} << 32) ^ device();
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tw%016llx.tmp", static_cast<unsigned long long>(tag));
+    tempPath = path + suffix;
+    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      out = TFileHandle(fd);
+      return ERROR_SUCCESS;
+    }
+    if (errno != EEXIST) return WinErrorFromErrnoForPath(errno, tempPath);
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
+uint32_t SyncFolder(const std::string& folder) {
+  TFileHandle dir(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!dir.IsOpen()) return WinErrorFromErrno(errno);
+  // Some file systems cannot sync a folder; the rename itself is done by then.
+  if (fsync(dir.Fd()) != 0 && errno != EINVAL && errno != EROFS) return WinErrorFromErrno(errno);
+  return dir.Close();
+}
+
+uint32_t WriteAndReplace(const std::string& path, std::string_view data, TFileHandle& temp,
+                         const std::string& tempPath) {
+  struct stat existing {};
+  if (stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
+    if (fchmod(temp.Fd(), existing.st_mode & 07777) != 0) return WinErrorFromErrno(errno);
+  }
+  if (const uint32_t error = WriteAll(temp.Fd(), data); error != ERROR_SUCCESS) return error;
+  if (fsync(temp.Fd()) != 0) return WinErrorFromErrno(errno);
+  if (const uint32_t error = temp.Close(); error != ERROR_SUCCESS) return error;
+  if (rename(tempPath.c_str(), path.c_str()) != 0) return WinErrorFromErrnoForPath(errno, path);
+  return ERROR_SUCCESS;
+}
+
+}  // namespace
+
+TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = other.Release();
+  }
+  return *this;
+}
+
+int TFileHandle::Release() {
+  const int fd = fd_;
+  fd_ = -1;
+  return fd;
+}
+
+uint32_t TFileHandle::Close() {
+  if (fd_ < 0) return ERROR_SUCCESS;
+  const int fd = Release();
+  // After close fails the descriptor is gone anyway; retrying could close someone else's.
+  if (close(fd) != 0 && errno != EINTR) return WinErrorFromErrno(errno);
+  return ERROR_SUCCESS;
+}
+
+uint32_t OpenForRead(const std::string& path, TFileHandle& out) {
+  out.Close();
+  struct stat st {};
+  // Looked at before opening, so that no device is ever opened.
+  if (lstat(path.c_str(), &st) != 0) return WinErrorFromErrnoForPath(errno, path);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  TFileHandle file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) {
+    // The path was swapped for a link since the lstat.
+    if (errno == ELOOP) return ERROR_ACCESS_DENIED;
+    return WinErrorFromErrnoForPath(errno, path);
+  }
+  if (fstat(file.Fd(), &st) != 0) return WinErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  const int flags = fcntl(file.Fd(), F_GETFL);
+  if (flags < 0 || fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
+  out = std::move(file);
+  return ERROR_SUCCESS;
+}
+
+uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t offset, size_t& got) {
+  got = 0;
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  while (got < count) {
+    if (offset + got > static_cast<uint64_t>(std::numeric_limits<off_t>::max())) break;
+    const ssize_t n = pread(file.Fd(), bytes + got, std::min(count - got, kMaxChunk),
+                            static_cast<off_t>(offset + got));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WinErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    got += static_cast<size_t>(n);
+  }
+  return ERROR_SUCCESS;
+}
+
+uint32_t FileSize(const TFileHandle& file, uint64_t& size) {
+  struct stat st {};
+  if (fstat(file.Fd(), &st) != 0) return WinErrorFromErrno(errno);
+  size = static_cast<uint64_t>(st.st_size);
+  return ERROR_SUCCESS;
+}
+
+uint32_t FreeSpace(const std::string& path, uint64_t& bytes) {
+  struct statvfs fs {};
+  if (statvfs(path.c_str(), &fs) != 0) return WinErrorFromErrnoForPath(errno, path);
+  const uint64_t blocks = fs.f_bavail;
+  const uint64_t blockSize = fs.f_frsize;
+  if (blockSize != 0 && blocks > std::numeric_limits<uint64_t>::max() / blockSize) {
+    bytes = std::numeric_limits<uint64_t>::max();
+  } else {
+    bytes = blocks * blockSize;
+  }
+  return ERROR_SUCCESS;
+}
+
+uint32_t ReadWholeFile(const std::string& path, std::string& out) {
+  TFileHandle file;
+  if (const uint32_t error = OpenForRead(path, file); error != ERROR_SUCCESS) return error;
+  uint64_t size = 0;
+  if (const uint32_t error = FileSize(file, size); error != ERROR_SUCCESS) return error;
+  std::string content;
+  // The size is only a hint: the file may grow or shrink while it is read.
+  content.reserve(static_cast<size_t>(std::min<uint64_t>(size, uint64_t{1} << 28)));
+  char chunk[65536];
+  while (true) {
+    const ssize_t n = read(file.Fd(), chunk, sizeof chunk);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return WinErrorFromErrno(errno);
+    }
+    if (n == 0) break;
+    content.append(chunk, static_cast<size_t>(n));
+  }
+  out = std::move(content);
+  return ERROR_SUCCESS;
+}
+
+uint32_t WriteFileAtomically(const std::string& path, std::string_view data) {
+  TFileHandle temp;
+  std::string tempPath;
+  if (const uint32_t error = CreateTempNextTo(path, temp, tempPath); error != ERROR_SUCCESS) return error;
+  const uint32_t error = WriteAndReplace(path, data, temp, tempPath);
+  if (error != ERROR_SUCCESS) {
+    temp.Close();
+    unlink(tempPath.c_str());
+    return error;
+  }
+  return SyncFolder(FolderOf(path));
+}
+
+}  // namespace tw

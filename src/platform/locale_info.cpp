@@ -1,0 +1,177 @@
+#include "platform/locale_info.h"
+
+#include <langinfo.h>
+
+#include <charconv>
+#include <clocale>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <string_view>
+
+#include "platform/file_time.h"
+
+namespace tw {
+namespace {
+
+struct TLangEntry {
+  std::string_view Tag;  // "ll" or "ll_CC"
+  unsigned LangId;
+};
+
+// A full tag is looked up first, then the language alone (its main country).
+constexpr TLangEntry kLangIds[] = {
+    {"zh_CN", 2052}, {"zh_TW", 1028}, {"zh_HK", 3076}, {"zh_SG", 4100}, {"zh_MO", 5124},
+    {"zh", 2052},    {"en_US", 1033}, {"en_GB", 2057}, {"en_AU", 3081}, {"en_CA", 4105},
+    {"en_NZ", 5129}, {"en_IE", 6153}, {"en_ZA", 7177}, {"en_IN", 16393}, {"en", 1033},
+    {"de_DE", 1031}, {"de_CH", 2055}, {"de_AT", 3079}, {"de_LU", 4103}, {"de_LI", 5127},
+    {"de", 1031},    {"fr_FR", 1036}, {"fr_BE", 2060}, {"fr_CA", 3084}, {"fr_CH", 4108},
+    {"fr_LU", 5132}, {"fr", 1036},    {"es_ES", 3082}, {"es_MX", 2058}, {"es", 3082},
+    {"it_IT", 1040}, {"it_CH", 2064}, {"it", 1040},    {"pt_BR", 1046}, {"pt_PT", 2070},
+    {"pt", 2070},    {"nl_NL", 1043}, {"nl_BE", 2067}, {"nl", 1043},    {"sv_SE", 1053},
+    {"sv_FI", 2077}, {"sv", 1053},    {"ja", 1041},    {"ko", 1042},    {"ru", 1049},
+    {"pl", 1045},    {"cs", 1029},    {"da", 1030},    {"fi", 1035},    {"el", 1032},
+    {"hu", 1038},    {"nb", 1044},    {"no", 1044},    {"nn", 2068},    {"tr", 1055},
+    {"uk", 1058},    {"ro", 1048},    {"sk", 1051},    {"sl", 1060},    {"hr", 1050},
+    {"bg", 1026},    {"et", 1061},    {"lv", 1062},    {"lt", 1063},    {"he", 1037},
+    {"ar", 1025},    {"th", 1054},    {"vi", 1066},    {"id", 1057},    {"ca", 1027},
+};
+constexpr unsigned kEnglishUs = 1033;
+
+unsigned LookUpLangId(std::string_view tag) {
+  for (const TLangEntry& entry : kLangIds) {
+    if (entry.Tag == tag) return entry.LangId;
+  }
+  return 0;
+}
+
+// "ll_CC.charset@modifier" -> "ll_CC".
+std::string_view LocaleTag(std::string_view name) {
+  const size_t end = name.find_first_of(".@");
+  return end == std::string_view::npos ? name : name.substr(0, end);
+}
+
+// The first variable that is set and not empty decides, as for message catalogues.
+std::string_view MessagesLocaleName() {
+  for (const char* variable : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+    const char* value = std::getenv(variable);
+    if (value != nullptr && *value != '\0') return value;
+  }
+  return "C";
+}
+
+struct tm CalendarOf(uint64_t fileTime) {
+  TSystemTime st;
+  struct tm result {};
+  if (!FileTimeToSystemTime(fileTime, st)) return result;
+  result.tm_year = st.Year - 1900;
+  result.tm_mon = st.Month - 1;
+  result.tm_mday = st.Day;
+  result.tm_wday = st.DayOfWeek;
+  result.tm_hour = st.Hour;
+  result.tm_min = st.Minute;
+  result.tm_sec = st.Second;
+  result.tm_isdst = -1;
+  return result;
+}
+
+std::string FormatCalendar(uint64_t fileTime, nl_item item) {
+  const struct tm calendar = CalendarOf(fileTime);
+  const char* pattern = nl_langinfo(item);
+  char buffer[128];
+  const size_t length = std::strftime(buffer, sizeof buffer, pattern, &calendar);
+  return std::string(buffer, length);
+}
+
+std::string GroupThousands(std::string_view digits, const std::string& separator) {
+  std::string grouped;
+  const size_t first = digits.size() % 3 == 0 ? 3 : digits.size() % 3;
+  grouped.append(digits.substr(0, first));
+  for (size_t i = first; i < digits.size(); i += 3) {
+    grouped.append(separator);
+    grouped.append(digits.substr(i, 3));
+  }
+  return grouped;
+}
+
+}  // namespace
+
+void InitLocale() { std::setlocale(LC_ALL, ""); }
+
+std::string FormatShortDate(uint64_t localFileTime) { return FormatCalendar(localFileTime, D_FMT); }
+
+std::string FormatLongTime(uint64_t localFileTime) { return FormatCalendar(localFileTime, T_FMT); }
+
+std::string CurrentLongTime() {
+  return FormatLongTime(FileTimeToLocalFileTime(CurrentFileTime()));
+}
+
+std::string ThousandSeparator() {
+  const char* separator = nl_langinfo(THOUSEP);
+  if (separator == nullptr || *separator == '\0') return ",";
+  return separator;
+}
+
+std::string DecimalSeparator() {
+  const char* separator = nl_langinfo(RADIXCHAR);
+  if (separator == nullptr || *separator == '\0') return ".";
+  return separator;
+}
+
+std::string FormatThousands(double value, int decimals) {
+  if (decimals < 0) decimals = 0;
+  if (decimals > 18) decimals = 18;
+  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
+  char buffer[400];
+  const auto result =
+      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
+  if (result.ec != std::errc()) return {};
+  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  std::string formatted;
+  if (!text.empty() && text.front() == '-') {
+    text.remove_prefix(1);
+    // No "-0" for a value that rounds to zero.
+    if (text.find_first_not_of("0.") != std::string_view::npos) formatted.push_back('-');
+  }
+  const size_t point = text.find('.');
+  formatted += GroupThousands(text.substr(0, point), ThousandSeparator());
+  if (point != std::string_view::npos) {
+    formatted += DecimalSeparator();
+    formatted.append(text.substr(point + 1));
+  }
+  return formatted;
+}
+
+unsigned UserDefaultLangID() {
+  const std::string_view tag = LocaleTag(MessagesLocaleName());
+  if (tag == "C" || tag == "POSIX" || tag.empty()) return kEnglishUs;
+  if (const unsigned full = LookUpLangId(tag); full != 0) return full;
+  const std::string_view language = tag.substr(0, tag.find('_'));
+  if (const unsigned main = LookUpLangId(language); main != 0) return main;
+  return kEnglishUs;
+}
+
+std::string FormatByteSize(uint64_t bytes) {
+  if (bytes < 1024) return std::to_string(bytes) + " B";
+  static constexpr const char* kUnits[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+  // The value in hundredths of the unit, cut (not rounded) as the shell's formatter does,
+  // so that 1023.99 KB never shows as "1024 KB".
+  int unit = 0;
+  long double value = static_cast<long double>(bytes);
+  while (value >= 1000 && unit < 6) {
+    value /= 1024;
+    ++unit;
+  }
+  int decimals = value < 10 ? 2 : (value < 100 ? 1 : 0);
+  long double scale = decimals == 2 ? 100 : (decimals == 1 ? 10 : 1);
+  const auto scaled = static_cast<uint64_t>(std::floor(value * scale));
+  std::string text = std::to_string(scaled / static_cast<uint64_t>(scale));
+  if (decimals > 0) {
+    std::string fraction = std::to_string(scaled % static_cast<uint64_t>(scale));
+    fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+    text += DecimalSeparator() + fraction;
+  }
+  return text + " " + kUnits[unit];
+}
+
+}  // namespace tw
