@@ -1,0 +1,380 @@
+#include "catalogue/tw_catfile.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstring>
+
+#include "catalogue/little_endian.h"
+#include "platform/code_page.h"
+#include "platform/file_time.h"
+#include "platform/win_error.h"
+
+namespace tw {
+
+namespace {
+
+constexpr char kMagic[] = "TwCatF";
+constexpr size_t kMagicSize = 6;
+constexpr uint32_t kUtf8 = 65001;
+
+size_t FixedSizeOf(uint8_t firstByte) {
+  return (firstByte & kCatDirectoryAttribute) != 0 ? kCatDirFixedSize : kCatFileFixedSize;
+}
+
+uint32_t ErrorFromErrno(int err) {
+  return err != 0 ? WinErrorFromErrno(err) : ERROR_WRITE_FAULT;
+}
+
+}  // namespace
+
+void EncodeCatHeader(const TCatHeader& header, std::string& out) {
+  out.append(kMagic, kMagicSize);
+  PutU16(out, header.Version);
+  PutU16(out, header.Flags);
+  PutU64(out, header.WriteTime);
+  PutU8(out, header.WriterMark);
+  PutU8(out, header.Reserved);
+  PutI32(out, header.FileCount);
+  PutI32(out, header.DirCount);
+  PutU32(out, header.BaseId);
+  PutU64(out, 0);
+  PutI32(out, header.ExtraSlots);
+  PutU32(out, 0);
+}
+
+TCatHeader DecodeCatHeader(const uint8_t* bytes) {
+  TCatHeader header;
+  header.Version = GetU16(bytes + 6);
+  header.Flags = GetU16(bytes + 8);
+  header.WriteTime = GetU64(bytes + 10);
+  header.WriterMark = bytes[18];
+  header.Reserved = bytes[19];
+  header.FileCount = GetI32(bytes + 20);
+  header.DirCount = GetI32(bytes + 24);
+  header.BaseId = GetU32(bytes + 28);
+  header.ExtraSlots = GetI32(bytes + 40);
+  return header;
+}
+
+bool EncodeCatEntry(const TCatEntry& entry, std::string& out) {
+  out.clear();
+  if (entry.Name.size() > 0xFFFF) return false;
+  const bool isDir = entry.Kind == ckDirEntry;
+  if (!isDir && entry.Kind != ckFileEntry) return false;
+  // Readers tell the two kinds apart by this bit alone.
+  if (!isDir && (entry.Attributes & kCatDirectoryAttribute) != 0) return false;
+  const auto nameLength = static_cast<uint16_t>(entry.Name.size());
+  if (isDir) {
+    PutU32(out, entry.Attributes | kCatDirectoryAttribute);
+    PutI32(out, entry.DirId);
+    PutU16(out, nameLength);
+    PutI32(out, entry.Id);
+    PutU64(out, entry.Time);
+  } else {
+    PutU32(out, entry.Attributes);
+    PutI32(out, entry.DirId);
+    PutU16(out, nameLength);
+    PutU64(out, entry.Size);
+    PutU64(out, entry.Time);
+    PutU32(out, entry.Crc);
+    PutU32(out, entry.MiddleSample);
+    PutU8(out, entry.Flags);
+  }
+  out += entry.Name;
+  PutU8(out, 0);
+  return true;
+}
+
+bool DecodeCatEntry(const uint8_t* bytes, size_t length, TCatEntry& entry) {
+  if (length < kCatFixedPartSize) return false;
+  const size_t fixed = FixedSizeOf(bytes[0]);
+  const size_t nameLength = GetU16(bytes + 8);
+  if (length != fixed + nameLength) return false;
+  entry = TCatEntry();
+  entry.Attributes = GetU32(bytes);
+  entry.DirId = GetI32(bytes + 4);
+  if (fixed == kCatDirFixedSize) {
+    entry.Kind = ckDirEntry;
+    entry.Id = GetI32(bytes + 10);
+    entry.Time = GetU64(bytes + 14);
+  } else {
+    entry.Kind = ckFileEntry;
+    entry.Size = GetU64(bytes + 10);
+    entry.Time = GetU64(bytes + 18);
+    entry.Crc = GetU32(bytes + 26);
+    entry.MiddleSample = GetU32(bytes + 30);
+    entry.Flags = bytes[34];
+  }
+  entry.Name.assign(reinterpret_cast<const char*>(bytes + fixed), nameLength);
+  return true;
+}
+
+TTwCatfile::~TTwCatfile() { Close(); }
+
+// ---- writing ----
+
+bool TTwCatfile::FailWrite() {
+  lastError_ = ErrorFromErrno(errno);
+  return false;
+}
+
+bool TTwCatfile::WriteAt(long offset, std::string_view data) {
+  errno = 0;
+  if (std::fseek(file_.get(), offset, SEEK_SET) != 0) return FailWrite();
+  return Write(data);
+}
+
+bool TTwCatfile::WriteAtEnd(std::string_view data) {
+  errno = 0;
+  if (std::fseek(file_.get(), 0, SEEK_END) != 0) return FailWrite();
+  return Write(data);
+}
+
+bool TTwCatfile::Write(std::string_view data) {
+  if (std::fwrite(data.data(), 1, data.size(), file_.get()) != data.size()) return FailWrite();
+  return true;
+}
+
+bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
+  Close();
+  lastError_ = 0;
+  errno = 0;
+  // "x" refuses an existing file without a window between the test and the creation.
+  file_.reset(std::fopen(fileName.c_str(), replace ? "w+b" : "w+xb"));
+  if (file_ == nullptr) {
+    lastError_ = errno != 0 ? WinErrorFromErrnoForPath(errno, fileName) : ERROR_WRITE_FAULT;
+    return false;
+  }
+  header_ = TCatHeader();
+  std::string bytes;
+  EncodeCatHeader(header_, bytes);
+  PutU8(bytes, 0);
+  if (!WriteAt(0, bytes)) {
+    file_.reset();
+    return false;
+  }
+  blockListEnd_ = static_cast<long>(bytes.size());
+  dirty_ = true;
+  return true;
+}
+
+bool TTwCatfile::AddHeaderBlock(uint8_t kind, std::string_view data) {
+  if (file_ == nullptr || kind == 0) return false;
+  if (header_.FileCount != 0 || header_.DirCount != 0) return false;
+  if (data.size() > UINT32_MAX) return false;
+  std::string block;
+  PutU8(block, kind);
+  PutU32(block, static_cast<uint32_t>(data.size()));
+  block += data;
+  PutU8(block, 0);
+  // Over the old end byte, which the new block list ends with again.
+  if (!WriteAt(blockListEnd_ - 1, block)) return false;
+  blockListEnd_ += static_cast<long>(block.size()) - 1;
+  dirty_ = true;
+  return true;
+}
+
+bool TTwCatfile::AddCodePageBlock(uint32_t codePage) {
+  std::string data;
+  PutU32(data, codePage);
+  return AddHeaderBlock(kCatBlockCodePage, data);
+}
+
+bool TTwCatfile::AppendEntry(std::string_view bytes) {
+  if (file_ == nullptr) return false;
+  const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
+  const bool wellFormed = bytes.size() > kCatFixedPartSize &&
+                          bytes.size() == FixedSizeOf(p[0]) + GetU16(p + 8) + 1 && bytes.back() == '\0';
+  if (!wellFormed) {
+    lastError_ = WinErrorFromErrno(EINVAL);
+    return false;
+  }
+  const bool isDir = (p[0] & kCatDirectoryAttribute) != 0;
+  int32_t& count = isDir ? header_.DirCount : header_.FileCount;
+  if (count == INT32_MAX) {
+    lastError_ = WinErrorFromErrno(EOVERFLOW);
+    return false;
+  }
+  if (!WriteAtEnd(bytes)) return false;
+  ++count;
+  dirty_ = true;
+  return true;
+}
+
+// ---- reading ----
+
+int TTwCatfile::RejectRead(int status) {
+  reader_.reset();
+  source_.reset();
+  return status;
+}
+
+int TTwCatfile::OpenRead(const std::string& fileName) {
+  Close();
+  lastError_ = 0;
+  std::unique_ptr<TByteSource> source;
+  if (uint32_t err = TFileSource::Open(fileName, source); err != 0) {
+    lastError_ = err;
+    return csCannotOpen;
+  }
+  return OpenRead(std::move(source));
+}
+
+int TTwCatfile::OpenRead(std::unique_ptr<TByteSource> source) {
+  Close();
+  lastError_ = 0;
+  if (source == nullptr) return csCannotOpen;
+  source_ = std::move(source);
+  reader_ = std::make_unique<TByteReader>(*source_);
+  header_ = TCatHeader();
+  uint8_t bytes[kCatHeaderSize];
+  const size_t got = reader_->ReadSome(bytes, sizeof bytes);
+  if (reader_->LastError() != 0) {
+    lastError_ = reader_->LastError();
+    return RejectRead(csCannotOpen);
+  }
+  if (got == 0) return RejectRead(csEmpty);
+  if (got < kCatHeaderSize || std::memcmp(bytes, kMagic, kMagicSize) != 0) return RejectRead(csInvalidHeader);
+  header_ = DecodeCatHeader(bytes);
+  if (header_.Version != 0) return RejectRead(csNotSupported);
+  if (header_.Reserved != 0) return RejectRead(csFormatError);
+  // Negative counts would size a directory table from nonsense.
+  if (header_.FileCount < 0 || header_.DirCount < 0 || header_.ExtraSlots < 0) return RejectRead(csFormatError);
+  if (!SkipHeaderBlocks()) {
+    if (reader_->LastError() == 0) return RejectRead(csFormatError);
+    lastError_ = reader_->LastError();
+    return RejectRead(csCannotOpen);
+  }
+  return csReady;
+}
+
+bool TTwCatfile::SkipHeaderBlocks() {
+  for (;;) {
+    uint8_t kind = 0;
+    if (!reader_->Read(&kind, 1)) return false;
+    if (kind == 0) return true;
+    uint8_t lengthBytes[4];
+    if (!reader_->Read(lengthBytes, 4)) return false;
+    const uint32_t length = GetU32(lengthBytes);
+    if (kind == kCatBlockCodePage && length == 4) {
+      uint8_t value[4];
+      if (!reader_->Read(value, 4)) return false;
+      codePage_ = GetU32(value);
+      continue;
+    }
+    if (!reader_->Skip(length)) return false;
+  }
+}
+
+bool TTwCatfile::Cut() {
+  truncated_ = true;
+  if (reader_->LastError() != 0) lastError_ = reader_->LastError();
+  return false;
+}
+
+bool TTwCatfile::WalkBlocks(const TCallback& callback, uint32_t entryNumber, bool offer) {
+  for (;;) {
+    uint8_t kind = 0;
+    if (!reader_->Read(&kind, 1)) return false;
+    if (kind == 0) return true;
+    uint8_t lengthBytes[4];
+    if (!reader_->Read(lengthBytes, 4)) return false;
+    const uint32_t length = GetU32(lengthBytes);
+    const bool wanted = offer && callback && callback(entryNumber, ckBlockKind, &kind, 1);
+    if (!wanted) {
+      if (!reader_->Skip(length)) return false;
+      continue;
+    }
+    std::string data;
+    if (!reader_->ReadString(data, length)) return false;
+    callback(entryNumber, ckBlockData, reinterpret_cast<const uint8_t*>(data.data()), data.size());
+  }
+}
+
+bool TTwCatfile::ReadEntry(const TCallback& callback) {
+  if (reader_ == nullptr || truncated_) return false;
+  uint8_t fixed[kCatFixedPartSize];
+  const size_t got = reader_->ReadSome(fixed, sizeof fixed);
+  if (got < sizeof fixed) {
+    // Nothing at all is the clean end; a few bytes are an entry cut short.
+    if (got != 0 || reader_->LastError() != 0) return Cut();
+    return false;
+  }
+  const size_t rest = FixedSizeOf(fixed[0]) + GetU16(fixed + 8) - kCatFixedPartSize;
+  const uint32_t number = entriesRead_;
+  const bool take = GetU32(fixed + 4) != kCatSkippedId &&
+                    (!callback || callback(number, ckFixedPart, fixed, sizeof fixed));
+  if (!take) {
+    if (!reader_->Skip(rest) || !WalkBlocks(callback, number, false)) return Cut();
+    ++entriesRead_;
+    return true;
+  }
+  if (rest > reader_->Remaining()) return Cut();
+  entry_.assign(reinterpret_cast<const char*>(fixed), sizeof fixed);
+  entry_.resize(sizeof fixed + rest);
+  if (!reader_->Read(entry_.data() + sizeof fixed, rest)) return Cut();
+  const int kind = (fixed[0] & kCatDirectoryAttribute) != 0 ? ckDirEntry : ckFileEntry;
+  if (callback) callback(number, kind, reinterpret_cast<const uint8_t*>(entry_.data()), entry_.size());
+  if (!WalkBlocks(callback, number, true)) return Cut();
+  ++entriesRead_;
+  return true;
+}
+
+bool TTwCatfile::NextEntry(TCatEntry& entry) {
+  bool delivered = false;
+  const TCallback take = [&](uint32_t, int kind, const uint8_t* bytes, size_t length) {
+    if (kind == ckFileEntry || kind == ckDirEntry) delivered = DecodeCatEntry(bytes, length, entry);
+    return kind == ckFixedPart;
+  };
+  while (!delivered) {
+    if (!ReadEntry(take)) return false;
+  }
+  entry.Name = NameToUtf8(entry.Name);
+  return true;
+}
+
+std::string TTwCatfile::NameToUtf8(std::string_view raw) const {
+  if (codePage_ == kUtf8 && IsValidUtf8(raw)) return std::string(raw);
+  if (codePage_ != 0 && codePage_ != kUtf8) {
+    std::string out;
+    if (ConvertToUtf8(raw, codePage_, out)) return out;
+  }
+  return TextFromOutside(raw);
+}
+
+size_t TTwCatfile::DirectorySlotCount() const {
+  const uint64_t wanted = static_cast<uint64_t>(std::max(header_.DirCount, 0)) +
+                          static_cast<uint64_t>(std::max(header_.ExtraSlots, 0)) + 1;
+  const uint64_t size = source_ != nullptr ? source_->Size() : 0;
+  // Every directory entry takes at least its fixed part and the end of its block list.
+  const uint64_t possible = size / (kCatDirFixedSize + 1) + 1;
+  return static_cast<size_t>(std::min(wanted, possible));
+}
+
+uint32_t TTwCatfile::Close() {
+  uint32_t result = 0;
+  if (file_ != nullptr) {
+    if (dirty_) {
+      header_.WriteTime = CurrentFileTime();
+      std::string bytes;
+      EncodeCatHeader(header_, bytes);
+      if (!WriteAt(0, bytes)) result = lastError_;
+    }
+    errno = 0;
+    if (std::fflush(file_.get()) != 0 && result == 0) result = ErrorFromErrno(errno);
+    errno = 0;
+    if (std::fclose(file_.release()) != 0 && result == 0) result = ErrorFromErrno(errno);
+    if (result != 0) lastError_ = result;
+  }
+  reader_.reset();
+  source_.reset();
+  dirty_ = false;
+  truncated_ = false;
+  entriesRead_ = 0;
+  codePage_ = 0;
+  blockListEnd_ = 0;
+  return result;
+}
+
+}  // namespace tw
