@@ -1,0 +1,311 @@
+#include "engine/content_comparer.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "engine/crc32.h"
+#include "engine/suspd_safe_thread.h"
+#include "engine/tw_status_server.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/win_error.h"
+
+namespace tw {
+
+namespace {
+
+// The byte-by-byte pass of old compared the last stretch in 2,048-byte pieces and kept
+// both fingerprints when only that final piece differed; the same boundary is kept so
+// that the CRCs stored in the records do not depend on our block sizes.
+constexpr uint64_t kFinalPiece = 2048;
+static_assert(TContentComparer::kCompareBlock % kFinalPiece == 0);
+
+bool IsVirtual(const TFileInfos& rec) { return (rec.Flags & fiVirtual) != 0; }
+bool HasCrc(const TFileInfos& rec) { return (rec.Flags & fiCrcKnown) != 0; }
+bool HasSample(const TFileInfos& rec) { return (rec.Flags & fiSampleKnown) != 0; }
+
+// Fresh records move in front of the library records, both keeping their order.
+// False when there is no fresh record at all.
+bool MoveFreshToFront(TFileChain& list) {
+  TFileChain fresh;
+  TFileChain library;
+  while (TFileInfosPtr rec = list.PopFront()) {
+    if (rec->Flags & fiLibrary) {
+      library.Append(std::move(rec));
+    } else {
+      fresh.Append(std::move(rec));
+    }
+  }
+  bool any = !fresh.Empty();
+  fresh.Splice(library);
+  list = std::move(fresh);
+  return any;
+}
+
+}  // namespace
+
+bool ContentRangeOf(const TContentWork& criterion, uint64_t size, TContentRange& out) {
+  const uint64_t n1 = criterion.N1;
+  const uint64_t n2 = criterion.N2;
+  switch (criterion.Range) {
+    case crComplete:
+      out = {0, size};
+      return true;
+    case crNToN:
+      if (n1 > n2 || n2 >= size) return false;
+      out = {n1, n2 - n1 + 1};
+      return true;
+    case crNToNFromEnd:
+      if (n1 > n2 || n2 >= size) return false;
+      out = {size - n2 - 1, n2 - n1 + 1};
+      return true;
+    case crFirstBytes:
+      if (n1 > size) return false;
+      out = {0, n1};
+      return true;
+    case crLastBytes:
+      if (n1 > size) return false;
+      out = {size - n1, n1};
+      return true;
+    default:
+      return false;
+  }
+}
+
+TSamplePlace MiddleSamplePlace(const TContentRange& range) {
+  if (range.Length >= 5) return {range.Offset + range.Length / 2 - 2, 4};
+  return {range.Offset, static_cast<size_t>(range.Length)};
+}
+
+uint32_t SampleFromBytes(const uint8_t* bytes, size_t count) {
+  uint32_t sample = 0;
+  for (size_t i = 0; i < count && i < 4; ++i) sample |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+  return sample;
+}
+
+TContentComparer::TContentComparer(TResultManager& receiver, TSuspdSafeThread* thread,
+                                   const TContentWork& criterion, TTwStatusServer* status)
+    : receiver_(receiver), thread_(thread), criterion_(criterion), status_(status) {}
+
+TContentComparer::~TContentComparer() = default;
+
+bool TContentComparer::CheckStop() { return thread_ != nullptr && thread_->CheckStop(); }
+
+void TContentComparer::Advance(int32_t n) {
+  if (status_ != nullptr) status_->Advance(n);
+}
+
+void TContentComparer::PostStatus(int index, const std::string* path) {
+  if (status_ == nullptr || status_->Reduced()) return;
+  if (path == nullptr) {
+    status_->PostStatus(index);
+  } else {
+    status_->PostStatus(index, *path);
+  }
+}
+
+void TContentComparer::AddSet(TFileInfos* chain) {
+  TFileChain rest(chain);
+  while (!rest.Empty()) {
+    if (thread_ != nullptr && thread_->CancelRequested()) return;
+    if ((rest.Head()->Flags & fiLibrary) && !MoveFreshToFront(rest)) {
+      // Library files only ever join a fresh file.
+      Advance(static_cast<int32_t>(rest.Count()));
+      return;
+    }
+    TFileInfosPtr head = rest.PopFront();
+    TFileChain group;
+    TFileChain stay;
+    while (TFileInfosPtr rec = rest.PopFront()) {
+      if (CheckStop()) return;  // records not handed on are freed with the chains
+      if (Compare(*head, *rec)) {
+        group.Append(std::move(rec));
+        Advance(1);
+      } else {
+        stay.Append(std::move(rec));
+      }
+    }
+    if (!group.Empty()) {
+      group.Prepend(std::move(head));
+      receiver_.AddSet(group.Release());
+    }
+    Advance(1);
+    rest = std::move(stay);
+  }
+}
+
+bool TContentComparer::StoredValuesUsable(const TFileInfos& rec) const {
+  if (!HasCrc(rec) && !HasSample(rec)) return false;
+  TContentRange range;
+  return ContentRangeOf(criterion_, rec.Size, range) && range.Offset == 0 &&
+         range.Length == rec.Size;
+}
+
+TContentRange TContentComparer::RangeOfRecord(const TFileInfos& rec) const {
+  TContentRange range;
+  if (IsVirtual(rec) || !ContentRangeOf(criterion_, rec.Size, range)) return {0, rec.Size};
+  return range;
+}
+
+bool TContentComparer::Compare(TFileInfos& ra, TFileInfos& rb) {
+  if (ra.Size == 0 && rb.Size == 0) {
+    for (TFileInfos* rec : {&ra, &rb}) {
+      rec->Crc = 0;
+      rec->MiddleSample = 0;
+      rec->Flags |= fiCrcKnown | fiSampleKnown;
+    }
+    return true;
+  }
+  if ((ra.Flags | rb.Flags) & fiIoError) return false;
+  const bool virtualPair = IsVirtual(ra) || IsVirtual(rb);
+  if (IsVirtual(ra) && !StoredValuesUsable(ra)) return false;
+  if (IsVirtual(rb) && !StoredValuesUsable(rb)) return false;
+
+  // Handles live for this one comparison only.
+  TSide a{&ra, {}, RangeOfRecord(ra), ra.Path + ra.Name};
+  TSide b{&rb, {}, RangeOfRecord(rb), rb.Path + rb.Name};
+  for (TSide* side : {&a, &b}) {
+    if (HasCrc(*side->Rec) || HasSample(*side->Rec)) continue;
+    if (!Open(*side) || !ReadSample(*side)) return false;
+  }
+  const bool sampled = HasSample(ra) && HasSample(rb);
+  if (sampled && ra.MiddleSample != rb.MiddleSample) return false;
+  if (a.Range.Length != b.Range.Length) return false;
+
+  const bool fingerprint = (criterion_.Methods & cmFingerprint) != 0;
+  const bool byteByByte = (criterion_.Methods & cmByteByByte) != 0;
+  // A sample of a range this short is the whole range.
+  if (sampled && a.Range.Length <= 4 && !fingerprint) return true;
+  // An entry of a catalogue or archive cannot be read; its stored CRC stands in for it.
+  if (byteByByte && !virtualPair) return CompareBytes(a, b);
+  if (!fingerprint && !byteByByte && sampled) return true;
+  return CompareFingerprints(a, b);
+}
+
+bool TContentComparer::Open(TSide& side) {
+  if (side.File.IsOpen()) return true;
+  TFileInfos& rec = *side.Rec;
+  if ((rec.Flags & fiIoError) || IsVirtual(rec)) return false;
+  const uint32_t error = OpenForRead(side.FullPath, side.File);
+  if (error != ERROR_SUCCESS) {
+    LogMsgFmt(logIOErrorOnOpen, {error, side.FullPath}, error);
+    rec.Flags |= fiIoError;
+    return false;
+  }
+  if (!ContentRangeOf(criterion_, rec.Size, side.Range)) {
+    // Too small for the range: reading it would run past its end.
+    FailRead(side, kErrorHandleEof);
+    return false;
+  }
+  return true;
+}
+
+void TContentComparer::FailRead(TSide& side, uint32_t error) {
+  LogMsgFmt(logIOErrorOnRead, {error, side.FullPath}, error);
+  side.Rec->Flags |= fiIoError;
+}
+
+bool TContentComparer::ReadRange(TSide& side, uint8_t* buffer, size_t count, uint64_t at) {
+  size_t got = 0;
+  uint32_t error = ReadAt(side.File, buffer, count, side.Range.Offset + at, got);
+  if (error == ERROR_SUCCESS && got < count) error = kErrorHandleEof;  // the file shrank
+  if (error != ERROR_SUCCESS) {
+    FailRead(side, error);
+    return false;
+  }
+  return true;
+}
+
+bool TContentComparer::ReadSample(TSide& side) {
+  PostStatus(strPiM, &side.FullPath);
+  const TSamplePlace place = MiddleSamplePlace(side.Range);
+  uint8_t bytes[4] = {};
+  if (!ReadRange(side, bytes, place.Count, place.Offset - side.Range.Offset)) return false;
+  side.Rec->MiddleSample = SampleFromBytes(bytes, place.Count);
+  side.Rec->Flags |= fiSampleKnown;
+  return true;
+}
+
+bool TContentComparer::ComputeCrc(TSide& side) {
+  if (!Open(side)) return false;
+  PostStatus(strCalcCRC32, &side.FullPath);
+  uint8_t* buffer = CrcBuffer();
+  uint32_t reg = kCrc32Preset;
+  const uint64_t length = side.Range.Length;
+  for (uint64_t done = 0; done < length;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kCrcBlock, length - done));
+    if (!ReadRange(side, buffer, count, done)) return false;  // no CRC for a partial pass
+    reg = Crc32Update(reg, buffer, count);
+    done += count;
+  }
+  side.Rec->Crc = ~reg;
+  side.Rec->Flags |= fiCrcKnown;
+  return true;
+}
+
+bool TContentComparer::CompareFingerprints(TSide& a, TSide& b) {
+  for (TSide* side : {&a, &b}) {
+    if (HasCrc(*side->Rec)) continue;
+    if (!ComputeCrc(*side)) return false;
+  }
+  return a.Rec->Crc == b.Rec->Crc;
+}
+
+bool TContentComparer::CompareBytes(TSide& a, TSide& b) {
+  const bool fingerprint = (criterion_.Methods & cmFingerprint) != 0;
+  if (fingerprint && HasCrc(*a.Rec) && HasCrc(*b.Rec) && a.Rec->Crc != b.Rec->Crc) return false;
+  PostStatus(fingerprint ? strCombinedCRCBpB : strBpB, nullptr);
+  if (!Open(a) || !Open(b)) return false;
+
+  const bool crcA = fingerprint && !HasCrc(*a.Rec);
+  const bool crcB = fingerprint && !HasCrc(*b.Rec);
+  uint32_t regA = kCrc32Preset;
+  uint32_t regB = kCrc32Preset;
+  const uint64_t length = a.Range.Length;
+  const uint64_t finalPieceStart = length == 0 ? 0 : length - ((length - 1) % kFinalPiece + 1);
+  uint8_t* bufA = CompareBufferA();
+  uint8_t* bufB = CompareBufferB();
+  bool same = true;
+  for (uint64_t done = 0; done < length && same;) {
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kCompareBlock, length - done));
+    if (!ReadRange(a, bufA, count, done) || !ReadRange(b, bufB, count, done)) return false;
+    if (std::memcmp(bufA, bufB, count) != 0) {
+      same = false;
+      const size_t at = static_cast<size_t>(std::mismatch(bufA, bufA + count, bufB).first - bufA);
+      // Blocks are whole numbers of final pieces, so a difference in the final piece
+      // lies in the last block and both ranges have been read to their end.
+      if (done + at < finalPieceStart) return false;
+    }
+    if (crcA) regA = Crc32Update(regA, bufA, count);
+    if (crcB) regB = Crc32Update(regB, bufB, count);
+    done += count;
+  }
+  if (crcA) {
+    a.Rec->Crc = ~regA;
+    a.Rec->Flags |= fiCrcKnown;
+  }
+  if (crcB) {
+    b.Rec->Crc = ~regB;
+    b.Rec->Flags |= fiCrcKnown;
+  }
+  return same;
+}
+
+uint8_t* TContentComparer::CrcBuffer() {
+  if (blockA_) return blockA_.get();
+  if (!crcBuffer_) crcBuffer_ = std::make_unique_for_overwrite<uint8_t[]>(kCrcBlock);
+  return crcBuffer_.get();
+}
+
+uint8_t* TContentComparer::CompareBufferA() {
+  if (!blockA_) blockA_ = std::make_unique_for_overwrite<uint8_t[]>(kCompareBlock);
+  return blockA_.get();
+}
+
+uint8_t* TContentComparer::CompareBufferB() {
+  if (!blockB_) blockB_ = std::make_unique_for_overwrite<uint8_t[]>(kCompareBlock);
+  return blockB_.get();
+}
+
+}  // namespace tw

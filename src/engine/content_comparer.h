@@ -1,0 +1,107 @@
+#pragma once
+// Splits candidate sets by content. Each candidate set (files equal by name, size and
+// date, as the pool decided) is cut into groups whose compared byte ranges are identical;
+// every group of two or more goes on to the receiver, every other record is freed.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/criteria.h"
+#include "engine/file_infos.h"
+#include "platform/file_io.h"
+#include "results/result_manager.h"
+
+namespace tw {
+
+class TSuspdSafeThread;
+class TTwStatusServer;
+
+// Windows' code for a read that met the end of the file, logged when a file turns out
+// shorter than its record says or than the compared range needs.
+inline constexpr uint32_t kErrorHandleEof = 38;
+
+struct TContentRange {
+  uint64_t Offset = 0;
+  uint64_t Length = 0;
+};
+
+// The byte range of a file of this size that the criterion compares. False when the file
+// is too small to hold it (only possible when the size filter let such a file through).
+bool ContentRangeOf(const TContentWork& criterion, uint64_t size, TContentRange& out);
+
+// Where the four-byte middle sample of a range lies: the four bytes around the middle, or
+// the whole range when it is shorter than five bytes. With offset 0 and the file size as
+// length this is also the sample catalogues store.
+struct TSamplePlace {
+  uint64_t Offset = 0;
+  size_t Count = 0;
+};
+TSamplePlace MiddleSamplePlace(const TContentRange& range);
+// The sample bytes as stored (little-endian), zero-padded when fewer than four.
+uint32_t SampleFromBytes(const uint8_t* bytes, size_t count);
+
+class TContentComparer : public TResultManager {
+ public:
+  // thread and status may be null (no pause/cancel checks, no progress or status texts).
+  TContentComparer(TResultManager& receiver, TSuspdSafeThread* thread,
+                   const TContentWork& criterion, TTwStatusServer* status);
+  ~TContentComparer() override;
+
+  TContentComparer(const TContentComparer&) = delete;
+  TContentComparer& operator=(const TContentComparer&) = delete;
+
+  // Takes ownership of the chain. Groups leave in the order of their first records and
+  // keep the chain order inside; library records never start a group.
+  void AddSet(TFileInfos* chain) override;
+
+  // Whether two records have identical content over the compared range. Fills in the
+  // samples and CRCs it learns, and marks a file that cannot be opened or read with
+  // fiIoError (it then differs from everything).
+  bool Compare(TFileInfos& a, TFileInfos& b);
+
+  // Bytes compared per read of each file in a byte-by-byte pass; a multiple of 2,048.
+  static constexpr size_t kCompareBlock = 6u << 20;
+  // Bytes read per step of a fingerprint pass.
+  static constexpr size_t kCrcBlock = 1u << 20;
+
+ private:
+  struct TSide {
+    TFileInfos* Rec = nullptr;
+    TFileHandle File;
+    TContentRange Range;
+    std::string FullPath;
+  };
+
+  bool CheckStop();
+  void Advance(int32_t n);
+  void PostStatus(int index, const std::string* path);
+
+  // A record from a catalogue or archive carries only stored values, and those describe
+  // the whole file: usable only when the compared range is the whole file.
+  bool StoredValuesUsable(const TFileInfos& rec) const;
+  TContentRange RangeOfRecord(const TFileInfos& rec) const;
+
+  bool Open(TSide& side);
+  bool ReadSample(TSide& side);
+  bool ComputeCrc(TSide& side);
+  bool CompareFingerprints(TSide& a, TSide& b);
+  bool CompareBytes(TSide& a, TSide& b);
+  // Reads exactly count bytes of the side's range from at; a short read is a failure.
+  bool ReadRange(TSide& side, uint8_t* buffer, size_t count, uint64_t at);
+  void FailRead(TSide& side, uint32_t error);
+
+  uint8_t* CrcBuffer();
+  uint8_t* CompareBufferA();
+  uint8_t* CompareBufferB();
+
+  TResultManager& receiver_;
+  TSuspdSafeThread* thread_;
+  TContentWork criterion_;
+  TTwStatusServer* status_;
+  std::unique_ptr<uint8_t[]> crcBuffer_;
+  std::unique_ptr<uint8_t[]> blockA_;
+  std::unique_ptr<uint8_t[]> blockB_;
+};
+
+}  // namespace tw
