@@ -234,7 +234,7 @@ class TFormatter {
 
   static std::string FormatFixed(double value, int decimals) {
     if (!std::isfinite(value)) return NonFinite(value);
-    return Localised(ToChars(value, std::chars_format::fixed, std::min(decimals, 18)));
+    return Localised(FixedDecimal(value, std::min(decimals, 18)));
   }
 
   static std::string FormatThousandsSafe(double value, int decimals) {

@@ -2,6 +2,7 @@
 
 #include <langinfo.h>
 
+#include <algorithm>
 #include <charconv>
 #include <clocale>
 #include <cmath>
@@ -94,6 +95,44 @@ std::string GroupThousands(std::string_view digits, const std::string& separator
   return grouped;
 }
 
+constexpr int kSignificantDigits = 17;
+
+struct TDecimalDigits {
+  std::string Digits;  // kSignificantDigits digits, the first one not zero unless the value is 0
+  int PointPos = 1;    // how many of them stand before the decimal point
+};
+
+// Decimal digits of a finite, non-negative value; 17 digits tell any two doubles apart.
+TDecimalDigits DecimalDigitsOf(double value) {
+  TDecimalDigits result;
+  char buffer[64];
+  const auto converted = std::to_chars(buffer, buffer + sizeof buffer, value,
+                                       std::chars_format::scientific, kSignificantDigits - 1);
+  const std::string_view text(buffer, static_cast<size_t>(converted.ptr - buffer));
+  const size_t e = text.find('e');
+  for (const char c : text.substr(0, e)) {
+    if (c != '.') result.Digits.push_back(c);
+  }
+  int exponent = 0;
+  std::string_view exponentText = text.substr(e + 1);
+  if (!exponentText.empty() && exponentText.front() == '+') exponentText.remove_prefix(1);
+  std::from_chars(exponentText.data(), exponentText.data() + exponentText.size(), exponent);
+  result.PointPos = value == 0 ? 1 : exponent + 1;
+  return result;
+}
+
+// Adds one to a decimal digit string; a carry out of the top digit adds a leading "1".
+void IncrementDigits(std::string& digits) {
+  for (size_t i = digits.size(); i > 0; --i) {
+    if (digits[i - 1] != '9') {
+      ++digits[i - 1];
+      return;
+    }
+    digits[i - 1] = '0';
+  }
+  digits.insert(0, "1");
+}
+
 }  // namespace
 
 void InitLocale() { std::setlocale(LC_ALL, ""); }
@@ -118,21 +157,41 @@ std::string DecimalSeparator() {
   return separator;
 }
 
+std::string FixedDecimal(double value, int decimals) {
+  decimals = std::clamp(decimals, 0, 18);
+  if (std::isnan(value)) return "NAN";
+  if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
+  const TDecimalDigits decimal = DecimalDigitsOf(std::fabs(value));
+  const int keep = decimal.PointPos + decimals;
+  std::string kept;
+  if (keep > 0) {
+    kept = decimal.Digits.substr(0, static_cast<size_t>(std::min(keep, kSignificantDigits)));
+    if (keep > kSignificantDigits) kept.append(static_cast<size_t>(keep - kSignificantDigits), '0');
+  }
+  if (keep >= 0 && keep < kSignificantDigits && decimal.Digits[static_cast<size_t>(keep)] >= '5') {
+    IncrementDigits(kept);
+  }
+  const auto fractionLength = static_cast<size_t>(decimals);
+  if (kept.size() < fractionLength + 1) kept.insert(0, fractionLength + 1 - kept.size(), '0');
+  std::string integer = kept.substr(0, kept.size() - fractionLength);
+  integer.erase(0, std::min(integer.find_first_not_of('0'), integer.size() - 1));
+  std::string text;
+  const bool allZero = kept.find_first_not_of('0') == std::string::npos;
+  if (std::signbit(value) && !allZero) text.push_back('-');
+  text += integer;
+  if (fractionLength > 0) text += "." + kept.substr(kept.size() - fractionLength);
+  return text;
+}
+
 std::string FormatThousands(double value, int decimals) {
-  if (decimals < 0) decimals = 0;
-  if (decimals > 18) decimals = 18;
-  if (!std::isfinite(value)) return std::isnan(value) ? "NAN" : (value < 0 ? "-INF" : "INF");
-  char buffer[400];
-  const auto result =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-  if (result.ec != std::errc()) return {};
-  std::string_view text(buffer, static_cast<size_t>(result.ptr - buffer));
+  const std::string fixed = FixedDecimal(value, decimals);
+  std::string_view text = fixed;
   std::string formatted;
   if (!text.empty() && text.front() == '-') {
+    formatted.push_back('-');
     text.remove_prefix(1);
-    // No "-0" for a value that rounds to zero.
-    if (text.find_first_not_of("0.") != std::string_view::npos) formatted.push_back('-');
   }
+  if (text.empty() || text.front() < '0' || text.front() > '9') return formatted.append(text);
   const size_t point = text.find('.');
   formatted += GroupThousands(text.substr(0, point), ThousandSeparator());
   if (point != std::string_view::npos) {

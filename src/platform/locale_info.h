@@ -14,7 +14,10 @@ std::string CurrentLongTime();
 // "," where the locale defines none.
 std::string ThousandSeparator();
 std::string DecimalSeparator();
-// Rounded to decimals places, grouped by three: 1234567.0, 0 -> "1,234,567".
+// Digits of value with decimals places (0..18) and "." as point, no grouping; halves round
+// away from zero, judged on the value's 17 significant digits: 2.5 -> "3", -0.125, 2 -> "-0.13".
+std::string FixedDecimal(double value, int decimals);
+// Rounded as FixedDecimal, grouped by three: 1234567.0, 0 -> "1,234,567".
 std::string FormatThousands(double value, int decimals);
 unsigned UserDefaultLangID();
 // Three significant digits and the unit, at most 10 characters: "1.50 MB", "532 B".

@@ -1,0 +1,147 @@
+#include "platform/delphi_format.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace tw {
+namespace {
+
+struct TGoodCase {
+  const char* Templ;
+  std::vector<TFormatArg> Args;
+  const char* Expected;
+};
+
+class FormatGood : public ::testing::TestWithParam<TGoodCase> {};
+
+TEST_P(FormatGood, ProducesExpectedText) {
+  const TGoodCase& c = GetParam();
+  EXPECT_EQ(Format(c.Templ, c.Args), c.Expected) << c.Templ;
+  std::string out;
+  EXPECT_TRUE(TryFormat(c.Templ, c.Args, out));
+  EXPECT_EQ(out, c.Expected);
+}
+
+// The tests run in the C locale: "," groups thousands, "." separates decimals.
+INSTANTIATE_TEST_SUITE_P(
+    Templates, FormatGood,
+    ::testing::Values(
+        TGoodCase{"plain", {}, "plain"},
+        TGoodCase{"100%%", {}, "100%"},
+        TGoodCase{"%s", {"abc"}, "abc"},
+        TGoodCase{"[%s]", {std::string()}, "[]"},
+        TGoodCase{"%d", {-42}, "-42"},
+        TGoodCase{"%d", {std::numeric_limits<int64_t>::min()}, "-9223372036854775808"},
+        TGoodCase{"%d", {std::numeric_limits<uint64_t>::max()}, "18446744073709551615"},
+        TGoodCase{"%u", {-1}, "4294967295"},
+        TGoodCase{"%u", {int64_t{-1}}, "18446744073709551615"},
+        TGoodCase{"%x", {255}, "FF"},
+        TGoodCase{"%X", {0xABCDu}, "ABCD"},
+        TGoodCase{"%x", {-1}, "FFFFFFFF"},
+        TGoodCase{"%.8x", {0x1234u}, "00001234"},
+        TGoodCase{"%.2d:%.2d", {5, 7}, "05:07"},
+        TGoodCase{"%.3d", {-5}, "-005"},
+        TGoodCase{"%.3d", {12345}, "12345"},
+        TGoodCase{"%5d|%-5d|", {42, 42}, "   42|42   |"},
+        TGoodCase{"%05d", {3}, "    3"},
+        TGoodCase{"%6.3d", {7}, "   007"},
+        TGoodCase{"%*d", {4, 1}, "   1"},
+        TGoodCase{"%-*d|", {3, 1}, "1  |"},
+        TGoodCase{"%.*d", {3, 1}, "001"},
+        TGoodCase{"%n", {1234567.891}, "1,234,567.89"},
+        TGoodCase{"%.0n", {1234567.5}, "1,234,568"},
+        TGoodCase{"%.0n", {999.0}, "999"},
+        TGoodCase{"%.0n", {-1234.0}, "-1,234"},
+        TGoodCase{"%.0n", {-0.2}, "0"},
+        TGoodCase{"%f", {3.14159}, "3.14"},
+        TGoodCase{"%.0f", {2.5}, "3"},
+        TGoodCase{"%.0f", {-2.5}, "-3"},
+        TGoodCase{"%.2f", {0.005}, "0.01"},
+        TGoodCase{"%.2f", {0.125}, "0.13"},
+        TGoodCase{"%.1f", {9.96}, "10.0"},
+        TGoodCase{"%.2f", {1e-30}, "0.00"},
+        TGoodCase{"%.0n", {0.0}, "0"},
+        TGoodCase{"%.0n", {999999.5}, "1,000,000"},
+        TGoodCase{"%.0f", {1e20}, "100000000000000000000"},
+        TGoodCase{"%.3f", {-1.0}, "-1.000"},
+        TGoodCase{"%e", {1234.5}, "1.23450000000000E+003"},
+        TGoodCase{"%.3e", {0.000123}, "1.23E-004"},
+        TGoodCase{"%g", {1234.5}, "1234.5"},
+        TGoodCase{"%g", {1e20}, "1E20"},
+        TGoodCase{"%f", {std::numeric_limits<double>::infinity()}, "INF"},
+        TGoodCase{"%.2s", {"abcdef"}, "ab"},
+        TGoodCase{"%.2s", {"\xE9\x94\x99\xE8\xAF\xAF\x21"}, "\xE9\x94\x99\xE8\xAF\xAF"},
+        TGoodCase{"%4s|", {"\xE9\x94\x99"}, "   \xE9\x94\x99|"},
+        TGoodCase{"%-4s|", {"ab"}, "ab  |"},
+        TGoodCase{"%s", {'c'}, "c"},
+        TGoodCase{"%1:s %0:s", {"a", "b"}, "b a"},
+        TGoodCase{"%0:s-%s-%0:s", {"a", "b"}, "a-b-a"},
+        TGoodCase{"%1:s%s", {"a", "b", "c"}, "bc"},
+        TGoodCase{"\xE6\x96\x87\xE4\xBB\xB6 \"%s\" (%d)", {"/x/y", 2}, "\xE6\x96\x87\xE4\xBB\xB6 \"/x/y\" (2)"},
+        TGoodCase{"%d%d\t%s\t%s\t%d\t%s", {1, 0, "a.txt", "/d/", uint64_t{5000000000}, "t"},
+                  "10\ta.txt\t/d/\t5000000000\tt"},
+        TGoodCase{"thr 1, prgr %d:%d/%d, ver %x, set %s", {3, 10, 20, 0x104, "A"},
+                  "thr 1, prgr 3:10/20, ver 104, set A"},
+        TGoodCase{"%d", {int8_t{-1}}, "-1"},
+        TGoodCase{"%u", {int8_t{-1}}, "255"},
+        TGoodCase{"%x", {int16_t{-2}}, "FFFE"}));
+
+struct TBadCase {
+  const char* Templ;
+  std::vector<TFormatArg> Args;
+};
+
+class FormatBad : public ::testing::TestWithParam<TBadCase> {};
+
+TEST_P(FormatBad, ThrowsAndTryFormatFails) {
+  const TBadCase& c = GetParam();
+  EXPECT_THROW(Format(c.Templ, c.Args), EFormatError) << c.Templ;
+  std::string out = "untouched";
+  EXPECT_FALSE(TryFormat(c.Templ, c.Args, out));
+  EXPECT_EQ(out, "untouched");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, FormatBad,
+    ::testing::Values(TBadCase{"%s", {}},                 // too few arguments
+                      TBadCase{"%s and %s", {"one"}},     // one short
+                      TBadCase{"%d", {"text"}},           // text for a number
+                      TBadCase{"%d", {1.5}},              // strict: no double for %d
+                      TBadCase{"%n", {12}},               // strict: no integer for %n
+                      TBadCase{"%f", {"1.5"}},            // text for a float
+                      TBadCase{"%s", {7}},                // number for a text
+                      TBadCase{"%x", {2.0}},              // double for hex
+                      TBadCase{"%q", {1}},                // unknown conversion
+                      TBadCase{"%p", {1}},                // pointers are not passed
+                      TBadCase{"50%", {}},                // truncated at the end
+                      TBadCase{"%-", {1}},                // truncated after the flag
+                      TBadCase{"%.", {1}},                // truncated after the point
+                      TBadCase{"%3:s", {"a", "b"}},       // index past the arguments
+                      TBadCase{"%1:s%s", {"a", "b"}},     // continues past the end
+                      TBadCase{"%*d", {"w", 1}},          // width from a text
+                      TBadCase{"%*d", {4}},               // width taken, value missing
+                      TBadCase{"%99999999999d", {1}},     // absurd width
+                      TBadCase{"%.99999d", {1}},          // absurd precision
+                      TBadCase{"%-:s", {"a"}}));          // index after the flag
+
+TEST(Format, ErrorMessageNamesTheTemplate) {
+  try {
+    Format("count %d", {"x"});
+    FAIL() << "no exception";
+  } catch (const EFormatError& e) {
+    EXPECT_NE(std::string(e.what()).find("count %d"), std::string::npos) << e.what();
+  }
+}
+
+TEST(Format, InitializerListOverloadMatchesSpan) {
+  const std::vector<TFormatArg> args{"a", 3};
+  EXPECT_EQ(Format("%s=%d", {"a", 3}), Format("%s=%d", args));
+}
+
+}  // namespace
+}  // namespace tw
