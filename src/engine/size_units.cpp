@@ -65,10 +65,11 @@ TUnitValue ConvertNumberWithUnit(std::string_view text, int unit, int64_t lowerB
   const int64_t min = std::clamp<int64_t>(lowerBound, 0, max);
   result.Status = TUnitConversion::Ok;
   result.Number = result.Typed;
-  if (result.Typed > max) {
+  // A number too long for 64 bits lies beyond the limit on its side even when it saturated onto it.
+  if (result.Typed > max || (overflowed && result.Typed > 0)) {
     result.Status = TUnitConversion::AboveMax;
     result.Number = max;
-  } else if (result.Typed < min) {
+  } else if (result.Typed < min || overflowed) {
     result.Status = TUnitConversion::BelowMin;
     result.Number = min;
   }
