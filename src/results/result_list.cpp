@@ -1,7 +1,6 @@
 #include "results/result_list.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <memory>
 
 #include "engine/packed_date.h"
@@ -9,6 +8,7 @@
 #include "messages/messages.h"
 #include "platform/delphi_format.h"
 #include "platform/locale_info.h"
+#include "platform/mask.h"
 
 namespace tw {
 
@@ -25,44 +25,19 @@ constexpr int kMaxPreparedEntries = 1 << 20;
 
 size_t Grown(size_t capacity) { return capacity * 3 / 2 + 1; }
 
-// One code point; a byte that starts no valid sequence stands for itself, kept apart from
-// every real character.
-char32_t NextCodePoint(std::string_view s, size_t& i) {
-  const auto lead = static_cast<unsigned char>(s[i]);
-  if (lead < 0x80) {
-    ++i;
-    return lead;
-  }
-  const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-  if (length == 1 || length > s.size() - i) {
-    ++i;
-    return 0x110000 + lead;
-  }
-  char32_t cp = lead & (0x7F >> length);
-  for (size_t k = 1; k < length; ++k) {
-    const auto next = static_cast<unsigned char>(s[i + k]);
-    if ((next & 0xC0) != 0x80) {
-      ++i;
-      return 0x110000 + lead;
-    }
-    cp = (cp << 6) | (next & 0x3F);
-  }
-  i += length;
-  return cp;
-}
-
+// The same folding as the file-name masks, whatever locale the process runs in.
 char32_t Folded(char32_t cp) {
   if (cp < 0x80) return (cp >= 'A' && cp <= 'Z') ? cp + ('a' - 'A') : cp;
   if (cp > 0x10FFFF) return cp;
-  return static_cast<char32_t>(std::towlower(static_cast<wint_t>(cp)));
+  return FoldCase(cp);
 }
 
 int CompareNoCase(std::string_view a, std::string_view b) {
   size_t i = 0;
   size_t j = 0;
   while (i < a.size() && j < b.size()) {
-    const char32_t ca = Folded(NextCodePoint(a, i));
-    const char32_t cb = Folded(NextCodePoint(b, j));
+    const char32_t ca = Folded(DecodeUtf8(a, i));
+    const char32_t cb = Folded(DecodeUtf8(b, j));
     if (ca != cb) return ca < cb ? -1 : 1;
   }
   if (i < a.size()) return 1;
@@ -79,7 +54,7 @@ int Compare3(T a, T b) {
 std::string FirstChars(const std::string& text, size_t count) {
   size_t i = 0;
   for (size_t chars = 0; i < text.size() && chars < count; ++chars) {
-    NextCodePoint(text, i);
+    DecodeUtf8(text, i);
   }
   return text.substr(0, i);
 }
