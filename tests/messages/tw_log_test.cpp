@@ -1,0 +1,270 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "messages_fixture.h"
+#include "platform/delphi_format.h"
+#include "platform/win_error.h"
+
+namespace tw {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::SizeIs;
+
+namespace fs = std::filesystem;
+
+class LogFileTest : public MessagesTest {
+ protected:
+  void SetUp() override {
+    MessagesTest::SetUp();
+    std::string pattern = (fs::temp_directory_path() / "twlog-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    dir_ = pattern;
+  }
+  void TearDown() override {
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+    MessagesTest::TearDown();
+  }
+
+  std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
+
+  static std::string Read(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static void Write(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+  }
+
+  // The box SaveLog shows for a failure with that code.
+  std::string SaveFailedText(const std::string& path, uint32_t code) const {
+    return Format(MsgText(msgSaveLogFailed), {path, code});
+  }
+
+  fs::path dir_;
+  TTwLog log_;
+};
+
+TEST_F(LogFileTest, SavingAnEmptyLogSucceedsWithoutAFile) {
+  EXPECT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  EXPECT_FALSE(fs::exists(PathOf("log.txt")));
+}
+
+TEST_F(LogFileTest, SaveWithOverwriteReplacesTheFile) {
+  Write(PathOf("log.txt"), "old content that is longer\r\n");
+  log_.Add("i 10:00:00 one", nullptr);
+  log_.Add("X 10:00:01 two", std::make_unique<TTwLogErrorDetails>(1, 5));
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  EXPECT_EQ(Read(PathOf("log.txt")), "i 10:00:00 one\r\nX 10:00:01 two\r\n");
+}
+
+TEST_F(LogFileTest, SaveWithoutOverwriteAppendsAfterAnEmptyLine) {
+  Write(PathOf("log.txt"), "earlier\r\n");
+  log_.Add("i 10:00:00 one", nullptr);
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), false));
+  EXPECT_EQ(Read(PathOf("log.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
+}
+
+TEST_F(LogFileTest, SaveWithoutOverwriteToANewFileHasNoEmptyLine) {
+  log_.Add("i 10:00:00 one", nullptr);
+  ASSERT_TRUE(log_.SaveLog(PathOf("new.txt"), false));
+  EXPECT_EQ(Read(PathOf("new.txt")), "i 10:00:00 one\r\n");
+}
+
+TEST_F(LogFileTest, SaveWritesSeparatorsAndThenOneBlockPerReport) {
+  log_.AddSeparator();  // nothing to separate yet
+  log_.Add("i 10:00:00 start", std::make_unique<TTwLogNoDetails>(4));
+  log_.AddSeparator();
+  log_.Add("X 10:00:01 crash", std::make_unique<TTwLogExceptDetails>(
+                                   std::make_unique<TExceptionReport>("E", "bad", "browse")));
+  log_.Add("X 10:00:02 io", std::make_unique<TTwLogErrorDetails>(1, 5));
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  EXPECT_EQ(Read(PathOf("log.txt")),
+            "i 10:00:00 start\r\n"
+            "\r\n"
+            "X 10:00:01 crash\r\n"
+            "X 10:00:02 io\r\n"
+            "\r\n>> X 10:00:01 crash\r\n"
+            "Exception of class E:\r\nbad.\r\n\r\nThread: browse\r\n\r\n");
+}
+
+TEST_F(LogFileTest, SaveIntoAMissingFolderShowsTheFailureWithItsCode) {
+  log_.Add("i 10:00:00 one", nullptr);
+  std::string path = PathOf("missing/log.txt");
+  EXPECT_FALSE(log_.SaveLog(path, true));
+  ASSERT_THAT(ui_.Boxes(), SizeIs(1));
+  EXPECT_EQ(ui_.Boxes()[0].Text, SaveFailedText(path, ERROR_PATH_NOT_FOUND));
+  EXPECT_EQ(ui_.Boxes()[0].Style, 0x10u);
+}
+
+TEST_F(LogFileTest, SaveFailureIsLoggedWhenUnattended) {
+  TTwMessages::Instance().SetScriptActive(true);
+  log_.Add("i 10:00:00 one", nullptr);
+  std::string path = PathOf("missing/log.txt");
+  EXPECT_FALSE(log_.SaveLog(path, true));
+  EXPECT_THAT(ui_.Boxes(), IsEmpty());
+  ASSERT_THAT(NewLogLines(), SizeIs(1));
+  EXPECT_TRUE(IsLogLine(NewLogLines()[0], 'X', SaveFailedText(path, ERROR_PATH_NOT_FOUND)));
+}
+
+TEST_F(LogFileTest, SaveOnAFullDeviceReportsTheIncompleteWrite) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  log_.Add("i 10:00:00 one", nullptr);
+  EXPECT_FALSE(log_.SaveLog("/dev/full", true));
+  ASSERT_THAT(ui_.Boxes(), SizeIs(1));
+  EXPECT_EQ(ui_.Boxes()[0].Text, SaveFailedText("/dev/full", ERROR_DISK_FULL));
+}
+
+TEST_F(LogFileTest, LiveFileGetsOnlyLinesAddedAfterwards) {
+  log_.Add("i 10:00:00 before", nullptr);
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  EXPECT_EQ(log_.LogFileName(), PathOf("live.txt"));
+  log_.Add("i 10:00:01 after", nullptr);
+  log_.AddSeparator();
+  log_.Add("i 10:00:02 later", nullptr);
+  EXPECT_EQ(Read(PathOf("live.txt")), "i 10:00:01 after\r\n\r\ni 10:00:02 later\r\n");
+}
+
+TEST_F(LogFileTest, LiveFileAppendsAfterAnEmptyLineOrOverwrites) {
+  Write(PathOf("kept.txt"), "earlier\r\n");
+  Write(PathOf("new.txt"), "earlier\r\n");
+  ASSERT_TRUE(log_.SetLogfile(PathOf("kept.txt"), false));
+  log_.Add("i 10:00:00 one", nullptr);
+  ASSERT_TRUE(log_.SetLogfile(PathOf("new.txt"), true));
+  log_.Add("i 10:00:01 two", nullptr);
+  EXPECT_EQ(Read(PathOf("kept.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
+  EXPECT_EQ(Read(PathOf("new.txt")), "i 10:00:01 two\r\n");
+}
+
+TEST_F(LogFileTest, LiveFileInAMissingFolderFailsAndLinesStayInMemory) {
+  uint32_t error = 0;
+  EXPECT_FALSE(log_.SetLogfile(PathOf("missing/live.txt"), false, &error));
+  EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(log_.LogFileName(), "");
+  log_.Add("i 10:00:00 one", nullptr);
+  EXPECT_THAT(log_.Lines(), ElementsAre("i 10:00:00 one"));
+  EXPECT_FALSE(fs::exists(PathOf("missing")));
+}
+
+TEST_F(LogFileTest, LostLiveFileStopsMirroringAndIsLogged) {
+  fs::create_directory(PathOf("sub"));
+  std::string path = PathOf("sub/live.txt");
+  ASSERT_TRUE(log_.SetLogfile(path, true));
+  fs::remove_all(PathOf("sub"));
+
+  log_.Add("i 10:00:00 one", nullptr);
+  log_.Add("i 10:00:01 two", nullptr);
+
+  EXPECT_EQ(log_.LogFileName(), "");
+  ASSERT_EQ(log_.Count(), 3u);
+  EXPECT_EQ(log_.Line(0), "i 10:00:00 one");
+  EXPECT_TRUE(IsLogLine(log_.Line(1), 'X', SaveFailedText(path, ERROR_PATH_NOT_FOUND)));
+  const auto* details = dynamic_cast<const TTwLogErrorDetails*>(log_.Details(1));
+  ASSERT_NE(details, nullptr);
+  EXPECT_EQ(details->ErrorCode(), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(log_.Line(2), "i 10:00:01 two");
+  EXPECT_FALSE(fs::exists(path));
+  EXPECT_THAT(ui_.Boxes(), IsEmpty());
+}
+
+TEST_F(LogFileTest, ConcurrentAddsKeepEveryLineWholeInMemoryAndFile) {
+  constexpr int kThreads = 4;
+  constexpr int kPerThread = 300;
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([this, t] {
+      for (int i = 0; i < kPerThread; ++i) {
+        std::string line = "i 10:00:00 thread " + std::to_string(t) + " line " + std::to_string(i);
+        log_.Add(line, std::make_unique<TTwLogNoDetails>(4));
+      }
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+
+  std::vector<std::string> inMemory = log_.Lines();
+  ASSERT_THAT(inMemory, SizeIs(kThreads * kPerThread));
+  std::vector<std::string> inFile;
+  std::istringstream file(Read(PathOf("live.txt")));
+  for (std::string line; std::getline(file, line);) {
+    ASSERT_FALSE(line.empty());
+    ASSERT_EQ(line.back(), '\r');
+    line.pop_back();
+    inFile.push_back(line);
+  }
+  EXPECT_EQ(inFile, inMemory);  // same lines, same order
+  std::map<int, int> nextOfThread;
+  for (const std::string& line : inMemory) {
+    int t = 0, i = 0;
+    ASSERT_EQ(std::sscanf(line.c_str(), "i 10:00:00 thread %d line %d", &t, &i), 2) << line;
+    EXPECT_EQ(i, nextOfThread[t]++) << "thread " << t;
+  }
+}
+
+TEST_F(LogFileTest, ObserversHearOfEveryEntryUntilRemoved) {
+  std::vector<std::size_t> heard;
+  int id = log_.AddObserver([&heard](std::size_t index) { heard.push_back(index); });
+  log_.AddSeparator();  // not added to an empty log
+  log_.Add("i 10:00:00 one", nullptr);
+  log_.AddSeparator();
+  log_.RemoveObserver(id);
+  log_.Add("i 10:00:01 two", nullptr);
+  EXPECT_THAT(heard, ElementsAre(0u, 1u));
+}
+
+TEST_F(LogFileTest, BadIndexesReadAsNothing) {
+  log_.Add("i 10:00:00 one", nullptr);
+  EXPECT_EQ(log_.Line(5), "");
+  EXPECT_EQ(log_.Details(0), nullptr);
+  EXPECT_EQ(log_.Details(5), nullptr);
+}
+
+class LogDetailsTest : public MessagesTest {};
+
+TEST_F(LogDetailsTest, ErrorDetailsQuoteTheSystemTextWithOneFullStop) {
+  for (uint32_t code : {ERROR_ACCESS_DENIED, ERROR_FILE_NOT_FOUND, 0x12345678u}) {
+    std::string text = TTwLogErrorDetails(1, code).GetDetailText();
+    std::string expectedHead = Str(strWindowsMessage) + "\r\n\"";
+    ASSERT_EQ(text.compare(0, expectedHead.size(), expectedHead), 0) << text;
+    std::string quoted = text.substr(expectedHead.size());
+    ASSERT_GE(quoted.size(), 3u);
+    EXPECT_EQ(quoted.substr(quoted.size() - 2), ".\"");
+    EXPECT_NE(quoted[quoted.size() - 3], '.') << text;
+    EXPECT_NE(quoted[quoted.size() - 3], ' ') << text;
+  }
+  EXPECT_EQ(TTwLogErrorDetails(1, ERROR_ACCESS_DENIED).GetDetailText(),
+            "Windows 错误信息:\r\n\"" + SysErrorMessage(ERROR_ACCESS_DENIED) + ".\"");
+}
+
+TEST_F(LogDetailsTest, DetailsBoxShowsTheEntryABlankLineAndTheDetails) {
+  TTwLogErrorDetails error(3, ERROR_ACCESS_DENIED);
+  TTwLogNoDetails none(4);
+  error.ShowDetails(ui_, "cannot open a.txt");
+  none.ShowDetails(ui_, "scan finished");
+  std::vector<TBoxCall> boxes = ui_.Boxes();
+  ASSERT_THAT(boxes, SizeIs(2));
+  EXPECT_EQ(boxes[0].Text, "cannot open a.txt\r\n\r\n" + error.GetDetailText());
+  EXPECT_EQ(boxes[0].Caption, Str(strWarning));
+  EXPECT_EQ(boxes[0].Style, 0x30u);
+  EXPECT_EQ(boxes[1].Text, "scan finished\r\n\r\n无可用的详细信息.");
+  EXPECT_EQ(boxes[1].Caption, Str(strInformation));
+  EXPECT_EQ(boxes[1].Style, 0x40u);
+  EXPECT_EQ(none.GetReportText(), "");
+}
+
+}  // namespace
+}  // namespace tw
