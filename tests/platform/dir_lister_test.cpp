@@ -1,0 +1,205 @@
+#include "platform/dir_lister.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "platform/file_time.h"
+#include "platform/win_error.h"
+#include "platform_test_util.h"
+
+namespace tw {
+namespace {
+
+using testing::TTempDir;
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::map<std::string, TSearchRec> ListAll(const std::string& folder, uint32_t* lastError = nullptr) {
+  TDirLister lister;
+  EXPECT_EQ(lister.Open(folder), ERROR_SUCCESS);
+  std::map<std::string, TSearchRec> found;
+  TSearchRec rec;
+  while (lister.Next(rec)) found[rec.Name] = rec;
+  if (lastError != nullptr) *lastError = lister.LastError();
+  EXPECT_FALSE(lister.Next(rec)) << "stays at the end";
+  return found;
+}
+
+// A small tree with one entry of each kind the walk has to tell apart.
+class DirListerTree : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_FALSE(dir_.Path().empty());
+    WriteFile(dir_ / "plain.txt", "hello");
+    WriteFile(dir_ / ".hidden", "h");
+    WriteFile(dir_ / "readonly.txt", "r");
+    ASSERT_EQ(chmod((dir_ / "readonly.txt").c_str(), 0444), 0);
+    ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
+    ASSERT_EQ(symlink("plain.txt", (dir_ / "link").c_str()), 0);
+    ASSERT_EQ(symlink("sub", (dir_ / "linkdir").c_str()), 0);
+    ASSERT_EQ(symlink("nowhere", (dir_ / "dangling").c_str()), 0);
+    const timespec times[2] = {{1079645982, 500000000}, {1079645982, 500000000}};
+    ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "plain.txt").c_str(), times, 0), 0);
+  }
+  TTempDir dir_;
+};
+
+TEST_F(DirListerTree, ListsEntriesWithWindowsAttributesAndSkipsLinks) {
+  uint32_t lastError = 99;
+  const auto found = ListAll(dir_.Path(), &lastError);
+  EXPECT_EQ(lastError, ERROR_SUCCESS);
+  ASSERT_EQ(found.size(), 5u);
+  const struct {
+    const char* Name;
+    uint32_t Attr;
+    uint64_t Size;
+  } expected[] = {
+      {"plain.txt", faArchive, 5},
+      {".hidden", faArchive | faHidden, 1},
+      {"readonly.txt", faArchive | faReadOnly, 1},
+      {"sub", faDirectory, 0},
+      {"fifo", faSysFile, 0},
+  };
+  for (const auto& e : expected) {
+    const auto it = found.find(e.Name);
+    ASSERT_NE(it, found.end()) << e.Name;
+    EXPECT_EQ(it->second.Attr, e.Attr) << e.Name;
+    EXPECT_EQ(it->second.Size, e.Size) << e.Name;
+  }
+  EXPECT_EQ(found.at("plain.txt").Time, FileTimeFromUnix(1079645982, 500000000));
+}
+
+TEST_F(DirListerTree, SizesBeyondFourGigabytes) {
+  const std::string big = dir_ / "big.bin";
+  {
+    std::ofstream create(big);
+  }
+  ASSERT_EQ(truncate(big.c_str(), 5368709121LL), 0);  // sparse: takes no room
+  EXPECT_EQ(ListAll(dir_.Path()).at("big.bin").Size, 5368709121ULL);
+}
+
+TEST(DirLister, OpenFailuresAreReported) {
+  TTempDir dir;
+  WriteFile(dir / "file", "x");
+  const struct {
+    std::string Folder;
+    uint32_t Error;
+  } cases[] = {
+      {dir / "absent", ERROR_FILE_NOT_FOUND},
+      {dir / "absent/deeper", ERROR_PATH_NOT_FOUND},
+      {dir / "file", 0x20000000u + ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    TDirLister lister;
+    EXPECT_EQ(lister.Open(c.Folder), c.Error) << c.Folder;
+    TSearchRec rec;
+    EXPECT_FALSE(lister.Next(rec));
+  }
+}
+
+TEST(DirLister, ReopenStartsAFreshListing) {
+  TTempDir dir;
+  ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+  WriteFile(dir / "a/one", "1");
+  ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
+  TDirLister lister;
+  ASSERT_EQ(lister.Open(dir / "a"), ERROR_SUCCESS);
+  ASSERT_EQ(lister.Open(dir / "b"), ERROR_SUCCESS);
+  TSearchRec rec;
+  EXPECT_FALSE(lister.Next(rec)) << "still listing the first folder";
+  EXPECT_EQ(lister.LastError(), ERROR_SUCCESS);
+}
+
+TEST(DirLister, EntriesThatCannotBeExaminedAreReportedNotListed) {
+  if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
+  TTempDir dir;
+  ASSERT_EQ(mkdir((dir / "noexec").c_str(), 0755), 0);
+  WriteFile(dir / "noexec/inside", "x");
+  ASSERT_EQ(chmod((dir / "noexec").c_str(), 0644), 0);  // readable, not searchable
+  TDirLister lister;
+  ASSERT_EQ(lister.Open(dir / "noexec"), ERROR_SUCCESS);
+  TSearchRec rec;
+  EXPECT_FALSE(lister.Next(rec));
+  const auto failures = lister.TakeFailures();
+  ASSERT_EQ(failures.size(), 1u);
+  EXPECT_EQ(failures[0].Name, "inside");
+  EXPECT_EQ(failures[0].Error, ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(lister.TakeFailures().empty());
+  chmod((dir / "noexec").c_str(), 0755);
+}
+
+TEST(DirLister, PseudoFileSystems) {
+  TTempDir dir;
+  EXPECT_FALSE(IsPseudoFileSystem(dir.Path()));
+  EXPECT_FALSE(IsPseudoFileSystem(dir / "absent"));
+  if (std::filesystem::exists("/proc/self/status")) {
+    EXPECT_TRUE(IsPseudoFileSystem("/proc"));
+    EXPECT_TRUE(IsPseudoFileSystem("/proc/self"));
+    TDirLister lister;
+    ASSERT_EQ(lister.Open("/proc"), ERROR_SUCCESS);
+    EXPECT_TRUE(lister.IsPseudoFileSystem());
+  }
+  if (std::filesystem::exists("/sys/kernel")) {
+    EXPECT_TRUE(IsPseudoFileSystem("/sys"));
+  }
+  TDirLister lister;
+  ASSERT_EQ(lister.Open(dir.Path()), ERROR_SUCCESS);
+  EXPECT_FALSE(lister.IsPseudoFileSystem());
+}
+
+TEST(DirLister, GetFileInfoDoesNotFollowLinks) {
+  TTempDir dir;
+  WriteFile(dir / "data", "12345");
+  ASSERT_EQ(symlink("data", (dir / "link").c_str()), 0);
+  ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
+  TSearchRec rec;
+  ASSERT_EQ(GetFileInfo(dir / "data", rec), ERROR_SUCCESS);
+  EXPECT_EQ(rec.Name, "data");
+  EXPECT_EQ(rec.Size, 5u);
+  EXPECT_EQ(rec.Attr, faArchive);
+  ASSERT_EQ(GetFileInfo(dir / "link", rec), ERROR_SUCCESS);
+  EXPECT_EQ(rec.Name, "link");
+  EXPECT_EQ(rec.Attr, faSysFile);
+  EXPECT_EQ(rec.Size, 0u);
+  ASSERT_EQ(GetFileInfo(dir / "folder/", rec), ERROR_SUCCESS);
+  EXPECT_EQ(rec.Name, "folder");
+  EXPECT_EQ(rec.Attr, faDirectory);
+  EXPECT_EQ(GetFileInfo(dir / "absent", rec), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(GetFileInfo(dir / "absent/x", rec), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(DirLister, AttributesFromStat) {
+  struct stat st {};
+  const struct {
+    mode_t Mode;
+    const char* Name;
+    uint32_t Attr;
+  } cases[] = {
+      {S_IFREG | 0644, "a", faArchive},
+      {S_IFREG | 0444, "a", faArchive | faReadOnly},
+      {S_IFREG | 0066, "a", faArchive | faReadOnly},  // only the owner's write bit counts
+      {S_IFDIR | 0755, ".git", faDirectory | faHidden},
+      {S_IFDIR | 0555, "d", faDirectory | faReadOnly},
+      {S_IFCHR | 0666, "null", faSysFile},
+      {S_IFSOCK | 0755, "s", faSysFile},
+      {S_IFIFO | 0644, ".f", faSysFile | faHidden},
+      {S_IFREG | 0644, "", faArchive},
+  };
+  for (const auto& c : cases) {
+    st.st_mode = c.Mode;
+    EXPECT_EQ(AttributesFromStat(st, c.Name), c.Attr) << std::oct << c.Mode;
+    EXPECT_EQ(AttributesFromStat(st, c.Name) & faNormal, 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tw
