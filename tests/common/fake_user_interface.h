@@ -4,6 +4,7 @@
 // Calls may come from several threads at once.
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -39,6 +40,14 @@ class TFakeUserInterface : public TUserInterface {
   void QueueCountdownIndex(int index) { Locked([&] { countdownAnswers_.push_back(index); }); }
   // A negative index stands for a dialog that could not be made.
   void SetCountdownIndex(int index) { Locked([&] { countdownAnswer_ = index; }); }
+  // When set, the handler answers instead of the queue and the fixed answer; it runs
+  // outside the double's lock, so it may look at the program's state or call back in.
+  void SetBoxHandler(std::function<int(const TBoxCall&)> handler) {
+    Locked([&] { boxHandler_ = std::move(handler); });
+  }
+  void SetCountdownHandler(std::function<int(const TCountdownCall&)> handler) {
+    Locked([&] { countdownHandler_ = std::move(handler); });
+  }
   // std::nullopt plays a cancelled dialog.
   void QueueFolder(std::optional<std::string> folder) {
     Locked([&] { folders_.push_back(std::move(folder)); });
@@ -52,17 +61,29 @@ class TFakeUserInterface : public TUserInterface {
 
   int MessageBox(const std::string& text, const std::string& caption, uint32_t style,
                  uint16_t ownIcon) override {
-    std::lock_guard lock(mutex_);
-    boxes_.push_back({text, caption, style, ownIcon});
-    return Next(boxAnswers_, boxAnswer_);
+    TBoxCall call{text, caption, style, ownIcon};
+    std::function<int(const TBoxCall&)> handler;
+    {
+      std::lock_guard lock(mutex_);
+      boxes_.push_back(call);
+      if (!boxHandler_) return Next(boxAnswers_, boxAnswer_);
+      handler = boxHandler_;
+    }
+    return handler(call);
   }
 
   int CountdownDialog(const std::string& text, const std::string& caption, int iconClass,
                       int defaultIndex, const std::vector<std::string>& labels,
                       int seconds) override {
-    std::lock_guard lock(mutex_);
-    countdowns_.push_back({text, caption, iconClass, defaultIndex, labels, seconds});
-    return Next(countdownAnswers_, countdownAnswer_);
+    TCountdownCall call{text, caption, iconClass, defaultIndex, labels, seconds};
+    std::function<int(const TCountdownCall&)> handler;
+    {
+      std::lock_guard lock(mutex_);
+      countdowns_.push_back(call);
+      if (!countdownHandler_) return Next(countdownAnswers_, countdownAnswer_);
+      handler = countdownHandler_;
+    }
+    return handler(call);
   }
 
   std::optional<std::string> ChooseFolder(const std::string& title,
@@ -156,6 +177,8 @@ class TFakeUserInterface : public TUserInterface {
   int boxAnswer_ = idOK;
   std::deque<int> countdownAnswers_;
   int countdownAnswer_ = 0;
+  std::function<int(const TBoxCall&)> boxHandler_;
+  std::function<int(const TCountdownCall&)> countdownHandler_;
   std::deque<std::optional<std::string>> folders_;
   std::deque<std::optional<std::string>> openFiles_;
   std::deque<std::optional<std::string>> saveFiles_;

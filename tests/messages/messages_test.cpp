@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -112,19 +113,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MessagesTest, ShowMsgLogsBeforeItShows) {
   TTwMessages::Instance().SetScriptActive(true);  // 'd' with a script: unattended
   std::size_t linesWhenShown = 0;
-  struct TCountingUi : TFakeUserInterface {
-    std::size_t* Seen;
-    int MessageBox(const std::string& t, const std::string& c, uint32_t s, uint16_t i) override {
-      *Seen = TTwLog::Instance().Count();
-      return TFakeUserInterface::MessageBox(t, c, s, i);
-    }
-  } ui;
-  ui.Seen = &linesWhenShown;
-  TTwMessages::Instance().SetUserInterface(&ui);
+  ui_.SetBoxHandler([&linesWhenShown](const TBoxCall&) {
+    linesWhenShown = TTwLog::Instance().Count();
+    return idOK;
+  });
 
   ShowMsg(msgDirNotFound);  // BoxMode 2: shown although unattended, and logged
 
-  ASSERT_THAT(ui.Boxes(), SizeIs(1));
+  ASSERT_THAT(ui_.Boxes(), SizeIs(1));
   EXPECT_EQ(linesWhenShown, logStart_ + 1);
 }
 
