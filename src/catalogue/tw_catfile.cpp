@@ -116,6 +116,9 @@ TTwCatfile::~TTwCatfile() { Close(); }
 
 bool TTwCatfile::FailWrite() {
   lastError_ = ErrorFromErrno(errno);
+  // What reached the file is unknown now; anything appended later could land behind a
+  // partial entry and be misread, so the writer takes nothing more.
+  writeFailed_ = true;
   return false;
 }
 
@@ -160,7 +163,7 @@ bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
 }
 
 bool TTwCatfile::AddHeaderBlock(uint8_t kind, std::string_view data) {
-  if (file_ == nullptr || kind == 0) return false;
+  if (file_ == nullptr || writeFailed_ || kind == 0) return false;
   if (header_.FileCount != 0 || header_.DirCount != 0) return false;
   if (data.size() > UINT32_MAX) return false;
   std::string block;
@@ -182,7 +185,7 @@ bool TTwCatfile::AddCodePageBlock(uint32_t codePage) {
 }
 
 bool TTwCatfile::AppendEntry(std::string_view bytes) {
-  if (file_ == nullptr) return false;
+  if (file_ == nullptr || writeFailed_) return false;
   const auto* p = reinterpret_cast<const uint8_t*>(bytes.data());
   const bool wellFormed = bytes.size() > kCatFixedPartSize &&
                           bytes.size() == FixedSizeOf(p[0]) + GetU16(p + 8) + 1 && bytes.back() == '\0';
@@ -370,6 +373,7 @@ uint32_t TTwCatfile::Close() {
   reader_.reset();
   source_.reset();
   dirty_ = false;
+  writeFailed_ = false;
   truncated_ = false;
   entriesRead_ = 0;
   codePage_ = 0;

@@ -102,7 +102,7 @@ class TTwCatfile {
   // The code page the names are written in: ours are UTF-8.
   bool AddCodePageBlock(uint32_t codePage = 65001);
   // bytes as made by EncodeCatEntry; malformed bytes are refused, so a catalogue never
-  // holds an entry its readers would misread.
+  // holds an entry its readers would misread. After a failed write nothing more is taken.
   bool AppendEntry(std::string_view bytes);
 
   // Reading: a TCatOpenStatus.
@@ -157,6 +157,7 @@ class TTwCatfile {
   uint32_t entriesRead_ = 0;
   uint32_t lastError_ = 0;
   bool dirty_ = false;
+  bool writeFailed_ = false;
   bool truncated_ = false;
 };
 

@@ -16,7 +16,17 @@ constexpr uint64_t kMaxComment = 0xFFFF;
 constexpr uint64_t kLocatorSize = 20;
 constexpr uint64_t kZip64EndSize = 56;
 constexpr size_t kDirRecordRest = 42;
+constexpr uint32_t kDosReadOnly = 0x01;
+constexpr uint32_t kDosHidden = 0x02;
+constexpr uint32_t kDosSystem = 0x04;
 constexpr uint32_t kDosDirectory = 0x10;
+constexpr uint32_t kDosArchive = 0x20;
+constexpr uint16_t kHostUnix = 3;
+constexpr uint16_t kHostMacOs = 19;
+constexpr uint32_t kModeTypeMask = 0170000;
+constexpr uint32_t kModeDirectory = 0040000;
+constexpr uint32_t kModeRegular = 0100000;
+constexpr uint32_t kModeOwnerWrite = 0200;
 
 // The 64-bit values replace only the fields the record marks as saturated, in this order.
 bool ApplyZip64Extra(std::string_view extra, TZipEntry& entry) {
@@ -86,6 +96,27 @@ struct TZipReader::TEndRecord {
 
 bool TZipEntry::IsDirectory() const {
   return (!Name.empty() && Name.back() == '/') || (ExternalAttributes & kDosDirectory) != 0;
+}
+
+uint32_t TZipEntry::FileAttributes() const {
+  const uint16_t host = VersionMadeBy >> 8;
+  const uint32_t mode = ExternalAttributes >> 16;
+  if ((host != kHostUnix && host != kHostMacOs) || mode == 0) return ExternalAttributes;
+  uint32_t attributes = 0;
+  const uint32_t type = mode & kModeTypeMask;
+  if (type == kModeDirectory || IsDirectory()) {
+    attributes |= kDosDirectory;
+  } else if (type == kModeRegular) {
+    attributes |= kDosArchive;
+  } else {
+    attributes |= kDosSystem;
+  }
+  if ((mode & kModeOwnerWrite) == 0) attributes |= kDosReadOnly;
+  std::string_view name = Name;
+  if (name.ends_with('/')) name.remove_suffix(1);
+  if (const size_t slash = name.rfind('/'); slash != std::string_view::npos) name.remove_prefix(slash + 1);
+  if (name.starts_with('.')) attributes |= kDosHidden;
+  return attributes;
 }
 
 bool TZipEntry::LocalFileTime(uint64_t& fileTime) const {

@@ -41,6 +41,10 @@ struct TZipEntry {
   uint64_t LocalHeaderOffset = 0;
 
   bool IsDirectory() const;
+  // Attributes in the Windows bit layout: as stored for archives made on MS-DOS or Windows;
+  // for archives made on Unix, where the high half holds the file mode, taken from the mode
+  // the way the folder walk takes them from a file on disk.
+  uint32_t FileAttributes() const;
   // The MS-DOS date and time are local time already: converted without any zone shift.
   // False for a date MS-DOS cannot hold (such as 0).
   bool LocalFileTime(uint64_t& fileTime) const;

@@ -367,13 +367,20 @@ TEST(TwCatfile, WriterRefusesWhatWouldCorruptTheCatalogue) {
   EXPECT_TRUE(EncodeCatEntry(File(0, std::string(0xFFFF, 'n')), out));
 }
 
-TEST(TwCatfile, CloseReportsAFailedWrite) {
+TEST(TwCatfile, WriteFailuresAreReportedAndStopTheWriter) {
   if (!std::filesystem::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   TTwCatfile cat;
   ASSERT_TRUE(cat.OpenNew("/dev/full", true));
-  cat.AppendEntry(Encoded(File(0, "f")));
-  EXPECT_EQ(cat.Close(), ERROR_DISK_FULL);
+  const std::string entry = Encoded(File(0, std::string(1000, 'f')));
+  bool failed = false;
+  for (int i = 0; i < 100 && !failed; ++i) failed = !cat.AppendEntry(entry);
+  EXPECT_TRUE(failed);
   EXPECT_EQ(cat.LastError(), ERROR_DISK_FULL);
+  EXPECT_FALSE(cat.AppendEntry(Encoded(File(0, "g"))));
+  EXPECT_EQ(cat.Close(), ERROR_DISK_FULL);
+
+  ASSERT_TRUE(cat.OpenNew("/dev/full", true));
+  EXPECT_EQ(cat.Close(), ERROR_DISK_FULL);
 }
 
 TEST(TwCatfile, DirectoryTableIsSizedFromTheHeaderButNeverBeyondTheFile) {

@@ -499,3 +499,48 @@ TEST(ZipReader, CloseAndReopen) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+struct TAttributeCase {
+  const char* Name;
+  uint16_t MadeBy;
+  uint32_t External;
+  uint32_t Expected;
+};
+
+TEST(ZipReader, AttributesInTheWindowsLayout) {
+  const std::vector<TAttributeCase> cases = {
+      {"dos.txt", 0x0014, 0x00000021, 0x21},         // MS-DOS: as stored
+      {"ntfs.txt", 0x0A3F, 0x00000027, 0x27},        // NTFS: as stored
+      {"unix.txt", 0x031E, 0x81A40000, 0x20},        // regular file, 0644
+      {"ro.txt", 0x031E, 0x81240001, 0x21},          // regular file, 0444
+      {"dir/", 0x031E, 0x41ED0010, 0x10},            // folder, 0755
+      {"a/.hidden/", 0x031E, 0x41ED0010, 0x12},      // hidden folder
+      {"a/.profile", 0x031E, 0x81A40000, 0x22},      // hidden file
+      {"link", 0x031E, 0xA1FF0000, 0x04},            // symbolic link
+      {"no-mode.txt", 0x031E, 0x00000020, 0x20},     // Unix host without a mode
+      {"mac.txt", 0x1314, 0x81A40000, 0x20},         // macOS host
+  };
+  TZipBuilder zip;
+  for (const TAttributeCase& c : cases) {
+    TZipItem item;
+    item.Name = c.Name;
+    item.MadeBy = c.MadeBy;
+    item.ExternalAttributes = c.External;
+    zip.Add(item);
+  }
+  TZipReader reader;
+  ASSERT_TRUE(OpenBytes(reader, zip.Build()));
+  const std::vector<TZipEntry> entries = ReadAll(reader);
+  ASSERT_EQ(entries.size(), cases.size());
+  for (size_t i = 0; i < cases.size(); ++i) {
+    SCOPED_TRACE(cases[i].Name);
+    EXPECT_EQ(entries[i].ExternalAttributes, cases[i].External);
+    EXPECT_EQ(entries[i].FileAttributes(), cases[i].Expected);
+  }
+}
+
+}  // namespace
+}  // namespace tw
