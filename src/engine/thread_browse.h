@@ -1,0 +1,104 @@
+#pragma once
+// The enumeration thread: turns the two folder lists of a scan into file records in the
+// job queue, fresh records before library records, and always ends the queue with its end
+// marker, also when the walk was cancelled or crashed, so the grouping never waits forever.
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/directories.h"
+#include "engine/file_infos.h"
+#include "engine/filters.h"
+#include "engine/job_queue.h"
+#include "engine/suspd_safe_thread.h"
+
+namespace tw {
+
+class TTwStatusServer;
+class TTwThreadManager;
+
+// What the scan control fills in before the thread is resumed.
+struct TBrowseSettings {
+  TDirectories FreshList;
+  TDirectories LibraryList;
+  bool ScanArchives = false;     // ZIP archives met in folders are read as sources too
+  bool CriteriaSelected = false;  // ScanCriteria is not 0
+  TAttribFilter AttribFilter;
+  TSizeFilter SizeFilter;
+  TNameFilter NameFilter;
+};
+
+// Progress stages of the crash line.
+enum : int { bsStarted = 0, bsPrepared = 1, bsFreshWalked = 2, bsLibraryStarted = 3, bsLibraryWalked = 4 };
+
+class TThreadBrowse : public TSuspdSafeThread {
+ public:
+  // queue is shared with the grouping thread; status must outlive the thread; manager
+  // (may be null) is set to finished at the end of the body.
+  TThreadBrowse(TBrowseSettings settings, std::shared_ptr<TJobQueue> queue, TTwStatusServer& status,
+                TTwThreadManager* manager);
+  ~TThreadBrowse() override;
+
+  const TDirectories& FreshList() const { return settings_.FreshList; }
+  const TDirectories& LibraryList() const { return settings_.LibraryList; }
+  int Stage() const { return stage_; }
+
+  // ---- for the catalogue and archive adapters, on the enumeration thread only ----
+  bool CurrentListIsLibrary() const { return currentIsLibrary_; }
+  // Changed for the time of one source; the adapters save and restore it.
+  TAttribFilter& AttribFilter() { return settings_.AttribFilter; }
+  const TSizeFilter& SizeFilter() const { return settings_.SizeFilter; }
+  const TNameFilter& NameFilter() const { return settings_.NameFilter; }
+  // Pushes a record that passed the filters and counts it for the current list.
+  void AddFile(TFileInfosPtr record);
+  // The per-source status line, unless the reduced display is on.
+  void PostSourceStatus(const std::string& path);
+
+ protected:
+  void Execute() override;
+
+  // Opens a folder for listing: a listed one by its path (parentFd is AT_FDCWD, name the
+  // whole path), one met in the walk by its name relative to its parent's descriptor.
+  // Returns an owned descriptor, or -1 with errno set. A seam for failures tests cannot
+  // cause with permissions alone (they may run as root).
+  virtual int OpenFolder(int parentFd, const char* name, const std::string& path);
+
+ private:
+  class TFolderWalk;
+
+  void Prepare();
+  void WalkList(TDirectories& list, bool library);
+  void WalkEntry(const TDir& entry);
+  void WalkListedFolder(const std::string& folder);
+  void ReadCatalogue(const std::string& path);
+  void ReadArchive(const std::string& path, std::string displayPrefix);
+  void Finish();
+  void ReportEnd();
+  void LogBrowseError(uint32_t code, const std::string& path);
+  void PostFolderStatus(const std::string& folder);
+  void FlushFolderStatus();
+
+  TBrowseSettings settings_;
+  std::shared_ptr<TJobQueue> queue_;
+  TTwStatusServer& status_;
+  TTwThreadManager* manager_;
+  TDirectories* currentList_ = nullptr;
+  bool currentIsLibrary_ = false;
+  int stage_ = bsStarted;
+  bool cancelled_ = false;
+  bool inFolderWalk_ = false;
+  // The folder status is posted at most once per interval; a folder skipped meanwhile is
+  // remembered and shown when the interval is over, so a long folder still shows up.
+  std::chrono::steady_clock::time_point lastStatusPost_{};
+  std::string pendingStatus_;
+  bool statusPending_ = false;
+};
+
+// Whether name ends in ext (".zip", ".twc"), without letter case.
+bool HasExtension(std::string_view name, std::string_view ext);
+
+}  // namespace tw

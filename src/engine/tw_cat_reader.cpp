@@ -1,0 +1,145 @@
+#include "engine/tw_cat_reader.h"
+
+#include <utility>
+
+#include "catalogue/little_endian.h"
+#include "engine/thread_browse.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/file_time.h"
+
+namespace tw {
+
+namespace {
+
+// Only these bits of the stored flags byte mean anything in a catalogue; anything else
+// (such as a packed date) would make the record lie about its own fields.
+constexpr uint8_t kCatalogueFlagBits = fiCrcKnown | fiSampleKnown;
+
+// A catalogue is always read whole: the directory bit leaves the exclude mask for the
+// time of one catalogue, whatever the walk around it had set.
+class TIncludeDirectories {
+ public:
+  explicit TIncludeDirectories(TAttribFilter& filter) : filter_(filter), saved_(filter.ExcludeMask) {
+    filter_.ExcludeMask &= ~static_cast<uint32_t>(faDirectory);
+  }
+  ~TIncludeDirectories() { filter_.ExcludeMask = saved_; }
+  TIncludeDirectories(const TIncludeDirectories&) = delete;
+  TIncludeDirectories& operator=(const TIncludeDirectories&) = delete;
+
+ private:
+  TAttribFilter& filter_;
+  uint32_t saved_;
+};
+
+std::string FileNamePart(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+const std::string kNoFolder;
+
+}  // namespace
+
+TTwCatReader::TTwCatReader(TThreadBrowse& browse, std::string catalogPath)
+    : browse_(browse), catalogPath_(std::move(catalogPath)), rootPath_(FileNamePart(catalogPath_) + ">/") {}
+
+bool TTwCatReader::Read() {
+  browse_.PostSourceStatus(catalogPath_);
+  TIncludeDirectories guard(browse_.AttribFilter());
+  const int status = cat_.OpenRead(catalogPath_);
+  if (status != csReady) {
+    if (status == csCannotOpen && cat_.LastError() != 0) LogReadError(cat_.LastError());
+    return false;
+  }
+  dirAttributes_ = (cat_.Header().Flags & cfDirAttributes) != 0;
+  baseId_ = cat_.Header().BaseId;
+  slotCount_ = cat_.DirectorySlotCount();
+  folders_.clear();
+  const TTwCatfile::TCallback callback = [this](uint32_t, int kind, const uint8_t* bytes, size_t length) {
+    return Callback(kind, bytes, length);
+  };
+  while (cat_.ReadEntry(callback)) {
+  }
+  if (cat_.LastError() != 0) LogReadError(cat_.LastError());
+  cat_.Close();
+  return true;
+}
+
+bool TTwCatReader::Callback(int kind, const uint8_t* bytes, size_t length) {
+  switch (kind) {
+    case ckFixedPart:
+      return TakeFixedPart(bytes, length);
+    case ckFileEntry:
+    case ckDirEntry: {
+      TCatEntry entry;
+      if (!DecodeCatEntry(bytes, length, entry)) return false;
+      if (entry.Kind == ckDirEntry) {
+        TakeDirectory(entry);
+      } else {
+        TakeFile(entry);
+      }
+      return true;
+    }
+    default:
+      // Blocks after an entry carry nothing the scan uses.
+      return false;
+  }
+}
+
+bool TTwCatReader::TakeFixedPart(const uint8_t* bytes, size_t length) const {
+  if (length < kCatFixedPartSize) return false;
+  const uint32_t attributes = GetU32(bytes);
+  const int32_t ownerId = GetI32(bytes + 4);
+  const bool directory = (attributes & kCatDirectoryAttribute) != 0;
+  if ((dirAttributes_ || !directory) && !browse_.AttribFilter().Passes(attributes)) return false;
+  // Below a folder that was not taken nothing is taken: no need to read the rest.
+  return !Folder(ownerId).empty();
+}
+
+void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
+  if (entry.Id <= 0 || static_cast<uint64_t>(entry.Id) <= baseId_) return;
+  if (static_cast<uint64_t>(entry.Id) >= slotCount_) return;
+  const std::string& parent = Folder(entry.DirId);
+  if (parent.empty()) return;
+  const size_t index = static_cast<size_t>(entry.Id) - baseId_ - 1;
+  if (index >= folders_.size()) folders_.resize(index + 1);
+  std::string& folder = folders_[index];
+  if (!folder.empty()) return;
+  folder.reserve(parent.size() + entry.Name.size() + 1);
+  folder.append(parent).append(cat_.NameToUtf8(entry.Name)).push_back('/');
+}
+
+void TTwCatReader::TakeFile(const TCatEntry& entry) {
+  const std::string& folder = Folder(entry.DirId);
+  if (folder.empty()) return;
+  if (!browse_.SizeFilter().Passes(entry.Size)) return;
+  std::string name = cat_.NameToUtf8(entry.Name);
+  if (!browse_.NameFilter().Passes(name)) return;
+
+  TFileInfosPtr record = NewFileInfos();
+  record->Name = std::move(name);
+  record->Path = folder;
+  record->Size = entry.Size;
+  record->Date = FileTimeToLocalFileTime(entry.Time);
+  record->Attributes = entry.Attributes;
+  record->Crc = entry.Crc;
+  record->MiddleSample = entry.MiddleSample;
+  record->Flags = static_cast<uint8_t>((entry.Flags & kCatalogueFlagBits) | fiVirtual);
+  if (browse_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
+  browse_.AddFile(std::move(record));
+  ++filesFound_;
+}
+
+const std::string& TTwCatReader::Folder(int64_t id) const {
+  if (id < 0 || static_cast<uint64_t>(id) >= slotCount_) return kNoFolder;
+  if (static_cast<uint64_t>(id) <= baseId_) return rootPath_;
+  const uint64_t index = static_cast<uint64_t>(id) - baseId_ - 1;
+  return index < folders_.size() ? folders_[index] : kNoFolder;
+}
+
+void TTwCatReader::LogReadError(uint32_t code) const {
+  LogMsgFmt(logIOErrorOnBrowse, {code, catalogPath_}, code);
+}
+
+}  // namespace tw

@@ -1,0 +1,34 @@
+#pragma once
+// Reads one ZIP archive as a source of the enumeration: every entry that passes the filters
+// becomes a record whose path is the display prefix, ">/" and the entry's inner folder.
+#include <cstdint>
+#include <string>
+
+namespace tw {
+
+class TThreadBrowse;
+struct TZipEntry;
+
+class TTwZipReader {
+ public:
+  // displayPrefix: the archive's full path when it was met in a folder, its file name alone
+  // when it was listed as a source.
+  TTwZipReader(TThreadBrowse& browse, std::string archivePath, std::string displayPrefix);
+
+  // Reads the whole central directory; no pause or cancel inside one archive. False when
+  // the archive could not be opened; a file-system failure is logged, an archive that
+  // is simply not a readable ZIP is skipped without a word.
+  bool Read();
+  uint64_t FilesFound() const { return filesFound_; }
+
+ private:
+  void TakeEntry(const TZipEntry& entry);
+  void LogReadError(uint32_t code) const;
+
+  TThreadBrowse& browse_;
+  std::string archivePath_;
+  std::string rootPath_;  // display prefix + ">/"
+  uint64_t filesFound_ = 0;
+};
+
+}  // namespace tw
