@@ -1,0 +1,271 @@
+#pragma once
+// The main window as a model without widgets: the states of its controls under their
+// window names, the lists of the scan options page, the objects the window owns (result
+// list, status server, thread managers) and the control of a scan. The Qt window and the
+// console front end only show and edit this model; every rule lives here.
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/criteria.h"
+#include "engine/directories.h"
+#include "engine/tw_status_server.h"
+#include "engine/tw_thread_manager.h"
+#include "results/result_list.h"
+#include "ui/controls.h"
+#include "ui/folder_list.h"
+#include "ui/input_checks.h"
+#include "ui/mask_list_box.h"
+
+namespace tw {
+
+class TMainLoop;
+class TUserInterface;
+
+// Pages of PageControl1.
+enum : int {
+  pgTwinsift = 0,
+  pgCompOptions = 1,
+  pgScanOptions = 2,
+  pgCommonOptions = 3,
+  pgHelp = 4,
+  pgAbout = 5,
+};
+
+// The three states of the window.
+enum class TFormState { Idle, Scanning, FileOperation };
+
+// Drop modes of a path dropped on a folder list: 0 add recursive, 1 add as exclusion.
+enum : int { dmAdd = 0, dmExclude = 1 };
+
+class TForm1 : public TStatusWindow {
+ public:
+  // loop and ui must outlive the window. Creating it sets the defaults of every control
+  // and makes the exec mode and the user-interface port known to the message raisers.
+  TForm1(TMainLoop& loop, TUserInterface& ui);
+  // Stops the workers of a running scan and waits for them.
+  ~TForm1() override;
+  TForm1(const TForm1&) = delete;
+  TForm1& operator=(const TForm1&) = delete;
+
+  // ---------------- controls: comparison options page ----------------
+  TCheckBox CBFilename, CBSize, CBDate, CBContent;
+  TButton BtnFilename, BtnSize, BtnDate, BtnContent;
+  TLabel lblFilename, lblSize, lblDate, lblContent;
+  // The stored records, edited by the advanced dialogs and saved byte for byte.
+  TNameCriterion NameCriterion;
+  TSizeCriterion SizeCriterion;
+  TDateCriterion DateCriterion;
+  TContentCriterion ContentCriterion;
+
+  // ---------------- controls: scan options page ----------------
+  TFolderList CLBoxFo;   // fresh
+  TFolderList ClBoxFo2;  // library
+  TButton ButtonAddFo, ButtonAddCat, ButtonRemoveFo;
+  TCheckBox CBScanArchives;
+  TMaskListBox CLBoxLiMa, CLBoxExMa;
+  TEdit EditLiMa, EditExMa;
+  TButton ButtonAddLiMa, ButtonAddExMa, ButtonRemoveLiMa, ButtonRemoveExMa;
+  TRadioButton RBIgnoreAttributes, RBExcludeAttributes, RBLimitToAttributes;
+  TCheckBox CheckBoxReadOnly, CheckBoxHidden, CheckBoxArchive, CheckBoxSystem;
+  TRadioButton RBIgnoreFilesize, RBExcludeFilesize, RBLimitToFilesize;
+  TSizeEdit ELimitSize1, ELimitSize2;
+  TComboBox ComboBoxLimitSizeUnit1, ComboBoxLimitSizeUnit2;
+  TButton SBLimitSize1, SBLimitSize2;
+
+  // ---------------- controls: common options page ----------------
+  TComboBox CBLanguage;
+  int LanguageInUse = -1;  // index in CBLanguage of the loaded language
+  TButton btnLoadLang;
+  TCheckBox CheckBoxStatus, CBFindEmptyDirs, CBHideExtensions;
+  TButton BtnResultFont;
+  TComboBox CBListLight, CBListLightChecked, CBListDark, CBListDarkChecked;
+  TComboBox CBFilesizeDisplayUnit;
+  TCheckBox CBDisplaySecs, CBAltPathShortening;
+  TCheckBox CheckBoxSaveReg, CBSaveWindowPos, CBSaveResultListColumns, CBRegFiletypes;
+  TButton btnRegFiletypes, ButtonDelReg;
+  TButton btnHelp;
+  bool SettingsExist = false;
+
+  // ---------------- controls: result page ----------------
+  struct TListViewState : TControl {
+    bool AcceptsDrops = true;
+    bool ShowEmptyHint = true;
+  } ListView1;
+  TLabel lblGroupBy;
+  TRadioButton RBDupeSets, RBFilename, RBPath, RBSize, RBDate, RBCRC32;
+  TControl TabControlCheck, ToolBarCheck;
+  TButton ButtonCheckAll, ButtonCheckSelected, ButtonCheckFirst, ButtonCheckLast, ButtonCheckByCriteria;
+  TControl ToolBarAction;
+  TButton ButtonMove, ButtonRecycle, ButtonDelete, ButtonReplace;
+  TMenuItem popImport;
+  bool PopupMenuEnabled = false;
+
+  // ---------------- bottom strip ----------------
+  TButton ButtonRun, ButtonCancel;
+  TLabel LabelStatus;
+  TLabel LabelPercent;
+  int ProgressBar1Max = 100;
+  int ProgressBar1Position = 0;
+  bool AnimationActive = false;
+  int ActivePage = pgTwinsift;
+  std::string Title = "Twinsift Pro";
+
+  // ScanCriteria of the current result list: built when a scan starts, kept until the next.
+  uint8_t ScanCriteria = 0;
+
+  // ---------------- owned objects ----------------
+  TResultList& ResultList() { return *resultList_; }
+  TTwStatusServer& StatusServer() { return *statusServer_; }
+  TTwThreadManager& BrowseManager() { return *browseManager_; }
+  TTwThreadManager& FindDupesManager() { return *findDupesManager_; }
+  TUserInterface& UI() { return ui_; }
+  TMainLoop& MainLoop() { return loop_; }
+
+  // ---------------- window state ----------------
+  // The one operation that moves the window between idle, scanning and file operation:
+  // (true, false) scan start, (true, true) file operation or catalogue creation, (false,
+  // false) their end or after a result list was loaded. Clears the aborted flag.
+  void FormStateChange(bool busy, bool lockList);
+  TFormState State() const;
+  bool Busy() const { return busy_; }
+  bool ScanRunning() const { return scanRunning_; }
+  // The cancel flag loops of file operations and catalogue creation test before each file.
+  bool Aborted() const { return aborted_; }
+  void SetAborted(bool aborted) { aborted_ = aborted; }
+
+  // 0 'd', 1 'i', 2 'p', kept in step with the message raisers; false for anything else.
+  bool SetExecMode(int mode);
+  int ExecMode() const;
+
+  // Accepted for pages 1 to 4 only.
+  bool SelectPage(int index);
+  void ShowStatusLine(const std::string& text);
+
+  // Hooks for the script executor: a finished scan lets it go on; a confirmed cancel aborts it.
+  std::function<void()> OnScanFinished;
+  std::function<void()> OnAbortScript;
+
+  // ---------------- scan control ----------------
+  bool StartScan();
+  void ButtonRunClick() { StartScan(); }
+  void ButtonCancelClick();
+  void ScanFinished();
+  void BrowseEnded();
+  // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.
+  static std::string FormatElapsed(double days);
+  void CheckBoxStatusClick();
+  void LabelStatusMouseDown();
+  // The 200 ms progress poll; the front end's timer calls it while ProgressTimerActive.
+  bool ProgressTimerActive() const { return progressTimer_; }
+  void ProgressTimerTick();
+
+  // ---------------- folder and mask lists ----------------
+  // position -1: at the end. True when an entry was added.
+  bool AddFolder(TFolderList& list, std::string path, int position, bool replace, TDirState state);
+  bool AddCatFile(TFolderList& list, const std::string& path, int position, bool replace,
+                  TDirState state = dsArchive);
+  bool AddDroppedPath(TFolderList& list, const std::string& path, int position, int dropMode);
+  // The drop target's feedback: whether AddDroppedPath would take the path at all.
+  static bool CanAcceptDroppedPath(const std::string& path);
+  void InsertEntry(TFolderList& list, std::string text, int position, TDirState state);
+  void ButtonAddFoClick();
+  void ButtonAddCatClick();
+  void ButtonRemoveFoClick();
+  // Left click on the state icon steps backwards, right click or Space forwards; the hint
+  // of the new state is left in FolderStateHint.
+  void StepFolderState(TFolderList& list, int index, bool forward);
+  std::string FolderStateHint;
+  // An entry dragged to the other list (or to another program) that the drop moved.
+  void MoveFolderEntry(TFolderList& from, int index, TFolderList& to, int position);
+  void SelectFolderEntry(TFolderList& list, int index);  // clears the other list's selection
+  void ClearFolderList(TFolderList& list);
+  void DeactivateFolders(TFolderList& list);  // every folder entry to inactive
+  void SetScanArchives(bool on) { CBScanArchives.Checked = on; }
+
+  // With messages (edit field, script) or silent; true when the mask is in the list.
+  bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
+  // Enter in an edit field or its add button.
+  void AddMaskFromEdit(TMaskListBox& list, TEdit& edit);
+  void ButtonAddLiMaClick() { AddMaskFromEdit(CLBoxLiMa, EditLiMa); }
+  void ButtonAddExMaClick() { AddMaskFromEdit(CLBoxExMa, EditExMa); }
+  void ButtonRemoveMaskClick(TMaskListBox& list);
+  void EditMask(TMaskListBox& list, int index);  // double-click: back into the edit field
+  void DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift);
+  void ClearMaskList(TMaskListBox& list);
+  void UncheckMasks(TMaskListBox& list);
+  // Offers typed but unadded masks for adding (askAddMask); leaving the scan options page.
+  void CheckPendingMasks();
+
+  // Dependent enabling of the attribute boxes, the size inputs and the criterion labels.
+  void RBAttributesClick();
+  void RBFilesizeClick();
+  void CBCompClick(TCheckBox& box);
+  // Size bounds: silent check on leaving the field or changing its unit, stepping by keys.
+  void SizeBoundEdited(TSizeEdit& field, TComboBox& unit);
+  void StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step);
+
+  // ---------------- the status server's window ----------------
+  void ShowStatusText(int index, const std::optional<std::string>& path) override;
+  void StartAnimation(int task) override;
+  void ResetProgress(int32_t range) override;
+  void FillCrashState(TCrashState& state) override;
+  void ShowExceptionReport(const TExceptionReport& report) override;
+
+ private:
+  struct TCollected {
+    TFolderList* List;
+    int Index;
+    TDirState State;
+    std::string Text;
+  };
+
+  void SetDefaults();
+  TShowField ShowOnPage(int page);
+  void PointAt(TFolderList& list, int index);
+  TFolderList& OtherList(TFolderList& list);
+  bool CheckNoCriterion();
+  bool CheckFreshList();
+  bool CheckSourceLists();
+  bool CheckSourceEntry(TFolderList& list, int& index, std::vector<TCollected>& folders,
+                        std::vector<TCollected>& sources);
+  bool CheckArchiveEntry(TFolderList& list, int& index, std::vector<TCollected>& sources);
+  bool CheckFolderConflicts(const std::vector<TCollected>& folders);
+  bool CheckSourceConflicts(std::vector<TCollected>& sources);
+  bool CheckSizeLimits();
+  bool CheckArchiveRestriction();
+  bool CheckExactSize();
+  bool Start();
+  void UpdateProgressDisplay();
+  void ApplyIdleRules();
+  void EnableRemoveButtons();
+  std::string StatusTextFor(int index, const std::optional<std::string>& path) const;
+  bool CanonicalExists(const std::string& path, bool folder) const;
+
+  TMainLoop& loop_;
+  TUserInterface& ui_;
+  std::unique_ptr<TResultList> resultList_;
+  std::unique_ptr<TTwStatusServer> statusServer_;
+  std::unique_ptr<TTwThreadManager> browseManager_;
+  std::unique_ptr<TTwThreadManager> findDupesManager_;
+  bool busy_ = false;
+  bool lockList_ = false;
+  bool scanRunning_ = false;
+  bool aborted_ = false;
+  bool progressTimer_ = false;
+  std::chrono::system_clock::time_point startTime_{};
+  int32_t lastPosition_ = -1;
+  int lastPercent_ = -1;
+};
+
+// Waits for a running scan to end while running the main loop's calls and the progress
+// poll; for the script's Run and for programs without a window. True when the scan ended
+// (at once when none runs); false when timeout passed first (a zero timeout waits forever).
+bool WaitForScanEnd(TForm1& form, std::chrono::milliseconds timeout = std::chrono::milliseconds(0));
+
+}  // namespace tw
