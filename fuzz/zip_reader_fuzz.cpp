@@ -16,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)entry.LocalFileTime(fileTime);
     if (entry.InnerFolder().size() + entry.FileName().size() != entry.Name.size()) __builtin_trap();
     (void)entry.IsDirectory();
+    (void)entry.FileAttributes();
   }
   return 0;
 }
