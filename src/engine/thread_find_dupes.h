@@ -1,0 +1,85 @@
+#pragma once
+// The grouping thread: takes the file records of a scan from the job queue as the
+// enumeration produces them, pools them by the best primary criterion, and once the input
+// has ended cuts the pool into sets for the result list (or for the content comparer,
+// which splits them further by content first).
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/criteria.h"
+#include "engine/file_pool.h"
+#include "engine/job_queue.h"
+#include "engine/suspd_safe_thread.h"
+#include "results/result_manager.h"
+
+namespace tw {
+
+class TTwStatusServer;
+class TTwThreadManager;
+
+// Ranks of the criterion codes; the lower rank wins, code 0 ranks last.
+uint8_t PrimaryRank(uint8_t code);
+uint8_t SecondaryRank(uint8_t code);
+
+// Codes of the active size, date and name criteria (0 when off).
+uint8_t SizeCode(const TWorkingCriteria& criteria);
+uint8_t DateCode(const TWorkingCriteria& criteria);
+uint8_t NameCode(const TWorkingCriteria& criteria);
+
+// Which criterion the pool sorts by and which two decide inside its groups.
+struct TCriterionPlan {
+  uint8_t Primary = ccNone;
+  std::array<uint8_t, 2> Secondary{ccNone, ccNone};
+  bool operator==(const TCriterionPlan&) const = default;
+};
+TCriterionPlan PlanCriteria(const TWorkingCriteria& criteria);
+
+// The pool for these criteria, with its comparators set. Without any name, size or date
+// criterion: a single list when content is compared, otherwise a pass-through to resultList.
+std::unique_ptr<TFilePool> MakeFilePool(const TWorkingCriteria& criteria, TResultManager& resultList,
+                                        TSuspdSafeThread* thread, TTwStatusServer* status);
+
+// The stored criteria records of the criteria that are on; copied when the thread is made,
+// so the main window may edit its own records while the scan runs.
+struct TFindDupesCriteria {
+  std::optional<TNameCriterion> Name;
+  std::optional<TSizeCriterion> Size;
+  std::optional<TDateCriterion> Date;
+  std::optional<TContentCriterion> Content;
+};
+
+// Progress stages of the crash line.
+enum : int { fsStarted = 1, fsSetUp = 2, fsCollected = 3, fsFinishing = 4, fsFinished = 5 };
+
+class TThreadFindDupes : public TSuspdSafeThread {
+ public:
+  // queue is shared with the enumeration; resultList and status must outlive the thread;
+  // manager (may be null) is set to finished at the end of the body.
+  TThreadFindDupes(std::shared_ptr<TJobQueue> queue, TResultManager& resultList, TFindDupesCriteria criteria,
+                   TTwStatusServer& status, TTwThreadManager* manager);
+  ~TThreadFindDupes() override;
+
+  int Stage() const { return stage_.load(std::memory_order_relaxed); }
+
+ protected:
+  void Execute() override;
+
+ private:
+  void SetUp();
+  void Collect();
+  void Cut();
+
+  std::shared_ptr<TJobQueue> queue_;
+  TResultManager& resultList_;
+  const TFindDupesCriteria stored_;
+  TWorkingCriteria criteria_;
+  TTwStatusServer& status_;
+  TTwThreadManager* manager_;
+  std::unique_ptr<TFilePool> pool_;
+  std::atomic<int> stage_{fsStarted};
+};
+
+}  // namespace tw
