@@ -297,7 +297,6 @@ TEST(ThreadManager, AttachingOverALiveThreadEndsTheOldOneAndIgnoresItsLateNotice
   TTwThreadManager manager(loop);
   int oldNotices = 0;
   auto first = std::make_unique<TLambdaWorker>(UntilCancelled());
-  TLambdaWorker* firstRaw = first.get();
   first->SetOnTerminate([&] { ++oldNotices; });
   manager.Attach(std::move(first));
   manager.Run();
@@ -305,7 +304,6 @@ TEST(ThreadManager, AttachingOverALiveThreadEndsTheOldOneAndIgnoresItsLateNotice
   loop.Drain();
   EXPECT_EQ(oldNotices, 0);
   EXPECT_EQ(manager.State(), tmsPaused);
-  (void)firstRaw;  // freed by now; only its notice could still arrive
 }
 
 // ---------------------------------------------------------------- TTwStatusServer
@@ -389,16 +387,13 @@ TEST(StatusServer, SetRangeWaitsForTheWindowAndRestartsTheCount) {
     done = true;
   });
   // The main window polls while the worker counts.
-  int32_t last = 0;
   ASSERT_TRUE(loop.PumpUntil([&] {
     const int32_t now = server.Position();
     EXPECT_GE(now, 0);
     EXPECT_LE(now, 250);
-    last = now;
     return done.load();
   }));
   worker.join();
-  (void)last;
   EXPECT_EQ(seenAfterSend, (std::vector<std::string>{"range 300"}));
   EXPECT_EQ(server.Position(), 250);
   EXPECT_EQ(server.Range(), 300);
