@@ -1,0 +1,132 @@
+#include "results/selection.h"
+
+namespace tw {
+
+namespace {
+
+class TListLock {
+ public:
+  explicit TListLock(TResultList& list) : list_(list) { list_.Lock(); }
+  ~TListLock() { list_.Unlock(); }
+  TListLock(const TListLock&) = delete;
+  TListLock& operator=(const TListLock&) = delete;
+
+ private:
+  TResultList& list_;
+};
+
+// Brackets many single-row changes so the view repaints once.
+class TViewUpdate {
+ public:
+  explicit TViewUpdate(TResultView* view) : view_(view) {
+    if (view_ != nullptr) view_->BeginUpdate();
+  }
+  ~TViewUpdate() {
+    if (view_ != nullptr) view_->EndUpdate();
+  }
+  TViewUpdate(const TViewUpdate&) = delete;
+  TViewUpdate& operator=(const TViewUpdate&) = delete;
+
+ private:
+  TResultView* view_;
+};
+
+// row -1 means every row.
+void ApplySelection(TResultList& list, int row, bool selected) {
+  if (TResultView* view = list.View(); view != nullptr) view->SetRowSelected(row, selected);
+  list.NoteSelection(row, selected);
+}
+
+bool IsOnlySelectedRow(const TResultList& list, int row) {
+  if (row < 0 || row >= list.Count() || !list.Item(row)->Has(reSelected)) return false;
+  const auto items = list.Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (static_cast<int>(i) != row && items[i]->Has(reSelected)) return false;
+  }
+  return true;
+}
+
+void ScrollToKeepHeight(TResultView& view, int newRow, int oldRow) {
+  if (oldRow <= 0) {
+    view.ScrollBy(-view.TopRow());
+    oldRow = 0;
+  }
+  view.ScrollBy(newRow - oldRow);
+}
+
+}  // namespace
+
+void SelectEntry(TResultList& list, int index, int mode) {
+  TListLock lock(list);
+  if (index < 0 || index >= list.Count()) return;
+  const bool selected = list.Item(index)->Has(reSelected);
+  bool wanted = selected;
+  if (mode == seToggle) wanted = !selected;
+  if (mode == seSelect) wanted = true;
+  if (mode == seDeselect) wanted = false;
+  if (wanted != selected) ApplySelection(list, index, wanted);
+}
+
+void SetSelection(TResultList& list, int mode) {
+  TListLock lock(list);
+  if (mode == smSelectAll || mode == smSelectNone) {
+    ApplySelection(list, -1, mode == smSelectAll);
+    return;
+  }
+  if (mode != smInvert) return;
+  TViewUpdate update(list.View());
+  for (int i = 0; i < list.Count(); ++i) SelectEntry(list, i, seToggle);
+}
+
+void SelectSet(TResultList& list, int index) {
+  TListLock lock(list);
+  const int first = list.GroupFirst(index);
+  if (first < 0) return;
+  const int last = list.GroupLast(index);
+  for (int k = first; k <= last; ++k) SelectEntry(list, k, seSelect);
+}
+
+void MoveFocus(TResultList& list, int newRow, int oldRow, int selectionMode, bool keepHeight,
+               bool ctrlHeld) {
+  TListLock lock(list);
+  if (newRow < 0 || newRow >= list.Count()) return;
+  TResultView* view = list.View();
+  if (view != nullptr) view->SetFocusedRow(newRow);
+
+  const bool moveSelection = selectionMode == 1 || (selectionMode == 0 && !ctrlHeld);
+  if (moveSelection) {
+    if (IsOnlySelectedRow(list, oldRow)) {
+      SelectEntry(list, oldRow, seToggle);
+    } else {
+      SetSelection(list, smSelectNone);
+    }
+    SelectEntry(list, newRow, seSelect);
+  }
+
+  if (view == nullptr) return;
+  if (keepHeight) {
+    ScrollToKeepHeight(*view, newRow, oldRow);
+  } else {
+    view->MakeRowVisible(newRow);
+  }
+}
+
+void MoveToPreviousGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
+  TListLock lock(list);
+  TResultView* view = list.View();
+  const int focused = view != nullptr && view->FocusedRow() > 0 ? view->FocusedRow() : 0;
+  if (focused == 0 || focused >= list.Count()) return;
+  MoveFocus(list, list.GroupFirst(focused - 1), focused, 0, keepHeight, ctrlHeld);
+}
+
+void MoveToNextGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
+  TListLock lock(list);
+  TResultView* view = list.View();
+  const int focused = view != nullptr && view->FocusedRow() > 0 ? view->FocusedRow() : 0;
+  if (focused >= list.Count()) return;
+  const int target = list.GroupLast(focused) + 1;
+  if (target >= list.Count()) return;
+  MoveFocus(list, target, focused, 0, keepHeight, ctrlHeld);
+}
+
+}  // namespace tw
