@@ -532,6 +532,7 @@ int TResultList::IndexOf(const TResultEntry* entry) const {
 // Groups and selection
 
 int TResultList::GroupFirst(int index) const {
+  if (index < 0 || index >= Count()) return -1;
   const uint8_t dark = Item(index)->Flags & reDark;
   while (index > 0 && (Item(index - 1)->Flags & reDark) == dark) --index;
   return index;
@@ -539,6 +540,7 @@ int TResultList::GroupFirst(int index) const {
 
 int TResultList::GroupLast(int index) const {
   const int count = Count();
+  if (index < 0 || index >= count) return -1;
   const uint8_t dark = Item(index)->Flags & reDark;
   while (index + 1 < count && (Item(index + 1)->Flags & reDark) == dark) ++index;
   return index;

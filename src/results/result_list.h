@@ -178,8 +178,9 @@ class TResultList final : public TResultManager {
   // Single checks; virtual entries refuse to be checked.
   void Check(TResultEntry* entry);
   void Uncheck(TResultEntry* entry);
-  void Check(int index) { Check(items_[static_cast<size_t>(index)]); }
-  void Uncheck(int index) { Uncheck(items_[static_cast<size_t>(index)]); }
+  // Rows outside 0..Count()-1 are ignored.
+  void Check(int index) { Check(RowOrNull(index)); }
+  void Uncheck(int index) { Uncheck(RowOrNull(index)); }
 
   // mode 0 unchecks, 1 checks, 2 toggles.
   void CheckAll(int mode);
@@ -202,7 +203,8 @@ class TResultList final : public TResultManager {
   int RemoveIf(const std::function<bool(const TResultEntry&)>& remove);
   int IndexOf(const TResultEntry* entry) const;
 
-  // The display range of the group (run of equal reDark) that holds row index.
+  // The display range of the group (run of equal reDark) that holds row index; -1 for a
+  // row outside the list.
   int GroupFirst(int index) const;
   int GroupLast(int index) const;
   // Recomputes the shading from GroupKey; SortKey becomes GroupKey.
@@ -222,6 +224,9 @@ class TResultList final : public TResultManager {
  private:
   class TGuard;
 
+  TResultEntry* RowOrNull(int index) const {
+    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)] : nullptr;
+  }
   void MakeEntry(TFileInfos& record, TResultEntry& entry);
   void StoreEntry(TResultEntry* entry);
   void GrowItems(size_t capacity);

@@ -172,6 +172,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         TCheckCase{"SingleCheck", [](TResultList& l) { l.Check(0); l.Check(0); }, "x......."},
         TCheckCase{"VirtualRefusesCheck", [](TResultList& l) { l.Check(5); }, "........"},
+        TCheckCase{"RowsOutsideIgnored", [](TResultList& l) { l.Check(-1); l.Check(8); l.CheckSet(true, 8); }, "........"},
         TCheckCase{"UncheckUnchecked", [](TResultList& l) { l.Uncheck(2); }, "........"},
         TCheckCase{"CheckAll", [](TResultList& l) { l.CheckAll(1); }, "xxxxx.xx"},
         TCheckCase{"CheckAllThenToggle", [](TResultList& l) { l.CheckAll(1); l.CheckAll(2); }, "........"},
@@ -375,6 +376,16 @@ TEST(CompareEntries, Keys) {
   a.Name = "x\xFF";
   b.Name = "x";
   EXPECT_GT(CompareEntries(a, b, rkName), 0);
+}
+
+TEST_F(ResultListFixture, GroupBounds) {
+  EXPECT_EQ(list.GroupFirst(2), 0);
+  EXPECT_EQ(list.GroupLast(0), 2);
+  EXPECT_EQ(list.GroupFirst(3), 3);
+  EXPECT_EQ(list.GroupLast(3), 3);
+  EXPECT_EQ(list.GroupLast(6), 7);
+  EXPECT_EQ(list.GroupFirst(8), -1);
+  EXPECT_EQ(list.GroupLast(-1), -1);
 }
 
 TEST_F(ResultListFixture, MarkGroupsShadesRunsOfEqualKey) {
