@@ -114,6 +114,9 @@ class TForm1 : public TStatusWindow {
   int ProgressBar1Position = 0;
   bool AnimationActive = false;
   int ActivePage = pgTwinsift;
+  // The control a check or a question pointed at last (its window name).
+  std::string FocusedControl;
+  int AnimationTask = -1;
   std::string Title = "Twinsift Pro";
 
   // ScanCriteria of the current result list: built when a scan starts, kept until the next.
@@ -258,7 +261,7 @@ class TForm1 : public TStatusWindow {
   bool scanRunning_ = false;
   bool aborted_ = false;
   bool progressTimer_ = false;
-  std::chrono::system_clock::time_point startTime_{};
+  std::chrono::steady_clock::time_point startTime_{};
   int32_t lastPosition_ = -1;
   int lastPercent_ = -1;
 };

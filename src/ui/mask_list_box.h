@@ -20,8 +20,10 @@ class TMaskListBox : public TControl {
   bool Empty() const { return Items.empty(); }
   int IndexOf(std::string_view mask) const;
   std::span<const TCheckListLine> Lines() const { return Items; }
-  // Lower-cases the mask; an existing one is checked and moved to the end.
-  void AddChecked(std::string_view mask);
+  // Lower-cases the mask; an existing one takes the check mark and moves to the end. A
+  // new one selects the first item when none was selected.
+  void Add(std::string_view mask, bool checked);
+  void AddChecked(std::string_view mask) { Add(mask, true); }
   void Delete(int index);
   void Clear();
   void UncheckAll();
