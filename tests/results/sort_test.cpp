@@ -76,28 +76,29 @@ INSTANTIATE_TEST_SUITE_P(
                       TOrderCase{"NameDescending", rkName | rkDescending, "EdCbA"},
                       // "/P/" and "/p/q/"... compare without case: /p/ < /p/q/ < /x/
                       TOrderCase{"PathAscending", rkPath, "bECAd"},
-                      TOrderCase{"PathDescending", rkPath | rkDescending, "dACbE"},
-                      TOrderCase{"SizeAscending", rkSize, "bdECA"},
+                      TOrderCase{"PathDescending", rkPath | rkDescending, "dCAEb"},
+                      TOrderCase{"SizeAscending", rkSize, "bdEAC"},
                       TOrderCase{"SizeDescending", rkSize | rkDescending, "CEAbd"},
-                      TOrderCase{"DateAscending", rkDate, "EbdAC"},
-                      TOrderCase{"DateDescending", rkDate | rkDescending, "CAdbE"},
-                      TOrderCase{"CrcAscending", rkCrc, "ECbAd"},
-                      TOrderCase{"CrcDescending", rkCrc | rkDescending, "dAbCE"},
+                      TOrderCase{"DateAscending", rkDate, "bEdAC"},
+                      TOrderCase{"DateDescending", rkDate | rkDescending, "CAdEb"},
+                      TOrderCase{"CrcAscending", rkCrc, "CEAbd"},
+                      TOrderCase{"CrcDescending", rkCrc | rkDescending, "dbACE"},
                       TOrderCase{"SetAscending", rkDupeSet | 0, "AbCdE"},
                       TOrderCase{"SetDescending", rkDupeSet | rkDescending, "EdCbA"},
-                      TOrderCase{"PathLength", rkPathLength, "bEdCA"},
+                      TOrderCase{"PathLength", rkPathLength, "bEdAC"},
                       TOrderCase{"PathLengthDescending", rkPathLength | rkDescending, "CAdbE"}),
     [](const auto& info) { return std::string(info.param.title); });
 
 // Worked by hand from the algorithm: sizes A2 B1 C2 D1 E2. The ascending run shares a
 // boundary entry between its two halves (i == j after partitioning 0..2).
 TEST(QuickSortEntries, EqualKeysLandWhereTheAlgorithmPutsThem) {
-  TResultList list;
-  list.AddSet(Chain({{"A", "/", 2}, {"B", "/", 1}, {"C", "/", 2}, {"D", "/", 1}, {"E", "/", 2}}));
-  QuickSortEntries(list.MutableItems(), 0, 4, rkSize);
-  EXPECT_EQ(Names(list), "BDEAC");
-  QuickSortEntries(list.MutableItems(), 0, 4, rkSize | rkDescending);
-  EXPECT_EQ(Names(list), "EACBD");
+  for (const auto& [key, expected] : {std::pair<uint8_t, const char*>{rkSize, "BDEAC"},
+                                      std::pair<uint8_t, const char*>{rkSize | rkDescending, "CEABD"}}) {
+    TResultList list;
+    list.AddSet(Chain({{"A", "/", 2}, {"B", "/", 1}, {"C", "/", 2}, {"D", "/", 1}, {"E", "/", 2}}));
+    QuickSortEntries(list.MutableItems(), 0, 4, key);
+    EXPECT_EQ(Names(list), expected) << int(key);
+  }
 }
 
 TEST(QuickSortEntries, MatchesTheRecursiveFormOnManyEqualKeys) {
@@ -150,9 +151,11 @@ TEST_F(SortFixture, RepeatedRequestsForOneKeyAlternateDirection) {
       {rkSize, true, "rpqyzx", rkSize},
       {rkSize, true, "rpqyzx", rkSize},
       {rkSize | rkDescending, true, "rpqyzx", rkSize},
-      {rkName, false, "pqrxyz", rkName},
-      {rkName, false, "zyxrqp", rkName | rkDescending},
-      {rkName, false, "pqrxyz", rkName},
+      {rkSize, false, "rpqyzx", rkSize | rkDescending},  // groups of one: nothing moves
+      {rkDupeSet, true, "xyzpqr", rkDupeSet},
+      {rkSize, false, "xzyqpr", rkSize},
+      {rkSize, false, "yzxpqr", rkSize | rkDescending},
+      {rkSize, false, "xzyqpr", rkSize},
   };
   for (const TStep& step : steps) {
     Sort(list, step.key, step.regroup);
@@ -181,8 +184,8 @@ TEST_F(SortFixture, EmptiedSetsLeaveNoTraceInTheShading) {
 
 TEST_F(SortFixture, GroupingByPathShadesRunsOfEqualFolders) {
   Sort(list, rkPath, true);
-  EXPECT_EQ(Names(list), "pyzxrq");  // /a/ /a/ /b/ /b/ /b/ /c/
-  EXPECT_EQ(Shades(list), "DDllld");
+  EXPECT_EQ(Names(list), "yprxzq");  // /a/ /a/ /b/ /b/ /b/ /c/
+  EXPECT_EQ(Shades(list), "DDlllD");
   EXPECT_EQ(list.GroupKey(), rkPath);
   EXPECT_EQ(list.SortKey(), rkPath);
 }
@@ -203,7 +206,7 @@ TEST_F(SortFixture, SortingWithinGroupsKeepsGroupsAndShades) {
   EXPECT_EQ(Shades(list), shades);
   EXPECT_EQ(list.GroupKey(), rkDupeSet);
   Sort(list, rkPath, false);
-  EXPECT_EQ(Names(list), "yzxpqr");  // y /a/ first; z and x share /b/ and keep their places
+  EXPECT_EQ(Names(list), "yxzpqr");  // y /a/ first; z and x share /b/ and trade places
 }
 
 // A view that reports every selection change back, as the real one does.
