@@ -159,7 +159,7 @@ TEST_F(InputChecksTest, UnattendedSwapTakesOkAndLogsTheAnswer) {
   EXPECT_EQ(upper.Text, "9");
   ASSERT_FALSE(NewLogLines().empty());
   const std::string text = Fmt(askSwapRangeValues, {"9", "3"});
-  const std::string& line = NewLogLines().back();
+  const std::string line = NewLogLines().back();
   EXPECT_NE(line.find(text.substr(0, text.find('\r'))), std::string::npos) << line;
   EXPECT_NE(line.find("[" + AnswerLabel(idOK) + "]"), std::string::npos) << line;
 }
