@@ -1,0 +1,172 @@
+#include "results/selection.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "results/fake_result_view.h"
+#include "results/result_list_helpers.h"
+
+namespace tw {
+namespace {
+
+using testing::Chain;
+
+// A view with a scroll position that reports selection changes back, as the real one does.
+class TScrollingView : public TFakeResultView {
+ public:
+  void SetRowSelected(int row, bool selected) override {
+    TFakeResultView::SetRowSelected(row, selected);
+    if (list != nullptr) list->NoteSelection(row, selected);
+  }
+  int TopRow() const override { return top; }
+  void ScrollBy(int rows) override {
+    TFakeResultView::ScrollBy(rows);
+    top += rows;
+  }
+  TResultList* list = nullptr;
+  int top = 0;
+};
+
+// Groups in display order: rows 0-2 {a b c}, 3 {d}, 4-5 {e f}.
+class SelectionFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    view.list = &list;
+    list.AddSet(Chain({{"a"}, {"b"}, {"c"}}));
+    list.AddSet(Chain({{"d"}}));
+    list.AddSet(Chain({{"e"}, {"f"}}));
+  }
+  void Select(std::initializer_list<int> rows) {
+    for (const int row : rows) list.NoteSelection(row, true);
+    view.calls.clear();
+  }
+  // '*' for a selected row, '.' for another.
+  std::string Selected() const {
+    std::string out;
+    for (const TResultEntry* e : list.Items()) out += e->Has(reSelected) ? '*' : '.';
+    return out;
+  }
+
+  TScrollingView view;
+  TResultList list{&view};
+};
+
+TEST_F(SelectionFixture, SetSelectionModes) {
+  Select({1, 4});
+  SetSelection(list, smInvert);
+  EXPECT_EQ(Selected(), "*.**.*");
+  SetSelection(list, smSelectNone);
+  EXPECT_EQ(Selected(), "......");
+  EXPECT_EQ(view.calls.back(), "select -1 off");
+  SetSelection(list, smSelectAll);
+  EXPECT_EQ(Selected(), "******");
+  EXPECT_EQ(view.calls.back(), "select -1 on");
+}
+
+TEST_F(SelectionFixture, SelectEntryTellsTheViewOnlyOfChanges) {
+  struct TCase {
+    int mode;
+    bool before;
+    bool after;
+    size_t viewCalls;
+  };
+  const TCase cases[] = {
+      {seSelect, false, true, 1},   {seSelect, true, true, 0},    {seDeselect, true, false, 1},
+      {seDeselect, false, false, 0}, {seToggle, false, true, 1},  {seToggle, true, false, 1},
+  };
+  for (const TCase& c : cases) {
+    list.NoteSelection(2, c.before);
+    view.calls.clear();
+    SelectEntry(list, 2, c.mode);
+    EXPECT_EQ(list.Item(2)->Has(reSelected), c.after) << c.mode << c.before;
+    EXPECT_EQ(view.calls.size(), c.viewCalls) << c.mode << c.before;
+  }
+  SelectEntry(list, 6, seSelect);
+  SelectEntry(list, -1, seSelect);
+  EXPECT_EQ(Selected(), "......");
+}
+
+TEST_F(SelectionFixture, SelectSetAddsTheWholeGroup) {
+  Select({4});
+  SelectSet(list, 1);
+  EXPECT_EQ(Selected(), "***.*.");
+}
+
+TEST(Selection, WorksWithoutAView) {
+  TResultList list;
+  list.AddSet(Chain({{"a"}, {"b"}}));
+  SelectSet(list, 0);
+  EXPECT_TRUE(list.Item(1)->Has(reSelected));
+  SetSelection(list, smInvert);
+  EXPECT_FALSE(list.Item(0)->Has(reSelected));
+}
+
+TEST_F(SelectionFixture, MoveFocusCarriesTheSelectionUnlessCtrlOrModeTwo) {
+  struct TCase {
+    const char* title;
+    std::initializer_list<int> selected;
+    int mode;
+    bool ctrl;
+    const char* after;
+  };
+  const TCase cases[] = {
+      {"lone old row", {1}, 0, false, "...*.."},
+      {"several rows", {0, 1, 5}, 0, false, "...*.."},
+      {"old row not selected", {5}, 0, false, "...*.."},
+      {"ctrl held", {1}, 0, true, ".*...."},
+      {"mode 1 ignores ctrl", {1, 4}, 1, true, "...*.."},
+      {"mode 2", {1}, 2, false, ".*...."},
+  };
+  for (const TCase& c : cases) {
+    SetSelection(list, smSelectNone);
+    Select(c.selected);
+    MoveFocus(list, 3, 1, c.mode, false, c.ctrl);
+    EXPECT_EQ(Selected(), c.after) << c.title;
+    EXPECT_EQ(view.focused, 3) << c.title;
+    EXPECT_EQ(view.calls.back(), "visible 3") << c.title;
+  }
+}
+
+TEST_F(SelectionFixture, LoneSelectedOldRowIsDeselectedNotTheWholeView) {
+  Select({1});
+  MoveFocus(list, 3, 1, 0, false, false);
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"select 1 off", "select 3 on", "visible 3"}));
+}
+
+TEST_F(SelectionFixture, MovesBetweenGroups) {
+  struct TCase {
+    int focused;
+    bool next;
+    int target;  // -1: the focus stays
+  };
+  const TCase cases[] = {
+      {-1, true, 3}, {0, true, 3},  {2, true, 3},   {3, true, 4}, {4, true, -1}, {5, true, -1},
+      {-1, false, -1}, {0, false, -1}, {2, false, 0}, {3, false, 0}, {4, false, 3}, {5, false, 4},
+  };
+  for (const TCase& c : cases) {
+    view.focused = c.focused;
+    c.next ? MoveToNextGroup(list, false, false) : MoveToPreviousGroup(list, false, false);
+    EXPECT_EQ(view.focused, c.target < 0 ? c.focused : c.target) << c.focused << c.next;
+  }
+}
+
+TEST_F(SelectionFixture, KeepHeightScrollsByTheDistanceMoved) {
+  view.top = 2;
+  view.focused = 3;
+  MoveToNextGroup(list, true, true);
+  EXPECT_EQ(view.focused, 4);
+  EXPECT_EQ(view.top, 3);
+
+  // Leaving row 0 scrolls to the top first.
+  view.top = 1;
+  view.focused = 0;
+  MoveToNextGroup(list, true, true);
+  EXPECT_EQ(view.focused, 3);
+  EXPECT_EQ(view.top, 3);
+  EXPECT_EQ(Selected(), "......");  // Ctrl held
+}
+
+}  // namespace
+}  // namespace tw
