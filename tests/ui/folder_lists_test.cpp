@@ -1,0 +1,323 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "ui/form_fixture.h"
+
+namespace tw {
+namespace {
+
+class FolderListsTest : public FormTest {
+ protected:
+  std::vector<TFolderEntry> Entries(const TFolderList& list) const { return list.Items; }
+};
+
+TEST_F(FolderListsTest, ExistingSubfolderMakesTheNewRecursiveFolderSimple) {
+  const std::string data = MakeFolder("Data");
+  const std::string old = MakeFolder("Data/Old");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsRecursive));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgExistingFolderIsSubdirOfNew, {old, data})});
+  EXPECT_EQ(Entries(form().CLBoxFo), (std::vector<TFolderEntry>{{old, dsSimple}, {data, dsSimple}}));
+}
+
+TEST_F(FolderListsTest, FolderInsideARecursiveOneIsAddedInactiveUnlessExcludedThere) {
+  const std::string data = MakeFolder("Data");
+  const std::string old = MakeFolder("Data/Old");
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsRecursive));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgNewFolderIsSubdirOfExisting, {old, data})});
+  EXPECT_EQ(form().CLBoxFo.Items.back().State, dsIgnore);
+
+  form().ClearFolderList(form().CLBoxFo);
+  ui_.ClearCalls();
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, old, -1, false, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsRecursive));
+  EXPECT_TRUE(ui_.Boxes().empty());
+  EXPECT_EQ(form().CLBoxFo.Items.back().State, dsRecursive);
+}
+
+TEST_F(FolderListsTest, DuplicateFoldersAreRefusedUnlessOneIsAnExclusionInTheOtherList) {
+  const std::string data = MakeFolder("Data");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsRecursive));
+  EXPECT_FALSE(form().AddFolder(form().ClBoxFo2, data + "/", -1, false, dsSimple));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgAlreadyInList, {data})});
+  EXPECT_TRUE(form().ClBoxFo2.Empty());
+
+  ui_.ClearCalls();
+  EXPECT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, false, dsExclude));
+  EXPECT_TRUE(ui_.Boxes().empty());
+
+  // The same list holding it inactive still refuses it.
+  const std::string other = MakeFolder("Other");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, other, -1, false, dsIgnore));
+  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, other, -1, false, dsRecursive));
+  EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgAlreadyInList, {other}));
+}
+
+TEST_F(FolderListsTest, ReplaceDropsTheOldEntry) {
+  const std::string data = MakeFolder("Data");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, true, dsRecursive));
+  EXPECT_TRUE(form().CLBoxFo.Empty());
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{data, dsRecursive}}));
+  EXPECT_TRUE(ui_.Boxes().empty());
+}
+
+TEST_F(FolderListsTest, PathsAreStoredWithoutTrailingSlashExceptTheRoot) {
+  const std::string data = MakeFolder("Data");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data + "//", -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, "/", -1, false, dsExclude));
+  EXPECT_EQ(form().CLBoxFo.Items[0].Text, data);
+  EXPECT_EQ(form().ClBoxFo2.Items[0].Text, "/");
+  EXPECT_TRUE(form().ButtonRemoveFo.Enabled);
+
+  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, Path("missing"), -1, false, dsSimple));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDirNotFound, {Path("missing")})});
+}
+
+TEST_F(FolderListsTest, InsertPositionAndSelection) {
+  const std::string a = MakeFolder("a"), b = MakeFolder("b"), c = MakeFolder("c");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, c, 0, false, dsSimple));
+  EXPECT_EQ(form().CLBoxFo.Items[0].Text, c);
+  EXPECT_EQ(form().CLBoxFo.Items[1].Text, a);
+  EXPECT_EQ(form().CLBoxFo.ItemIndex, 1);  // the first entry stays selected
+  EXPECT_EQ(form().CLBoxFo.TopIndex, 0);   // the new one was scrolled into view
+}
+
+TEST_F(FolderListsTest, CatalogueAndArchiveFiles) {
+  const std::string zip = MakeFile("x.zip", "PK");
+  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, Path("none.twc"), -1, false));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgCatNotFound, {Path("none.twc")})});
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
+  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, zip, -1, false));
+  EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgAlreadyInList, {zip}));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, -1, true));
+  EXPECT_TRUE(form().CLBoxFo.Empty());
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{zip, dsArchive}}));
+}
+
+TEST_F(FolderListsTest, DroppedPaths) {
+  const std::string folder = MakeFolder("drop");
+  const std::string zip = MakeFile("A.ZIP", "PK");
+  const std::string text = MakeFile("notes.txt", "x");
+  const std::string link = Path("link");
+  std::filesystem::create_directory_symlink(folder, link);
+
+  struct TCase {
+    std::string Path;
+    bool Accepted;
+  };
+  for (const TCase& c : {TCase{folder, true}, TCase{zip, true}, TCase{text, false}, TCase{link, true},
+                         TCase{Path("gone"), false}}) {
+    EXPECT_EQ(TForm1::CanAcceptDroppedPath(c.Path), c.Accepted) << c.Path;
+  }
+  EXPECT_TRUE(form().AddDroppedPath(form().CLBoxFo, folder, -1, dmExclude));
+  EXPECT_TRUE(form().AddDroppedPath(form().ClBoxFo2, link, -1, dmAdd));  // the link's target
+  EXPECT_TRUE(form().AddDroppedPath(form().CLBoxFo, zip, 0, dmAdd));
+  EXPECT_FALSE(form().AddDroppedPath(form().CLBoxFo, text, -1, dmAdd));
+  EXPECT_EQ(Entries(form().CLBoxFo), (std::vector<TFolderEntry>{{zip, dsArchive}, {folder, dsExclude}}));
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{folder, dsRecursive}}));
+}
+
+TEST_F(FolderListsTest, RemoveSelectsTheNextEntryOrFirstSelectsOne) {
+  const std::string a = MakeFolder("a"), b = MakeFolder("b"), c = MakeFolder("c");
+  for (const auto& p : {a, b}) ASSERT_TRUE(form().AddFolder(form().CLBoxFo, p, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, c, -1, false, dsSimple));
+  form().CLBoxFo.ItemIndex = -1;
+  form().ClBoxFo2.ItemIndex = -1;
+  form().ButtonRemoveFoClick();  // nothing selected: the first fresh entry gets selected
+  EXPECT_EQ(form().CLBoxFo.Count(), 2);
+  EXPECT_EQ(form().CLBoxFo.ItemIndex, 0);
+  form().ButtonRemoveFoClick();
+  EXPECT_EQ(Entries(form().CLBoxFo), (std::vector<TFolderEntry>{{b, dsSimple}}));
+  EXPECT_EQ(form().CLBoxFo.ItemIndex, 0);
+  form().ButtonRemoveFoClick();
+  EXPECT_TRUE(form().CLBoxFo.Empty());
+  EXPECT_TRUE(form().ButtonRemoveFo.Enabled);  // the library list still has an entry
+  form().SelectFolderEntry(form().ClBoxFo2, 0);
+  form().ButtonRemoveFoClick();
+  EXPECT_FALSE(form().ButtonRemoveFo.Enabled);
+}
+
+TEST_F(FolderListsTest, StateIconSteps) {
+  const std::string a = MakeFolder("a");
+  const std::string zip = MakeFile("z.zip", "PK");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
+  std::vector<TDirState> backwards;
+  for (int i = 0; i < 4; ++i) {
+    form().StepFolderState(form().CLBoxFo, 0, false);
+    backwards.push_back(form().CLBoxFo.Items[0].State);
+  }
+  EXPECT_EQ(backwards, (std::vector<TDirState>{dsSimple, dsIgnore, dsExclude, dsRecursive}));
+  form().StepFolderState(form().CLBoxFo, 0, true);
+  EXPECT_EQ(form().CLBoxFo.Items[0].State, dsExclude);
+  EXPECT_EQ(form().FolderStateHint, Str(hntDirExclude));
+  form().StepFolderState(form().CLBoxFo, 1, true);
+  EXPECT_EQ(form().CLBoxFo.Items[1].State, dsArchiveIgnore);
+  form().StepFolderState(form().CLBoxFo, 1, false);
+  EXPECT_EQ(form().CLBoxFo.Items[1].State, dsArchive);
+  EXPECT_EQ(form().FolderStateHint, Str(hntCatSimple));
+}
+
+TEST_F(FolderListsTest, MoveBetweenListsAndDeactivate) {
+  const std::string a = MakeFolder("a"), b = MakeFolder("b");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, -1, false, dsRecursive));
+  form().MoveFolderEntry(form().CLBoxFo, 1, form().ClBoxFo2, -1);
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{b, dsRecursive}}));
+  EXPECT_EQ(form().CLBoxFo.Count(), 1);
+  form().DeactivateFolders(form().ClBoxFo2);
+  EXPECT_EQ(form().ClBoxFo2.Items[0].State, dsIgnore);
+}
+
+TEST_F(FolderListsTest, AddFolderDialogUsesTheSelectedEntrysListAndState) {
+  const std::string a = MakeFolder("a"), b = MakeFolder("b");
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, a, -1, false, dsExclude));
+  form().SelectFolderEntry(form().ClBoxFo2, 0);
+  ui_.QueueFolder(b);
+  form().ButtonAddFoClick();
+  ASSERT_EQ(ui_.FolderDialogs().size(), 1u);
+  EXPECT_EQ(ui_.FolderDialogs()[0].first, Str(lblAddFolderCpt));
+  EXPECT_EQ(ui_.FolderDialogs()[0].second, a);
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{a, dsExclude}, {b, dsExclude}}));
+
+  ui_.QueueFolder(std::nullopt);  // cancelled
+  form().ButtonAddFoClick();
+  EXPECT_EQ(form().ClBoxFo2.Count(), 2);
+}
+
+TEST_F(FolderListsTest, AddCatalogueDialogStartsAtTheLastListedArchive) {
+  const std::string zip = MakeFile("arch/one.zip", "PK");
+  const std::string twc = MakeFile("cats/two.twc", "x");
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
+  form().CLBoxFo.ItemIndex = -1;
+  ui_.QueueOpenFile(twc);
+  form().ButtonAddCatClick();
+  ASSERT_EQ(ui_.OpenDialogs().size(), 1u);
+  const TFileDialogOptions options = ui_.OpenDialogs()[0];
+  EXPECT_EQ(options.title, Str(lblAddCatfileCpt));
+  EXPECT_EQ(options.initialPath, Path("arch/"));
+  ASSERT_EQ(options.filters.size(), 3u);
+  EXPECT_EQ(options.filters[0], Str(lblAllSupportedFilter) + " (*.twc, *.zip)|*.twc;*.zip");
+  EXPECT_EQ(options.filters[2], Str(lblArchiveFilter) + "|*.zip");
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{twc, dsArchive}}));
+}
+
+// ---- masks
+
+struct TCorrectMaskCase {
+  int Answer;
+  std::vector<std::string> Items;
+  std::string EditAfter;
+};
+
+TEST_F(FolderListsTest, BareExtensionAsksWhetherToAddAStar) {
+  const TCorrectMaskCase cases[] = {
+      {idYes, {"*.bak"}, ""},
+      {idNo, {".bak"}, ""},
+      {idCancel, {}, ".bak"},
+  };
+  for (const auto& c : cases) {
+    form().ClearMaskList(form().CLBoxExMa);
+    ui_.ClearCalls();
+    ui_.SetBoxAnswer(c.Answer);
+    form().EditExMa.Text = ".bak";
+    form().ButtonAddExMaClick();
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(askCorrectMask, {".bak"})});
+    std::vector<std::string> items;
+    for (const auto& line : form().CLBoxExMa.Items) items.push_back(line.Text);
+    EXPECT_EQ(items, c.Items) << c.Answer;
+    EXPECT_EQ(form().EditExMa.Text, c.EditAfter);
+  }
+  form().EditExMa.Text = ".tar.gz";
+  ui_.ClearCalls();
+  form().ButtonAddExMaClick();
+  EXPECT_TRUE(ui_.Boxes().empty());
+  EXPECT_EQ(form().CLBoxExMa.Items.back().Text, ".tar.gz");
+}
+
+TEST_F(FolderListsTest, UnattendedBareExtensionIsKeptAsTyped) {
+  form().SetExecMode(TTwMessages::ExecModePassive);
+  form().EditLiMa.Text = ".doc";
+  form().ButtonAddLiMaClick();
+  EXPECT_TRUE(ui_.Boxes().empty());
+  ASSERT_EQ(form().CLBoxLiMa.Count(), 1);
+  EXPECT_EQ(form().CLBoxLiMa.Items[0].Text, ".doc");
+}
+
+TEST_F(FolderListsTest, MaskAddedTwiceEndsCheckedAtTheEndInLowerCase) {
+  form().EditLiMa.Text = "*.BAK";
+  form().ButtonAddLiMaClick();
+  form().EditLiMa.Text = "*.txt";
+  form().ButtonAddLiMaClick();
+  form().CLBoxLiMa.Items[0].Checked = false;
+  form().EditLiMa.Text = "*.bak";
+  form().ButtonAddLiMaClick();
+  ASSERT_EQ(form().CLBoxLiMa.Count(), 2);
+  EXPECT_EQ(form().CLBoxLiMa.Items[1].Text, "*.bak");
+  EXPECT_TRUE(form().CLBoxLiMa.Items[1].Checked);
+  EXPECT_TRUE(form().ButtonRemoveLiMa.Enabled);
+  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 1);  // the selection moved with its mask
+
+  form().EditLiMa.Text = "[a";
+  form().ButtonAddLiMaClick();
+  EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgInvalidMask, {"[a"}));
+  EXPECT_EQ(form().CLBoxLiMa.Count(), 2);
+  EXPECT_EQ(form().EditLiMa.Text, "[a");
+}
+
+TEST_F(FolderListsTest, DroppedFilesBecomeMasks) {
+  form().DropFilesOnMaskList(form().CLBoxExMa, {"/x/report.doc", "/x/notes"}, false);
+  ASSERT_EQ(form().CLBoxExMa.Count(), 1);
+  EXPECT_EQ(form().CLBoxExMa.Items[0].Text, "*.doc");
+  form().ClearMaskList(form().CLBoxExMa);
+  form().DropFilesOnMaskList(form().CLBoxExMa, {"/x/report.doc", "/x/notes", "/x/[bad"}, true);
+  std::vector<std::string> items;
+  for (const auto& line : form().CLBoxExMa.Items) items.push_back(line.Text);
+  EXPECT_EQ(items, (std::vector<std::string>{"report.doc", "notes"}));
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[bad"})});
+}
+
+TEST_F(FolderListsTest, RemoveAndEditMasks) {
+  for (const char* mask : {"*.a", "*.b"}) ASSERT_TRUE(form().AddMask(form().CLBoxLiMa, mask, true, true));
+  form().CLBoxLiMa.ItemIndex = -1;
+  form().ButtonRemoveMaskClick(form().CLBoxLiMa);
+  EXPECT_EQ(form().CLBoxLiMa.Count(), 2);
+  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 1);  // the selection moved with its mask
+  form().ButtonRemoveMaskClick(form().CLBoxLiMa);
+  EXPECT_EQ(form().CLBoxLiMa.Items[0].Text, "*.b");
+  form().EditMask(form().CLBoxLiMa, 0);
+  EXPECT_EQ(form().EditLiMa.Text, "*.b");
+  EXPECT_TRUE(form().CLBoxLiMa.Empty());
+  EXPECT_FALSE(form().ButtonRemoveLiMa.Enabled);
+
+  EXPECT_FALSE(form().AddMask(form().CLBoxLiMa, "[z", true, true));
+  EXPECT_TRUE(ui_.Boxes().empty());
+  EXPECT_TRUE(form().AddMask(form().CLBoxLiMa, "*.Z", false, false));
+  EXPECT_FALSE(form().CLBoxLiMa.Items[0].Checked);
+}
+
+TEST_F(FolderListsTest, PendingMaskTextIsOfferedForAdding) {
+  form().EditLiMa.Text = "*.jpg";
+  form().EditExMa.Text = "*.tmp";
+  ui_.QueueBoxAnswer(idYes);
+  ui_.QueueBoxAnswer(idNo);
+  form().CheckPendingMasks();
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Fmt(askAddMask, {"*.jpg"}), Fmt(askAddMask, {"*.tmp"})}));
+  EXPECT_EQ(form().CLBoxLiMa.Count(), 1);
+  EXPECT_TRUE(form().CLBoxExMa.Empty());
+  EXPECT_EQ(form().EditExMa.Text, "*.tmp");
+
+  form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: Yes
+  ui_.ClearCalls();
+  form().CheckPendingMasks();
+  EXPECT_TRUE(ui_.Boxes().empty());
+  EXPECT_EQ(form().CLBoxExMa.Count(), 1);
+}
+
+}  // namespace
+}  // namespace tw
