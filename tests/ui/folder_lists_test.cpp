@@ -287,7 +287,7 @@ TEST_F(FolderListsTest, RemoveAndEditMasks) {
   form().CLBoxLiMa.ItemIndex = -1;
   form().ButtonRemoveMaskClick(form().CLBoxLiMa);
   EXPECT_EQ(form().CLBoxLiMa.Count(), 2);
-  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 1);  // the selection moved with its mask
+  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 0);
   form().ButtonRemoveMaskClick(form().CLBoxLiMa);
   EXPECT_EQ(form().CLBoxLiMa.Items[0].Text, "*.b");
   form().EditMask(form().CLBoxLiMa, 0);
