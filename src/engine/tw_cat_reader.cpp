@@ -100,10 +100,11 @@ bool TTwCatReader::TakeFixedPart(const uint8_t* bytes, size_t length) const {
 void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
   if (entry.Id <= 0 || static_cast<uint64_t>(entry.Id) <= baseId_) return;
   if (static_cast<uint64_t>(entry.Id) >= slotCount_) return;
-  const std::string& parent = Folder(entry.DirId);
-  if (parent.empty()) return;
+  if (Folder(entry.DirId).empty()) return;
   const size_t index = static_cast<size_t>(entry.Id) - baseId_ - 1;
+  // Grown before the parent's folder is looked up: growing moves the folders.
   if (index >= folders_.size()) folders_.resize(index + 1);
+  const std::string& parent = Folder(entry.DirId);
   std::string& folder = folders_[index];
   if (!folder.empty()) return;
   folder.reserve(parent.size() + entry.Name.size() + 1);

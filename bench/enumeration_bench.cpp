@@ -1,0 +1,122 @@
+// The walk of a warm tree of 100,000 small files in 1,000 folders by the enumeration
+// thread (records into the job queue, taken off by a consumer as the grouping would),
+// against `find DIR -type f | wc -l` on the same tree. Prints both medians and their ratio.
+//
+//   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BENCH=ON
+//   cmake --build build-bench --target enumeration_bench && ./build-bench/enumeration_bench [files] [runs]
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/job_queue.h"
+#include "engine/thread_browse.h"
+#include "engine/tw_status_server.h"
+#include "ui/console/console_main_loop.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class TQuietWindow : public tw::TStatusWindow {
+ public:
+  void ShowStatusText(int, const std::optional<std::string>&) override {}
+  void StartAnimation(int) override {}
+  void ResetProgress(int32_t) override {}
+  void FillCrashState(tw::TCrashState&) override {}
+  void ShowExceptionReport(const tw::TExceptionReport&) override {}
+};
+
+bool MakeTree(const std::string& root, int files, int folders) {
+  for (int d = 0; d < folders; ++d) {
+    const std::string folder = root + "/d" + std::to_string(d / 32) + "/e" + std::to_string(d);
+    std::error_code ec;
+    std::filesystem::create_directories(folder, ec);
+    if (ec) return false;
+    for (int f = d; f < files; f += folders) {
+      const std::string path = folder + "/file" + std::to_string(f) + ".dat";
+      const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+      if (fd < 0) return false;
+      close(fd);
+    }
+  }
+  return true;
+}
+
+double TimeFind(const std::string& root) {
+  const std::string command = "find '" + root + "' -type f | wc -l > /dev/null";
+  const auto start = Clock::now();
+  if (std::system(command.c_str()) != 0) std::fprintf(stderr, "find failed\n");
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+double TimeWalk(const std::string& root, size_t& found) {
+  tw::TConsoleMainLoop loop;
+  TQuietWindow window;
+  tw::TTwStatusServer status(loop, window);
+  auto queue = std::make_shared<tw::TJobQueue>();
+  tw::TBrowseSettings settings;
+  settings.AttribFilter.ExcludeMask = 0x04;
+  settings.FreshList.Add(tw::dsRecursive, root);
+  const auto start = Clock::now();
+  tw::TThreadBrowse browse(std::move(settings), queue, status, nullptr);
+  // The grouping's part: take every record off the queue and drop it.
+  std::thread consumer([&] {
+    size_t n = 0;
+    while (tw::TFileInfosPtr record = queue->Pop()) {
+      benchmark::DoNotOptimize(record.get());
+      ++n;
+    }
+    found = n;
+  });
+  browse.SafeResume();
+  while (!browse.Ended()) loop.RunPending(std::chrono::milliseconds(1));
+  consumer.join();
+  const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+  loop.RunPending(std::chrono::milliseconds(0));
+  return seconds;
+}
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  return values[values.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int files = argc > 1 ? std::atoi(argv[1]) : 100000;
+  const int runs = argc > 2 ? std::atoi(argv[2]) : 7;
+  std::string root = (std::filesystem::temp_directory_path() / "twenum-bench-XXXXXX").string();
+  if (mkdtemp(root.data()) == nullptr) return 1;
+  if (!MakeTree(root, files, 1000)) {
+    std::fprintf(stderr, "cannot make the tree in %s\n", root.c_str());
+    return 1;
+  }
+  size_t found = 0;
+  TimeFind(root);  // warm the caches
+  TimeWalk(root, found);
+  std::vector<double> findTimes;
+  std::vector<double> walkTimes;
+  for (int i = 0; i < runs; ++i) {
+    findTimes.push_back(TimeFind(root));
+    walkTimes.push_back(TimeWalk(root, found));
+  }
+  const double find = Median(findTimes);
+  const double walk = Median(walkTimes);
+  std::printf("files %zu (of %d)\nfind | wc -l  median %.1f ms\nenumeration   median %.1f ms\nratio %.2f\n", found,
+              files, find * 1000, walk * 1000, walk / find);
+  std::error_code ec;
+  std::filesystem::remove_all(root, ec);
+  return found == static_cast<size_t>(files) ? 0 : 2;
+}

@@ -1,0 +1,243 @@
+#pragma once
+// Runs the enumeration thread for real over trees, archives and catalogues written in a
+// private temporary folder, and collects what came out of it: the records in the job
+// queue, the end marker, what reached the main window, the log lines and message boxes.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "common/fake_user_interface.h"
+#include "common/test_main_loop.h"
+#include "engine/job_queue.h"
+#include "engine/thread_browse.h"
+#include "engine/tw_status_server.h"
+#include "engine/tw_thread_manager.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "messages/tw_log.h"
+
+namespace tw::enumeration {
+
+// A folder below the system's temporary folder, removed with everything in it.
+class TTree {
+ public:
+  TTree() {
+    std::string templ = (std::filesystem::temp_directory_path() / "twenum-XXXXXX").string();
+    if (mkdtemp(templ.data()) != nullptr) root_ = templ + "/";
+  }
+  ~TTree() {
+    std::error_code ec;
+    if (root_.empty()) return;
+    // Read-only folders made by a test must not keep their contents from going.
+    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
+         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
+      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
+    }
+    std::filesystem::remove_all(root_, ec);
+  }
+  TTree(const TTree&) = delete;
+  TTree& operator=(const TTree&) = delete;
+
+  // The root, ending in "/".
+  const std::string& Root() const { return root_; }
+  std::string Path(const std::string& relative) const { return root_ + relative; }
+
+  std::string Folder(const std::string& relative) const {
+    std::filesystem::create_directories(Path(relative));
+    std::string path = Path(relative);
+    if (path.back() != '/') path += '/';
+    return path;
+  }
+
+  // Writes a file (folders on the way are made); mtime, when given, in Unix seconds UTC.
+  std::string File(const std::string& relative, const std::string& bytes = "",
+                   std::optional<int64_t> mtime = std::nullopt) const {
+    const std::string path = Path(relative);
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+    if (mtime) {
+      const struct timespec times[2] = {{*mtime, 0}, {*mtime, 0}};
+      EXPECT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+    }
+    return path;
+  }
+
+ private:
+  std::string root_;
+};
+
+// Sets the process's time zone for one test and puts the old one back.
+class TTimeZone {
+ public:
+  explicit TTimeZone(const char* zone) {
+    if (const char* old = std::getenv("TZ")) old_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TTimeZone() {
+    if (old_) {
+      setenv("TZ", old_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TTimeZone(const TTimeZone&) = delete;
+  TTimeZone& operator=(const TTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> old_;
+};
+
+// The main window's side, recording what arrives.
+class TRecordingWindow : public TStatusWindow {
+ public:
+  void ShowStatusText(int index, const std::optional<std::string>& path) override {
+    Events.push_back("status " + std::to_string(index) + (path ? " " + *path : ""));
+  }
+  void StartAnimation(int task) override { Events.push_back("task " + std::to_string(task)); }
+  void ResetProgress(int32_t range) override { Events.push_back("range " + std::to_string(range)); }
+  void FillCrashState(TCrashState& state) override {
+    state.Position = 0;
+    state.Range = 3;
+    state.Version = kProgramVersion;
+    state.CriteriaLetter = "c";
+    Events.push_back("crash state");
+  }
+  void ShowExceptionReport(const TExceptionReport& report) override {
+    Events.push_back("report " + report.ThreadName());
+  }
+
+  std::vector<std::string> Events;
+};
+
+// A walk with a hook before every folder is opened: the hook returns an errno to fail the
+// open with (0 to go on), or acts on the walk (cancel, pause, remove, throw).
+class THookedBrowse : public TThreadBrowse {
+ public:
+  using THook = std::function<int(THookedBrowse&, const std::string& path)>;
+  THookedBrowse(TBrowseSettings settings, std::shared_ptr<TJobQueue> queue, TTwStatusServer& status,
+                TTwThreadManager* manager, THook hook)
+      : TThreadBrowse(std::move(settings), std::move(queue), status, manager), hook_(std::move(hook)) {}
+
+ protected:
+  int OpenFolder(int parentFd, const char* name, const std::string& path) override {
+    if (hook_) {
+      if (const int err = hook_(*this, path); err != 0) {
+        errno = err;
+        return -1;
+      }
+    }
+    return TThreadBrowse::OpenFolder(parentFd, name, path);
+  }
+
+ private:
+  THook hook_;
+};
+
+struct TWalkResult {
+  std::vector<TFileInfosPtr> Records;
+  bool EndMarker = false;
+  uint8_t ManagerState = 0;
+  std::vector<std::string> Events;
+  std::vector<std::string> Log;
+  std::vector<const TTwLogDetails*> LogDetails;
+  std::vector<TBoxCall> Boxes;
+  int32_t Position = 0;
+  int32_t Fresh = 0;
+  int32_t Library = 0;
+
+  // Path + name of every record, in queue order.
+  std::vector<std::string> FullNames() const {
+    std::vector<std::string> names;
+    for (const auto& r : Records) names.push_back(r->Path + r->Name);
+    return names;
+  }
+  const TFileInfos* Find(const std::string& fullName) const {
+    for (const auto& r : Records) {
+      if (r->Path + r->Name == fullName) return r.get();
+    }
+    return nullptr;
+  }
+  bool LogHas(const std::string& text) const {
+    for (const auto& line : Log) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  bool HasEvent(const std::string& event) const {
+    for (const auto& e : Events) {
+      if (e == event) return true;
+    }
+    return false;
+  }
+};
+
+class EnumerationTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    TTwCatalogue::Instance().ResetToBuiltIn();
+    TTwMessages::Instance().SetUserInterface(&ui_);
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
+    TTwMessages::Instance().SetScriptActive(false);
+  }
+  void TearDown() override { TTwMessages::Instance().SetUserInterface(nullptr); }
+
+  // Runs one enumeration to its end on its own thread and collects everything.
+  TWalkResult Walk(TBrowseSettings settings, THookedBrowse::THook hook = nullptr,
+                   std::function<void(TTwStatusServer&)> prepare = nullptr) {
+    ui_.ClearCalls();
+    const size_t logStart = TTwLog::Instance().Count();
+    testing::TTestMainLoop loop;
+    TRecordingWindow window;
+    TTwStatusServer status(loop, window);
+    if (prepare) prepare(status);
+    auto queue = std::make_shared<TJobQueue>();
+    TWalkResult result;
+    {
+      TTwThreadManager manager(loop);
+      auto thread = std::make_unique<THookedBrowse>(std::move(settings), queue, status, &manager, std::move(hook));
+      THookedBrowse* browse = thread.get();
+      manager.Attach(std::move(thread));
+      manager.Run();
+      EXPECT_TRUE(loop.PumpUntil([&] { return browse->Ended(); })) << "the walk did not end";
+      loop.Drain();
+      result.ManagerState = manager.State();
+      result.Fresh = browse->FreshList().FilesFound();
+      result.Library = browse->LibraryList().FilesFound();
+    }
+    result.EndMarker = queue->Finished();
+    while (TFileInfosPtr record = queue->Pop()) result.Records.push_back(std::move(record));
+    result.Events = window.Events;
+    result.Position = status.Position();
+    for (size_t i = logStart; i < TTwLog::Instance().Count(); ++i) {
+      result.Log.push_back(TTwLog::Instance().Line(i));
+      result.LogDetails.push_back(TTwLog::Instance().Details(i));
+    }
+    result.Boxes = ui_.Boxes();
+    return result;
+  }
+
+  static TBrowseSettings Settings() {
+    TBrowseSettings settings;
+    settings.AttribFilter.ExcludeMask = 0x04;  // the default: system files left out
+    return settings;
+  }
+
+  TFakeUserInterface ui_;
+};
+
+}  // namespace tw::enumeration

@@ -1,0 +1,355 @@
+// Catalogues and ZIP archives as sources of the enumeration.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/little_endian.h"
+#include "catalogue/tw_catfile.h"
+#include "catalogue/zip_builder.h"
+#include "engine/enumeration_fixture.h"
+#include "platform/file_time.h"
+
+namespace tw::enumeration {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ::testing::UnorderedElementsAre;
+using test::TZipBuilder;
+using test::TZipItem;
+
+constexpr uint16_t kDosDate = (24 << 9) | (3 << 5) | 18;  // 2004-03-18
+constexpr uint16_t kDosTime = (21 << 11) | (39 << 5) | 21;  // 21:39:42
+
+uint64_t Calendar(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second) {
+  TSystemTime st;
+  st.Year = year;
+  st.Month = month;
+  st.Day = day;
+  st.Hour = hour;
+  st.Minute = minute;
+  st.Second = second;
+  uint64_t ft = 0;
+  EXPECT_TRUE(SystemTimeToFileTime(st, ft));
+  return ft;
+}
+
+TZipItem Item(std::string name, std::string data, uint32_t attributes = 0x20) {
+  TZipItem item;
+  item.Name = std::move(name);
+  item.Data = std::move(data);
+  item.ExternalAttributes = attributes;
+  item.DosDate = kDosDate;
+  item.DosTime = kDosTime;
+  return item;
+}
+
+// An archive of every kind of entry the enumeration has to tell apart.
+std::string MailArchive() {
+  TZipBuilder zip;
+  TZipItem readme = Item("inbox/readme.txt", "hello");
+  readme.Flags = 0x0800;  // the name is UTF-8
+  readme.Crc = 0x3610A686;
+  zip.Add(readme);
+  TZipItem deflated = Item("top.bin", "\x4b\x04\x00", 0x21);
+  deflated.Method = 8;
+  deflated.UncompressedSize = 1000;
+  deflated.Crc = 0xDEADBEEF;
+  zip.Add(deflated);
+  zip.Add(Item("\xD6\xD0\xCE\xC4.txt", "gbk"));  // "中文" in the legacy code page, no UTF-8 flag
+  zip.Add(Item("inbox/", "", 0x10));
+  zip.Add(Item("unixdir/", "", 0x41ED0000));  // a Unix archiver: mode bits only, no directory bit
+  TZipItem huge = Item("big/huge.iso", "zz");
+  huge.Zip64 = true;
+  huge.Zip64Uncompressed = 5000000000ULL;
+  huge.Zip64Compressed = 2;
+  zip.Add(huge);
+  zip.Add(Item("inbox/.secret", "s", 0x22));
+  zip.Add(Item("driver.sys", "d", 0x24));
+  return zip.Build();
+}
+
+std::string WriteFile(const TTree& tree, const std::string& relative, const std::string& bytes) {
+  return tree.File(relative, bytes);
+}
+
+// ---------------------------------------------------------------- ZIP archives
+
+TEST_F(EnumerationTest, ListedArchiveGivesItsEntriesUnderItsFileName) {
+  TTimeZone zone("CET-1");  // MS-DOS times are local already: no shift may happen
+  TTree tree;
+  const std::string archive = WriteFile(tree, "old/mail.zip", MailArchive());
+
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, archive);
+  const TWalkResult walk = Walk(std::move(settings));
+
+  EXPECT_THAT(walk.FullNames(), ElementsAre("mail.zip>/inbox/readme.txt", "mail.zip>/top.bin", "mail.zip>/中文.txt",
+                                            "mail.zip>/big/huge.iso", "mail.zip>/inbox/.secret"));
+  ASSERT_EQ(walk.Records.size(), 5u);
+  const TFileInfos& readme = *walk.Records[0];
+  EXPECT_EQ(readme.Name, "readme.txt");
+  EXPECT_EQ(readme.Path, "mail.zip>/inbox/");
+  EXPECT_EQ(readme.Size, 5u);
+  EXPECT_EQ(readme.Date, Calendar(2004, 3, 18, 21, 39, 42));
+  EXPECT_EQ(readme.Attributes, 0x20u);
+  EXPECT_EQ(readme.Crc, 0x3610A686u);
+  EXPECT_EQ(readme.Flags, 0x31);
+  const TFileInfos& deflated = *walk.Records[1];
+  EXPECT_EQ(deflated.Path, "mail.zip>/");
+  EXPECT_EQ(deflated.Size, 1000u) << "the uncompressed size";
+  EXPECT_EQ(deflated.Crc, 0xDEADBEEFu);
+  EXPECT_EQ(deflated.Attributes, 0x21u);
+  EXPECT_EQ(walk.Records[3]->Size, 5000000000ULL) << "ZIP64 sizes are read whole";
+  EXPECT_EQ(walk.Records[4]->Attributes, 0x22u);
+  EXPECT_EQ(walk.Fresh, 5);
+  EXPECT_EQ(walk.Position, 1);
+}
+
+TEST_F(EnumerationTest, ArchiveInTheLibraryListMarksItsEntries) {
+  TTree tree;
+  const std::string archive = WriteFile(tree, "lib.ZIP", MailArchive());
+  TBrowseSettings settings = Settings();
+  settings.LibraryList.Add(dsArchive, archive);
+  const TWalkResult walk = Walk(std::move(settings));
+  ASSERT_EQ(walk.Records.size(), 5u);
+  for (const auto& record : walk.Records) EXPECT_EQ(record->Flags, 0x39) << record->Name;
+  EXPECT_EQ(walk.Records[0]->Path, "lib.ZIP>/inbox/");
+}
+
+TEST_F(EnumerationTest, ArchivesMetInFoldersAreReadUnderTheirFullPathOnlyWhenAsked) {
+  TTree tree;
+  TZipBuilder zip;
+  zip.Add(Item("docs/a.txt", "12345"));
+  zip.Add(Item("b.txt", "123"));
+  const std::string archive = WriteFile(tree, "w/old/mail.zip", zip.Build());
+  tree.File("w/old/note.txt", "1234");
+  WriteFile(tree, "w/old/garbage.zip", "this is no archive at all");
+
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsRecursive, tree.Path("w"));
+  // The archive itself (over 100 bytes) fails the size filter; its entries are filtered alone.
+  settings.SizeFilter = {fmLimitTo, 1, 100, 0};
+  TBrowseSettings without = settings;
+  settings.ScanArchives = true;
+  const TWalkResult walk = Walk(std::move(settings));
+
+  ASSERT_GT(std::filesystem::file_size(archive), 100u);
+  EXPECT_THAT(walk.FullNames(), UnorderedElementsAre(tree.Path("w/old/note.txt"), tree.Path("w/old/garbage.zip"),
+                                                     archive + ">/docs/a.txt", archive + ">/b.txt"));
+  const TFileInfos* entry = walk.Find(archive + ">/docs/a.txt");
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry->Path, archive + ">/docs/");
+  EXPECT_EQ(entry->Flags, 0x31);
+  EXPECT_FALSE(walk.LogHas("I/O-错误")) << "an archive that is not one is skipped without a word";
+
+  const TWalkResult plain = Walk(std::move(without));
+  EXPECT_THAT(plain.FullNames(), UnorderedElementsAre(tree.Path("w/old/note.txt"), tree.Path("w/old/garbage.zip")));
+}
+
+TEST_F(EnumerationTest, ReadingAnArchiveLeavesTheWalksSubfolderSettingAsItWas) {
+  TTree tree;
+  TZipBuilder zip;
+  zip.Add(Item("in.txt", "1"));
+  const std::string bytes = zip.Build();
+  for (const char* folder : {"simple", "recursive"}) {
+    for (int i = 0; i < 4; ++i) {
+      const std::string base = std::string(folder) + "/";
+      WriteFile(tree, base + "z" + std::to_string(i) + ".zip", bytes);
+      tree.File(base + "sub" + std::to_string(i) + "/f.txt");
+    }
+  }
+
+  TBrowseSettings settings = Settings();
+  settings.ScanArchives = true;
+  settings.NameFilter.LimitMasks.emplace();
+  settings.NameFilter.LimitMasks->Add(TMask("f.txt"));
+  settings.FreshList.Add(dsSimple, tree.Path("simple"));
+  settings.FreshList.Add(dsRecursive, tree.Path("recursive"));
+  const TWalkResult walk = Walk(std::move(settings));
+
+  std::vector<std::string> expected;
+  for (int i = 0; i < 4; ++i) expected.push_back(tree.Path("recursive/sub" + std::to_string(i) + "/f.txt"));
+  EXPECT_THAT(walk.FullNames(), ::testing::UnorderedElementsAreArray(expected))
+      << "no subfolder of the simple folder, every subfolder of the recursive one";
+}
+
+// ---------------------------------------------------------------- catalogues
+
+TCatEntry Dir(int32_t id, int32_t parent, std::string name, uint32_t attributes = 0x10) {
+  TCatEntry e;
+  e.Kind = ckDirEntry;
+  e.Attributes = attributes;
+  e.DirId = parent;
+  e.Id = id;
+  e.Name = std::move(name);
+  return e;
+}
+
+TCatEntry File(int32_t dir, std::string name, uint64_t size, uint8_t flags = 0, uint32_t attributes = 0x20) {
+  TCatEntry e;
+  e.Kind = ckFileEntry;
+  e.Attributes = attributes;
+  e.DirId = dir;
+  e.Name = std::move(name);
+  e.Size = size;
+  e.Time = FileTimeFromUnix(1079611200, 0);  // 2004-03-18 12:00:00 UTC
+  e.Crc = 0x11223344;
+  e.MiddleSample = 0x55667788;
+  e.Flags = flags;
+  return e;
+}
+
+std::string WriteCatalogue(const std::string& path, uint16_t flags, uint32_t baseId,
+                           const std::vector<TCatEntry>& entries) {
+  TTwCatfile cat;
+  EXPECT_TRUE(cat.OpenNew(path, true));
+  EXPECT_TRUE(cat.AddCodePageBlock());
+  cat.Header().WriterMark = 1;
+  cat.Header().Flags = flags;
+  cat.Header().BaseId = baseId;
+  for (const TCatEntry& entry : entries) {
+    std::string bytes;
+    EXPECT_TRUE(EncodeCatEntry(entry, bytes));
+    EXPECT_TRUE(cat.AppendEntry(bytes));
+  }
+  EXPECT_EQ(cat.Close(), 0u);
+  return path;
+}
+
+// C:/photos/ as the base (ids 1 and 2), then 2004/march/ and a hidden folder below 2004.
+std::vector<TCatEntry> PhotoEntries() {
+  return {Dir(1, 0, "C:"),
+          Dir(2, 1, "photos"),
+          File(2, "cover.jpg", 10, 0x03),
+          Dir(3, 2, "2004"),
+          Dir(4, 3, "march"),
+          File(4, "a.jpg", 1000, 0x03),
+          File(4, "odd-flags.jpg", 20, 0x47),  // bits a catalogue cannot mean
+          File(4, "driver.sys", 30, 0, 0x24),
+          Dir(5, 3, ".private", 0x12),
+          File(5, "secret.jpg", 40),
+          File(99, "nowhere.jpg", 50),  // a directory that was never written
+          File(-7, "negative.jpg", 60)};
+}
+
+TEST_F(EnumerationTest, ListedCatalogueGivesItsFilesWithRebuiltFolders) {
+  TTimeZone zone("CET-1");
+  TTree tree;
+  const std::string catalogue =
+      WriteCatalogue(tree.Path("photos.twc"), cfDirAttributes | cfChecksums, 2, PhotoEntries());
+
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, catalogue);
+  const TWalkResult walk = Walk(std::move(settings));
+
+  EXPECT_THAT(walk.FullNames(), ElementsAre("photos.twc>/cover.jpg", "photos.twc>/2004/march/a.jpg",
+                                            "photos.twc>/2004/march/odd-flags.jpg",
+                                            "photos.twc>/2004/.private/secret.jpg"));
+  ASSERT_EQ(walk.Records.size(), 4u);
+  const TFileInfos& a = *walk.Records[1];
+  EXPECT_EQ(a.Name, "a.jpg");
+  EXPECT_EQ(a.Path, "photos.twc>/2004/march/");
+  EXPECT_EQ(a.Size, 1000u);
+  EXPECT_EQ(a.Date, Calendar(2004, 3, 18, 13, 0, 0)) << "stored UTC, handed on as local time";
+  EXPECT_EQ(a.Attributes, 0x20u);
+  EXPECT_EQ(a.Crc, 0x11223344u);
+  EXPECT_EQ(a.MiddleSample, 0x55667788u);
+  EXPECT_EQ(a.Flags, 0x13);
+  EXPECT_EQ(walk.Records[2]->Flags, 0x13) << "only the checksum bits of a stored flags byte count";
+  EXPECT_EQ(walk.Records[3]->Flags, 0x10);
+  EXPECT_EQ(walk.Fresh, 4);
+}
+
+struct TCatalogueFilterCase {
+  const char* Label;
+  uint16_t Flags;
+  TAttribFilter Filter;
+  bool Library;
+  std::vector<std::string> Expected;
+  uint8_t FlagsOfA;
+};
+
+class EnumerationCatalogueTest : public EnumerationTest,
+                                 public ::testing::WithParamInterface<TCatalogueFilterCase> {};
+
+TEST_P(EnumerationCatalogueTest, FoldersAreFilteredOnlyWhenTheirAttributesAreStored) {
+  const TCatalogueFilterCase& c = GetParam();
+  TTree tree;
+  const std::string catalogue = WriteCatalogue(tree.Path("p.twc"), c.Flags, 2, PhotoEntries());
+  TBrowseSettings settings = Settings();
+  settings.AttribFilter = c.Filter;
+  settings.AttribFilter.ExcludeMask |= 0x10;  // a simple folder before it: catalogues are read whole all the same
+  settings.FreshList.Add(dsSimple, tree.Folder("empty"));
+  (c.Library ? settings.LibraryList : settings.FreshList).Add(dsArchive, catalogue);
+  const TWalkResult walk = Walk(std::move(settings));
+  EXPECT_THAT(walk.FullNames(), ::testing::ElementsAreArray(c.Expected)) << c.Label;
+  const TFileInfos* a = walk.Find("p.twc>/2004/march/a.jpg");
+  ASSERT_NE(a, nullptr) << c.Label;
+  EXPECT_EQ(a->Flags, c.FlagsOfA) << c.Label;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Catalogues, EnumerationCatalogueTest,
+    ::testing::Values(
+        TCatalogueFilterCase{"hidden excluded, folder attributes stored: the hidden folder is skipped whole",
+                             cfDirAttributes, {0x06, 0}, false,
+                             {"p.twc>/cover.jpg", "p.twc>/2004/march/a.jpg", "p.twc>/2004/march/odd-flags.jpg"},
+                             0x13},
+        TCatalogueFilterCase{"hidden excluded, no folder attributes: every folder is taken",
+                             0, {0x06, 0}, false,
+                             {"p.twc>/cover.jpg", "p.twc>/2004/march/a.jpg", "p.twc>/2004/march/odd-flags.jpg",
+                              "p.twc>/2004/.private/secret.jpg"},
+                             0x13},
+        TCatalogueFilterCase{"in the library list", cfDirAttributes, {0x04, 0}, true,
+                             {"p.twc>/cover.jpg", "p.twc>/2004/march/a.jpg", "p.twc>/2004/march/odd-flags.jpg",
+                              "p.twc>/2004/.private/secret.jpg"},
+                             0x1B}),
+    [](const ::testing::TestParamInfo<TCatalogueFilterCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(EnumerationTest, CatalogueWithoutBaseReadsFromItsRoots) {
+  TTree tree;
+  const std::string catalogue = WriteCatalogue(tree.Path("d.twc"), 0, 0, {Dir(1, 0, "C:"), Dir(2, 1, "x"),
+                                                                          File(2, "f.txt", 1), File(0, "top.txt", 2)});
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, catalogue);
+  const TWalkResult walk = Walk(std::move(settings));
+  EXPECT_THAT(walk.FullNames(), ElementsAre("d.twc>/C:/x/f.txt", "d.twc>/top.txt"));
+}
+
+TEST_F(EnumerationTest, TruncatedCatalogueGivesTheEntriesBeforeTheCut) {
+  TTree tree;
+  const std::string catalogue = WriteCatalogue(tree.Path("cut.twc"), 0, 0,
+                                               {Dir(1, 0, "r"), File(1, "first.txt", 1), File(1, "second.txt", 2)});
+  std::filesystem::resize_file(catalogue, std::filesystem::file_size(catalogue) - 4);
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, catalogue);
+  const TWalkResult walk = Walk(std::move(settings));
+  EXPECT_THAT(walk.FullNames(), ElementsAre("cut.twc>/r/first.txt"));
+  EXPECT_TRUE(walk.EndMarker);
+}
+
+TEST_F(EnumerationTest, SourcesThatAreGoneOrUnknownAreSkipped) {
+  TTree tree;
+  tree.File("x.rar", "not ours");
+  WriteFile(tree, "bad.twc", "TwCatF but not really a catalogue");
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, tree.Path("gone.twc"));
+  settings.FreshList.Add(dsArchive, tree.Path("gone.zip"));
+  settings.FreshList.Add(dsArchive, tree.Path("bad.twc"));
+  settings.FreshList.Add(dsArchive, tree.Path("x.rar"));
+  const TWalkResult walk = Walk(std::move(settings));
+  EXPECT_THAT(walk.Records, IsEmpty());
+  EXPECT_EQ(walk.Position, 4);
+  // A source that vanished since the scan start tested it is a file-system failure: said so.
+  EXPECT_TRUE(walk.LogHas("I/O-错误 2; 不能列出目录 \"" + tree.Path("gone.twc") + "\""));
+  EXPECT_TRUE(walk.LogHas("I/O-错误 2; 不能列出目录 \"" + tree.Path("gone.zip") + "\""));
+  EXPECT_FALSE(walk.LogHas("bad.twc"));
+  EXPECT_TRUE(walk.EndMarker);
+}
+
+}  // namespace
+}  // namespace tw::enumeration
