@@ -1,0 +1,637 @@
+#include "results/file_actions.h"
+
+#include <filesystem>
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "messages/tw_log.h"
+#include "platform/delphi_format.h"
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
+#include "platform/locale_info.h"
+#include "platform/user_interface.h"
+#include "platform/win_error.h"
+#include "results/tw_touched_directories.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int kCountdownSeconds = 30;
+constexpr uint32_t kErrorNotReady = 21;
+constexpr size_t kMaxCutName = 260;
+constexpr size_t kMaxKeptExtension = 5;
+constexpr int kQuestionIcon = 2;
+
+struct TActionTexts {
+  int NothingChecked;
+  int WholeSet;
+  int Confirm;
+  int Status;
+  int Animation;  // -1: none
+  int LogStart;
+  int LogFailure;
+  int Closing;
+  bool SearchEmptyFolders;
+};
+
+constexpr TActionTexts kDeleteTexts{msgNoFilesChecked2Delete, askAllFilesOfPairChecked2Delete, askDeleteFiles,
+                                    strDeletingChecked, aniDeleteFiles, logDeleteFiles, logIOErrorOnDelete,
+                                    msgSomeFilesNotDeleted, true};
+constexpr TActionTexts kMoveTexts{msgNoFilesChecked2Move, askAllFilesOfPairChecked2Move, askMoveFiles,
+                                  strMovingChecked, aniCopyFiles, logMoveFiles, logIOErrorOnMove,
+                                  msgSomeFilesNotMoved, true};
+constexpr TActionTexts kRecycleTexts{msgNoFilesChecked2Recycle, askAllFilesOfPairChecked2Recycle, askRecycleFiles,
+                                     strRecyclingChecked, aniRecycleFile, logRecycleFiles, logIOErrorOnRecycle,
+                                     msgSomeFilesNotRecycled, true};
+constexpr TActionTexts kLinkTexts{msgNoFilesChecked2Link, askAllFilesOfPairChecked2Link, askLinkFiles,
+                                  strLinkingChecked, -1, logLinkFiles, logIOErrorOnLink,
+                                  msgSomeFilesNotLinked, false};
+
+int AskByMode(int key, std::initializer_list<TFormatArg> args, int mode, int defaultAnswer) {
+  if (mode == famInteractive) return AskMsgFmt(key, args, defaultAnswer);
+  if (mode == famCountdown) return AskMsgCountdown(key, args, defaultAnswer, kCountdownSeconds);
+  return defaultAnswer;
+}
+
+TFileExpect ExpectOf(const TResultEntry& entry) { return {entry.Size, entry.Date}; }
+
+// A "." or ".." component would lead a path outside the folders it names.
+bool HasDotComponent(std::string_view path) {
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view part = path.substr(pos, end - pos);
+    if (part == "." || part == "..") return true;
+    pos = end + 1;
+  }
+  return false;
+}
+
+std::string WithSlash(std::string folder) {
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  return folder;
+}
+
+// Steps 1 to 3 shared by the four actions: something checked, no set wholly checked (or
+// the user wants it so), and the confirmation.
+bool Prepare(TFileActionHost& host, const TActionTexts& texts, int mode, bool forShortcuts, int confirmKey) {
+  TResultList& list = host.ResultList();
+  list.RecountChecked();
+  if (list.CheckedCount() == 0) {
+    ShowMsg(texts.NothingChecked);
+    return false;
+  }
+  const int set = list.FindFullyCheckedSet(forShortcuts);
+  if (set >= 0) {
+    const TResultEntry* firstFound = list.SetHead(set);
+    while (firstFound != nullptr && firstFound->NextInSet != nullptr) firstFound = firstFound->NextInSet;
+    const int row = list.IndexOf(firstFound);
+    if (row >= 0) host.UI().PointAtEntry(row);
+    if (AskByMode(texts.WholeSet, {set}, mode, idNo) != idYes) return false;
+  }
+  const double count = list.CheckedCount();
+  const double kilobytes = static_cast<double>(list.CheckedBytes() >> 10);
+  return AskByMode(confirmKey, {count, kilobytes}, mode, idYes) == idYes;
+}
+
+// One action run from its busy phase to its closing phase. Handled entries are only marked
+// while the files are worked through and leave the list in one pass at the end, so a run
+// over n entries costs O(n) and not one array move per file.
+class TActionRun {
+ public:
+  TActionRun(TFileActionHost& host, const TActionTexts& texts, int mode)
+      : host_(host), list_(host.ResultList()), texts_(texts), mode_(mode) {}
+  ~TActionRun() {
+    if (busy_) Abandon();
+  }
+  TActionRun(const TActionRun&) = delete;
+  TActionRun& operator=(const TActionRun&) = delete;
+
+  void BeginBusy(const std::string& statusText, std::initializer_list<TFormatArg> logArgs) {
+    host_.FormStateChange(true, true);
+    busy_ = true;
+    host_.ShowStatusLine(statusText);
+    if (texts_.Animation >= 0) host_.StartAnimation(texts_.Animation);
+    TTwLog::Instance().AddSeparator();
+    LogMsgFmt(texts_.LogStart, logArgs, 0);
+    host_.StartProgress(list_.CheckedCount());
+    host_.SetListEnabled(false);
+    if (TResultView* view = list_.View()) {
+      view->BeginUpdate();
+      viewSuspended_ = true;
+    }
+    host_.ProcessMessages();
+    if (texts_.SearchEmptyFolders && host_.FindEmptyDirs() && !TTwMessages::Instance().ScriptActive()) {
+      touched_ = std::make_unique<TTwTouchedDirectories>();
+    }
+  }
+
+  bool Stopped() const { return stopped_ || host_.Aborted(); }
+  void Stop() { stopped_ = true; }
+  void Abort() {
+    host_.SetAborted(true);
+    stopped_ = true;
+  }
+  int Mode() const { return mode_; }
+  TFileActionHost& Host() { return host_; }
+  TResultList& List() { return list_; }
+
+  void Fail(const std::string& fullName, uint32_t code) {
+    failed_ = true;
+    LogMsgFmt(texts_.LogFailure, {fullName, code}, -2);
+  }
+  void MarkFailed() { failed_ = true; }
+
+  void Handled(const TResultEntry& entry) {
+    handled_.insert(&entry);
+    if (touched_ == nullptr) return;
+    // Entries of one folder share one text, so a run of them is recorded once.
+    if (&entry.Path.str() == lastPath_) return;
+    lastPath_ = &entry.Path.str();
+    touched_->FindOrAdd(entry.Path.view());
+  }
+  bool WasHandled(const TResultEntry& entry) const { return handled_.count(&entry) != 0; }
+
+  void AfterFile() {
+    host_.StepProgress();
+    host_.ProcessMessages();
+  }
+
+  // Walks the checked entries in display order; handle returns the Windows error.
+  template <typename F>
+  void WalkChecked(F&& handle) {
+    for (int i = 0; i < list_.Count() && !Stopped(); ++i) {
+      TResultEntry& entry = *list_.Item(i);
+      if (!entry.Has(reChecked)) continue;
+      if (handle(entry) == ERROR_SUCCESS) Handled(entry);
+      AfterFile();
+    }
+  }
+
+  // Takes every handled entry out of the list; the rest keep their order and checks.
+  void Compact() {
+    if (handled_.empty()) return;
+    list_.RemoveIf([this](const TResultEntry& entry) { return handled_.count(&entry) != 0; });
+    handled_.clear();
+    lastPath_ = nullptr;
+  }
+
+  bool Close() {
+    Compact();
+    if (texts_.SearchEmptyFolders) {
+      host_.SetCancelEnabled(false);
+      if (touched_ != nullptr && !host_.Aborted()) {
+        host_.StartAnimation(aniFindFolder);
+        host_.ShowStatusLine(Str(strFindingEmptyDirs));
+        host_.ProcessMessages();
+        touched_->RemoveEmptyFolders(&host_.UI());
+      }
+      touched_.reset();
+    }
+    host_.StopProgress();
+    TResultView* view = list_.View();
+    if (view != nullptr) view->SetRowCount(list_.Count());
+    LogMsg(logOperationCompleted, 0);
+    ResumeView();
+    host_.SetListEnabled(true);
+    host_.ShowStatusLine(Str(strIdle));
+    host_.StopAnimation();
+    if (failed_ && AskMsg(texts_.Closing, idNo) == idYes) host_.UI().ShowScanLog();
+    TidyUp(list_, host_.ScanCriteria(), &host_.UI());
+    list_.RecountChecked();
+    busy_ = false;
+    host_.FormStateChange(false, false);
+    return !failed_;
+  }
+
+ private:
+  void ResumeView() {
+    if (!viewSuspended_) return;
+    viewSuspended_ = false;
+    if (TResultView* view = list_.View()) view->EndUpdate();
+  }
+
+  // An exception left the run: the files already handled must still leave the list, and
+  // the window must not stay busy.
+  void Abandon() noexcept {
+    try {
+      Compact();
+      list_.RecountChecked();
+      ResumeView();
+      host_.StopProgress();
+      host_.SetListEnabled(true);
+      host_.FormStateChange(false, false);
+    } catch (...) {
+    }
+  }
+
+  TFileActionHost& host_;
+  TResultList& list_;
+  const TActionTexts& texts_;
+  int mode_;
+  bool busy_ = false;
+  bool viewSuspended_ = false;
+  bool failed_ = false;
+  bool stopped_ = false;
+  std::unordered_set<const TResultEntry*> handled_;
+  std::unique_ptr<TTwTouchedDirectories> touched_;
+  const std::string* lastPath_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------------------
+// Move
+
+std::optional<std::string> ResolveDestination(TFileActionHost& host, const std::optional<std::string>& given) {
+  std::string folder;
+  if (given) {
+    folder = *given;
+    if (!folder.empty() && folder.front() != '/') {
+      std::error_code ignored;
+      folder = std::filesystem::absolute(folder, ignored).string();
+    }
+    if (!FolderExists(folder)) {
+      if (AskMsgFmt(askCreateDir, {folder}, idYes) != idYes) return std::nullopt;
+      if (CreateFolders(folder) != ERROR_SUCCESS) {
+        ShowMsgFmt(msgCreateDirFailed, {folder});
+        return std::nullopt;
+      }
+    }
+    return WithSlash(folder);
+  }
+  const std::optional<std::string> chosen = host.UI().ChooseFolder(Str(strSelectDestDir), std::string());
+  if (!chosen) return std::nullopt;
+  if (chosen->empty() || chosen->front() != '/' || !FolderExists(*chosen)) {
+    ShowMsg(msgDirInvalid);
+    return std::nullopt;
+  }
+  return WithSlash(*chosen);
+}
+
+// False ends the run.
+bool CheckFreeSpace(const std::string& destination, uint64_t checkedBytes, bool& goOnDespiteWriteErrors) {
+  uint64_t available = 0;
+  if (FreeSpace(destination, available) != ERROR_SUCCESS) return true;
+  if (available == 0) {
+    if (AskMsg(askDestinationNoWrite, idYes) != idYes) return false;
+    goOnDespiteWriteErrors = true;
+    return true;
+  }
+  if (checkedBytes <= available) return true;
+  return AskMsgFmt(askDestinationFreeSpace,
+                   {FormatByteSize(available), FormatByteSize(checkedBytes), FormatByteSize(checkedBytes - available)},
+                   idYes) == idYes;
+}
+
+bool IsWriteRefusal(uint32_t code) {
+  return code == ERROR_ACCESS_DENIED || code == ERROR_WRITE_PROTECT || code == kErrorNotReady ||
+         code == ERROR_WRITE_FAULT;
+}
+
+void MoveFailed(TActionRun& run, const std::string& fullName, uint32_t code, bool& goOnDespiteWriteErrors) {
+  if (IsWriteRefusal(code)) {
+    if (goOnDespiteWriteErrors) {
+      run.Fail(fullName, code);
+      return;
+    }
+    run.MarkFailed();
+    if (AskMsg(askDestinationNoWrite, idNo) == idYes) {
+      goOnDespiteWriteErrors = true;
+    } else {
+      run.Abort();
+    }
+    return;
+  }
+  if (code == ERROR_DISK_FULL) {
+    // The file stays where it was; the log and the result say so, also when nobody watches.
+    run.Fail(fullName, code);
+    run.Compact();
+    run.List().RecountChecked();
+    if (run.Mode() == famInteractive) ShowMsgFmt(msgMoveDiskFull, {FormatByteSize(run.List().CheckedBytes())});
+    run.Abort();
+    return;
+  }
+  if (code == ERROR_REQUEST_ABORTED) {
+    run.Abort();
+    return;
+  }
+  run.Fail(fullName, code);
+}
+
+// ---------------------------------------------------------------------------------------
+// Shortcuts
+
+enum class TArchiveChoice { NotAsked, Link, Skip };
+
+// Index of the answer in the archive question; negative when it could not be asked.
+int AskLinkToArchive(TFileActionHost& host, int mode) {
+  std::string text = Str(askLinkToArchive);
+  int seconds = -1;
+  if (mode == famCountdown) {
+    text += "\r\n\r\n" + Str(strCountdownDialog);
+    seconds = kCountdownSeconds;
+  }
+  const std::vector<std::string> labels{Str(lblLinkToArchive1), Str(lblLinkToArchive2), Str(lblCancel)};
+  return host.UI().CountdownDialog(text, Str(strConfirmation), kQuestionIcon, 1, labels, seconds);
+}
+
+class TShortcutRun {
+ public:
+  explicit TShortcutRun(TActionRun& run) : run_(run) {}
+
+  // False when the user ended the run at the archive question.
+  bool HandleSet(const std::vector<TResultEntry*>& members) {
+    const TResultEntry* target = nullptr;
+    if (!FindTarget(members, target)) return false;
+    if (target == nullptr) return true;
+    const std::string linkTarget = LinkTargetOf(*target);
+    const TFileExpect targetExpect = ExpectOf(*target);
+    const TFileExpect* checkTarget = target->Has(reVirtual) ? nullptr : &targetExpect;
+    for (TResultEntry* entry : members) {
+      if (run_.Stopped()) return true;
+      if (!entry->Has(reChecked) || run_.WasHandled(*entry)) continue;
+      const std::string fullName = entry->FullName();
+      const TFileExpect expect = ExpectOf(*entry);
+      const uint32_t code = ReplaceWithSymlink(fullName, linkTarget, &expect, checkTarget);
+      if (code == ERROR_SUCCESS) {
+        run_.Handled(*entry);
+      } else {
+        run_.Fail(fullName, code);
+      }
+      run_.AfterFile();
+    }
+    return true;
+  }
+
+ private:
+  bool FindTarget(const std::vector<TResultEntry*>& members, const TResultEntry*& target) {
+    target = nullptr;
+    for (const TResultEntry* entry : members) {
+      if (!entry->Has(reChecked) && !entry->Has(reVirtual) && !entry->Has(reInZip)) {
+        target = entry;
+        return true;
+      }
+    }
+    if (choice_ == TArchiveChoice::Skip) return true;
+    const TResultEntry* archived = nullptr;
+    for (const TResultEntry* entry : members) {
+      if (entry->Has(reInZip)) {
+        archived = entry;
+        break;
+      }
+    }
+    if (archived == nullptr) return true;
+    if (choice_ == TArchiveChoice::NotAsked && !Decide()) return false;
+    if (choice_ == TArchiveChoice::Link) target = archived;
+    return true;
+  }
+
+  bool Decide() {
+    if (run_.Mode() == famPassive) {
+      choice_ = TArchiveChoice::Skip;
+      return true;
+    }
+    const int answer = AskLinkToArchive(run_.Host(), run_.Mode());
+    if (answer == 0) {
+      choice_ = TArchiveChoice::Link;
+      return true;
+    }
+    if (answer == 1) {
+      choice_ = TArchiveChoice::Skip;
+      return true;
+    }
+    return false;
+  }
+
+  TActionRun& run_;
+  TArchiveChoice choice_ = TArchiveChoice::NotAsked;
+};
+
+void LinkByDisplayGroups(TActionRun& run, TShortcutRun& links) {
+  TResultList& list = run.List();
+  std::vector<TResultEntry*> members;
+  for (int first = 0; first < list.Count() && !run.Stopped();) {
+    const int last = list.GroupLast(first);
+    members.assign(list.Items().begin() + first, list.Items().begin() + last + 1);
+    if (!links.HandleSet(members)) return;
+    first = last + 1;
+  }
+}
+
+void LinkBySets(TActionRun& run, TShortcutRun& links) {
+  TResultList& list = run.List();
+  std::vector<TResultEntry*> members;
+  for (int set = 0; set < list.SetCount() && !run.Stopped(); ++set) {
+    members.clear();
+    for (TResultEntry* entry = list.SetHead(set); entry != nullptr; entry = entry->NextInSet) members.push_back(entry);
+    if (members.empty()) continue;
+    if (!links.HandleSet(members)) return;
+  }
+}
+
+// ---------------------------------------------------------------------------------------
+// Single entries
+
+void ShowOpenFailure(const std::string& what, uint32_t code) {
+  ShowMsgFmt(msgCouldNotOpen, {what, SysErrorMessage(code)});
+}
+
+size_t CharCount(const std::string& text) {
+  size_t count = 0;
+  for (const char c : text) count += (static_cast<unsigned char>(c) & 0xC0) != 0x80 ? 1 : 0;
+  return count;
+}
+
+// The extension with its dot; a leading dot marks a hidden file, not an extension.
+std::string ExtensionOf(const std::string& name) {
+  const size_t dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return {};
+  return name.substr(dot);
+}
+
+void ShowRenameFailure(uint32_t code) {
+  switch (code) {
+    case ERROR_ACCESS_DENIED:
+    case ERROR_WRITE_PROTECT:
+      ShowMsg(msgRenameFailedAccess);
+      return;
+    case ERROR_SHARING_VIOLATION:
+      ShowMsg(msgRenameFailedInUse);
+      return;
+    case ERROR_INVALID_NAME:
+      ShowMsg(msgRenameFailedInvalid);
+      return;
+    case ERROR_ALREADY_EXISTS:
+      ShowMsg(msgRenameFailedExists);
+      return;
+    default:
+      ShowMsgFmt(msgRenameFailedSys, {code, SysErrorMessage(code)});
+  }
+}
+
+TResultEntry* RowOf(TResultList& list, int index) {
+  return index >= 0 && index < list.Count() ? list.Item(index) : nullptr;
+}
+
+}  // namespace
+
+void TFileActionHost::ProcessMessages() { UI().ProcessMessages(); }
+
+uint32_t TFileActionHost::OpenWithDefaultApp(const std::string& target, const std::string& workingFolder) {
+  return tw::OpenWithDefaultApp(target, workingFolder);
+}
+
+std::string MoveTargetFolder(const std::string& destination, const std::string& folder) {
+  size_t start = 0;
+  while (start < folder.size() && folder[start] == '/') ++start;
+  return WithSlash(destination) + folder.substr(start);
+}
+
+std::string LinkTargetOf(const TResultEntry& entry) {
+  if (!entry.Has(reInZip)) return entry.FullName();
+  const std::string& path = entry.Path.str();
+  const size_t mark = path.rfind('>');
+  return mark == std::string::npos ? path : path.substr(0, mark);
+}
+
+bool DeleteCheckedFiles(TFileActionHost& host, int mode) {
+  if (!Prepare(host, kDeleteTexts, mode, false, kDeleteTexts.Confirm)) return false;
+  TActionRun run(host, kDeleteTexts, mode);
+  run.BeginBusy(Str(strDeletingChecked), {});
+  run.WalkChecked([&](const TResultEntry& entry) {
+    const std::string fullName = entry.FullName();
+    const TFileExpect expect = ExpectOf(entry);
+    const uint32_t code = DeleteFileChecked(fullName, &expect);
+    if (code != ERROR_SUCCESS) run.Fail(fullName, code);
+    return code;
+  });
+  return run.Close();
+}
+
+bool RecycleCheckedFiles(TFileActionHost& host, int mode) {
+  if (!Prepare(host, kRecycleTexts, mode, false, kRecycleTexts.Confirm)) return false;
+  TActionRun run(host, kRecycleTexts, mode);
+  run.BeginBusy(Str(strRecyclingChecked), {});
+  const std::string homeTrash = host.HomeTrash();
+  run.WalkChecked([&](const TResultEntry& entry) {
+    const std::string fullName = entry.FullName();
+    const TFileExpect expect = ExpectOf(entry);
+    const uint32_t code = MoveToTrash(fullName, &expect, homeTrash);
+    if (code != ERROR_SUCCESS) run.Fail(fullName, code);
+    return code;
+  });
+  return run.Close();
+}
+
+bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::string>& destination) {
+  const int confirmKey = destination ? askMoveFilesDestSpecified : askMoveFiles;
+  if (!Prepare(host, kMoveTexts, mode, false, confirmKey)) return false;
+  const std::optional<std::string> target = ResolveDestination(host, destination);
+  if (!target) return false;
+  bool goOnDespiteWriteErrors = false;
+  if (mode == famInteractive &&
+      !CheckFreeSpace(*target, host.ResultList().CheckedBytes(), goOnDespiteWriteErrors)) {
+    return false;
+  }
+
+  TActionRun run(host, kMoveTexts, mode);
+  run.BeginBusy(Format(Str(strMovingChecked), {*target}), {*target});
+  const TKeepGoing keepGoing = [&host] {
+    host.ProcessMessages();
+    return !host.Aborted();
+  };
+  run.WalkChecked([&](const TResultEntry& entry) {
+    const std::string fullName = entry.FullName();
+    uint32_t code = HasDotComponent(entry.Path.view()) ? ERROR_INVALID_NAME : ERROR_SUCCESS;
+    const std::string folder = MoveTargetFolder(*target, entry.Path.str());
+    if (code == ERROR_SUCCESS) code = CreateFolders(folder);
+    const TFileExpect expect = ExpectOf(entry);
+    if (code == ERROR_SUCCESS) code = MoveFileNoReplace(fullName, folder + entry.Name, &expect, keepGoing);
+    if (code != ERROR_SUCCESS) MoveFailed(run, fullName, code, goOnDespiteWriteErrors);
+    return code;
+  });
+  return run.Close();
+}
+
+bool ShortcutCheckedFiles(TFileActionHost& host, int mode) {
+  if (!Prepare(host, kLinkTexts, mode, true, kLinkTexts.Confirm)) return false;
+  TActionRun run(host, kLinkTexts, mode);
+  run.BeginBusy(Str(strLinkingChecked), {});
+  TShortcutRun links(run);
+  if (host.ResultList().GroupKey() == rkDupeSet) {
+    LinkByDisplayGroups(run, links);
+  } else {
+    LinkBySets(run, links);
+  }
+  return run.Close();
+}
+
+void LaunchEntry(TFileActionHost& host, int index) {
+  const TResultEntry* entry = RowOf(host.ResultList(), index);
+  if (entry == nullptr || entry->Has(reVirtual)) return;
+  const uint32_t code = host.OpenWithDefaultApp(entry->FullName(), entry->Path.str());
+  if (code != ERROR_SUCCESS) ShowOpenFailure(entry->Name, code);
+}
+
+void OpenEntryFolder(TFileActionHost& host, int index) {
+  const TResultEntry* entry = RowOf(host.ResultList(), index);
+  if (entry == nullptr) return;
+  const std::string folder = entry->Has(reInZip) ? LinkTargetOf(*entry) : entry->Path.str();
+  const uint32_t code = host.OpenWithDefaultApp(folder, std::string());
+  if (code != ERROR_SUCCESS) ShowOpenFailure(folder, code);
+}
+
+void OpenGroupFolders(TFileActionHost& host, int index) {
+  TResultList& list = host.ResultList();
+  const int first = list.GroupFirst(index);
+  if (first < 0) return;
+  const int last = list.GroupLast(index);
+  std::unordered_set<std::string> opened;
+  for (int i = first; i <= last; ++i) {
+    const TResultEntry* entry = list.Item(i);
+    if (entry->Has(reVirtual) || entry->Has(reInZip)) return;
+    if (!opened.insert(entry->Path.str()).second) continue;
+    const uint32_t code = host.OpenWithDefaultApp(entry->Path.str(), std::string());
+    if (code != ERROR_SUCCESS) ShowOpenFailure(entry->Path.str(), code);
+  }
+}
+
+bool CanRenameEntry(const TResultEntry& entry) { return !entry.Has(reVirtual) && !entry.Has(reInZip); }
+
+std::string RenameEditText(const std::string& name, bool hideExtensions) {
+  if (!hideExtensions || CharCount(name) > kMaxCutName) return name;
+  const std::string extension = ExtensionOf(name);
+  return name.substr(0, name.size() - extension.size());
+}
+
+bool RenameEntry(TFileActionHost& host, int index, std::string text) {
+  TResultEntry* entry = RowOf(host.ResultList(), index);
+  if (entry == nullptr || !CanRenameEntry(*entry)) return false;
+  const std::string oldName = entry->Name;
+  const std::string extension = ExtensionOf(oldName);
+  if (host.HideExtensions()) {
+    // Only a name that was shown without its extension gets it back.
+    if (RenameEditText(oldName, true) != oldName) text += extension;
+  } else if (extension.size() >= 2 && extension.size() <= kMaxKeptExtension + 1) {
+    const std::string own = ExtensionOf(text);
+    if (own.empty() || own.size() > kMaxKeptExtension + 1) {
+      const int answer = AskMsgFmt(askRenameForgotExtension, {extension}, 0);
+      if (answer == idYes) text += extension;
+      if (answer == idCancel) text = oldName;
+    }
+  }
+  if (text == oldName) return false;
+  const uint32_t code = RenameFileNoReplace(entry->Path.str(), oldName, text);
+  if (code != ERROR_SUCCESS) {
+    ShowRenameFailure(code);
+    return false;
+  }
+  entry->Name = text;
+  return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,87 @@
+#pragma once
+// The actions on checked files (delete, move with folder structure, recycle, replace by a
+// link to a copy that stays) and the actions on one entry (open, open folder, rename).
+// They run on the main thread and reach the main window only through TFileActionHost.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/trash.h"
+#include "results/result_list.h"
+
+namespace tw {
+
+class TUserInterface;
+
+// How questions are put: asked, asked with a 30-second countdown, or answered by default.
+enum : int { famInteractive = 0, famCountdown = 1, famPassive = 2 };
+
+// Animations of the busy phase, passed to StartAnimation.
+enum : int {
+  aniFindFolder = 0,
+  aniFindFile = 1,
+  aniDeleteFiles = 2,
+  aniCopyFiles = 3,
+  aniRecycleFile = 4,
+};
+
+// What a file action needs of the main window.
+class TFileActionHost {
+ public:
+  virtual ~TFileActionHost() = default;
+
+  virtual TResultList& ResultList() = 0;
+  virtual TUserInterface& UI() = 0;
+  // Criteria of the scan that made the list (decides the tidy-up question).
+  virtual uint8_t ScanCriteria() const = 0;
+  // The options CBFindEmptyDirs and CBHideExtensions.
+  virtual bool FindEmptyDirs() const = 0;
+  virtual bool HideExtensions() const = 0;
+
+  // The flag the cancel button sets; FormStateChange clears it.
+  virtual bool Aborted() const = 0;
+  virtual void SetAborted(bool aborted) = 0;
+  // (true, true) enters the file-operation state, (false, false) returns to idle.
+  virtual void FormStateChange(bool busy, bool lockList) = 0;
+  virtual void ShowStatusLine(const std::string& text) = 0;
+  virtual void StartAnimation(int animation) = 0;
+  virtual void StopAnimation() = 0;
+  virtual void SetCancelEnabled(bool enabled) = 0;
+  // The progress bar: range, one step per checked file, stop.
+  virtual void StartProgress(int32_t range) = 0;
+  virtual void StepProgress() = 0;
+  virtual void StopProgress() = 0;
+  // Disabled and drawn in the button face colour while files are handled.
+  virtual void SetListEnabled(bool enabled) = 0;
+
+  virtual void ProcessMessages();
+  // Where recycled files of the home volume go.
+  virtual std::string HomeTrash() const { return DefaultHomeTrash(); }
+  // The desktop's default action for a file or folder; a Windows error number.
+  virtual uint32_t OpenWithDefaultApp(const std::string& target, const std::string& workingFolder);
+};
+
+// Each gives true when the action ran and no file failed.
+bool DeleteCheckedFiles(TFileActionHost& host, int mode);
+// No destination: the folder chooser asks for one.
+bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::string>& destination);
+bool RecycleCheckedFiles(TFileActionHost& host, int mode);
+bool ShortcutCheckedFiles(TFileActionHost& host, int mode);
+
+// The folder below destination (ending in "/") that receives a file of folder.
+std::string MoveTargetFolder(const std::string& destination, const std::string& folder);
+// What a link to entry points at: the file, or for an entry in an archive the archive.
+std::string LinkTargetOf(const TResultEntry& entry);
+
+// Single entries (index is a display row).
+void LaunchEntry(TFileActionHost& host, int index);
+void OpenEntryFolder(TFileActionHost& host, int index);
+void OpenGroupFolders(TFileActionHost& host, int index);
+// Only real files can be renamed.
+bool CanRenameEntry(const TResultEntry& entry);
+// The text the edit field starts with: without the extension when hideExtensions.
+std::string RenameEditText(const std::string& name, bool hideExtensions);
+// The end of in-place editing with text; true when the file got the new name.
+bool RenameEntry(TFileActionHost& host, int index, std::string text);
+
+}  // namespace tw
