@@ -1,0 +1,260 @@
+// The checks a scan start runs before anything starts, each with the message the person
+// sees and, in the unattended mode, the default answer.
+#include <gtest/gtest.h>
+
+#include "catalogue/tw_catfile.h"
+#include "catalogue/zip_builder.h"
+#include "engine/crc32.h"
+#include "ui/form_fixture.h"
+
+namespace tw {
+namespace {
+
+class StartScanTest : public FormTest {
+ protected:
+  void SetUp() override {
+    MakeFile("data/sub/f.txt", "x");
+    MakeFile("data/g.txt", "x");
+  }
+
+  // A started scan is run to its end so the next check starts idle.
+  bool Start() { return RunScan(); }
+
+  std::string Zip(const std::string& name) {
+    test::TZipBuilder builder;
+    test::TZipItem item;
+    item.Name = "in.txt";
+    item.Data = "x";
+    item.Crc = Crc32("x", 1);
+    builder.Add(item);
+    return MakeFile(name, builder.Build());
+  }
+
+  std::string EmptyCatalogue(const std::string& name, bool checksums) {
+    const std::string path = Path(name);
+    TTwCatfile catalogue;
+    EXPECT_TRUE(catalogue.OpenNew(path, true));
+    if (checksums) catalogue.Header().Flags |= cfChecksums;
+    EXPECT_TRUE(catalogue.AddCodePageBlock());
+    EXPECT_EQ(catalogue.Close(), 0u);
+    return path;
+  }
+};
+
+TEST_F(StartScanTest, NoCriterionDeclinedStartsNothing) {
+  form().CBSize.Checked = form().CBContent.Checked = false;
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data"), -1, false, dsRecursive));
+  ui_.SetBoxAnswer(idNo);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askNoCriterionSelected)});
+  EXPECT_EQ(form().ActivePage, pgCompOptions);
+  EXPECT_EQ(form().FocusedControl, "CBFilename");
+
+  form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: yes
+  ui_.ClearCalls();
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(ui_.Boxes().size(), 0u);
+  EXPECT_EQ(ui_.ScanLogShown(), 0);  // not shown unattended
+}
+
+TEST_F(StartScanTest, FreshListWithoutActiveEntryAsksToAddAFolder) {
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data/sub"), -1, false, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("data"), -1, false, dsRecursive));
+  ui_.SetBoxAnswer(idNo);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askNoFolderSelected)});
+  EXPECT_TRUE(ui_.FolderDialogs().empty());
+
+  ui_.SetBoxAnswer(idYes);
+  ui_.QueueFolder(std::nullopt);
+  EXPECT_FALSE(Start());  // the dialog opens, the scan still does not start
+  EXPECT_EQ(ui_.FolderDialogs().size(), 1u);
+
+  form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: no
+  ui_.ClearCalls();
+  EXPECT_FALSE(Start());
+  EXPECT_TRUE(ui_.FolderDialogs().empty());
+}
+
+TEST_F(StartScanTest, FolderInsideARecursiveFolderOfTheOtherList) {
+  const std::string data = Path("data"), sub = Path("data/sub");
+  form().InsertEntry(form().CLBoxFo, data, -1, dsRecursive);
+  form().InsertEntry(form().ClBoxFo2, sub, -1, dsSimple);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgFolderIsSubdirOfAnother, {sub, data, 1})});
+  EXPECT_EQ(form().ActivePage, pgScanOptions);
+
+  // Excluded in the fresh list: no conflict.
+  ui_.ClearCalls();
+  form().InsertEntry(form().CLBoxFo, sub, -1, dsExclude);
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(ui_.Boxes().size(), 0u);
+}
+
+TEST_F(StartScanTest, DuplicateFolders) {
+  const std::string data = Path("data");
+  form().InsertEntry(form().CLBoxFo, data, -1, dsRecursive);
+  form().InsertEntry(form().ClBoxFo2, data, -1, dsExclude);
+  EXPECT_TRUE(Start());  // excluded in the other list: accepted
+
+  form().ClearFolderList(form().ClBoxFo2);
+  form().InsertEntry(form().ClBoxFo2, data, -1, dsSimple);
+  ui_.ClearCalls();
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDuplicateFolder, {data})});
+
+  form().ClearFolderList(form().ClBoxFo2);
+  form().InsertEntry(form().CLBoxFo, data, -1, dsExclude);
+  ui_.ClearCalls();
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDuplicateFolderSameList, {data})});
+}
+
+TEST_F(StartScanTest, SameArchiveTwice) {
+  const std::string zip = Zip("a.zip");
+  form().InsertEntry(form().CLBoxFo, zip, -1, dsArchive);
+  form().InsertEntry(form().CLBoxFo, zip, -1, dsArchive);
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(form().CLBoxFo.Count(), 1);  // dropped silently
+  for (const auto& text : BoxTexts()) EXPECT_NE(text, Fmt(msgDuplicateCatfile, {zip}));
+
+  form().InsertEntry(form().ClBoxFo2, zip, -1, dsArchive);
+  ui_.ClearCalls();
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDuplicateCatfile, {zip})});
+}
+
+TEST_F(StartScanTest, MissingEntriesAskAndOkRemovesThem) {
+  const std::string gone = Path("gone.twc"), missing = Path("missing");
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().InsertEntry(form().ClBoxFo2, gone, -1, dsArchive);
+  form().InsertEntry(form().ClBoxFo2, missing, -1, dsSimple);
+
+  form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: cancel, nothing removed
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(form().ClBoxFo2.Count(), 2);
+  EXPECT_TRUE(ui_.Boxes().empty());
+
+  form().SetExecMode(TTwMessages::ExecModeDefault);
+  ui_.SetBoxAnswer(idOK);
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Fmt(askCatNotFound, {gone}), Fmt(askDirNotFound, {missing})}));
+  EXPECT_TRUE(form().ClBoxFo2.Empty());
+}
+
+TEST_F(StartScanTest, UnreadableSourcesAreSetInactiveOnOk) {
+  const std::string badCat = MakeFile("bad.twc", "not a catalogue at all");
+  const std::string badZip = MakeFile("bad.zip", "not a zip");
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().InsertEntry(form().ClBoxFo2, badCat, -1, dsArchive);
+  form().InsertEntry(form().ClBoxFo2, badZip, -1, dsArchive);
+  ui_.SetBoxAnswer(idCancel);
+  EXPECT_FALSE(Start());
+  ASSERT_EQ(ui_.Boxes().size(), 1u);
+  EXPECT_EQ(ui_.Boxes()[0].Text.find(Fmt(msgFileNotScannedReason, {badCat, ""}).substr(0, 10)), 0u);
+  EXPECT_EQ(form().ClBoxFo2.Items[0].State, dsArchive);
+
+  ui_.SetBoxAnswer(idOK);
+  ui_.ClearCalls();
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgFileNotScanned, {badZip}));
+  EXPECT_EQ(form().ClBoxFo2.Items[0].State, dsArchiveIgnore);
+  EXPECT_EQ(form().ClBoxFo2.Items[1].State, dsArchiveIgnore);
+}
+
+TEST_F(StartScanTest, CatalogueAndArchiveRestrictionsOfContentComparison) {
+  const std::string plain = EmptyCatalogue("plain.twc", false);
+  const std::string summed = EmptyCatalogue("summed.twc", true);
+  const std::string zip = Zip("z.zip");
+  const std::string rar = MakeFile("x.RAR", "r");
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+
+  struct TCase {
+    std::string Source;
+    uint8_t Range;
+    uint8_t Methods;
+    std::string Message;  // empty: the scan starts
+  };
+  const TCase cases[] = {
+      {plain, crComplete, cmFingerprint, Fmt(msgCatFileNoChecksums, {plain})},
+      {summed, crComplete, cmFingerprint, ""},
+      {summed, crComplete, cmByteByByte, MsgText(msgCatFileRestrictions)},
+      {summed, crFirstBytes, cmFingerprint, MsgText(msgCatFileRestrictions)},
+      {zip, crComplete, cmFingerprint, ""},
+      {zip, crComplete, cmFingerprint | cmByteByByte, MsgText(msgZipFileRestrictions)},
+      {rar, crComplete, cmFingerprint, Fmt(msgFileTypeNotSupported, {"*.rar"})},
+  };
+  for (const auto& c : cases) {
+    form().ClearFolderList(form().ClBoxFo2);
+    form().InsertEntry(form().ClBoxFo2, c.Source, -1, dsArchive);
+    form().ContentCriterion.Range = c.Range;
+    form().ContentCriterion.N1 = 1;
+    form().ContentCriterion.Methods = c.Methods;
+    ui_.ClearCalls();
+    EXPECT_EQ(Start(), c.Message.empty()) << c.Source;
+    if (!c.Message.empty()) {
+      EXPECT_EQ(BoxTexts(), std::vector<std::string>{c.Message}) << c.Source;
+      EXPECT_EQ(form().ClBoxFo2.ItemIndex, 0);  // pointed at
+    }
+  }
+}
+
+TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().CBScanArchives.Checked = true;
+  form().ContentCriterion.Methods = cmByteByByte;
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgZipFileRestrictions)});
+  EXPECT_EQ(form().FocusedControl, "CBScanArchives");
+}
+
+TEST_F(StartScanTest, SizeLimits) {
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().RBIgnoreFilesize.Checked = false;
+  form().RBLimitToFilesize.Checked = true;
+  form().ELimitSize1.Text = "x1";
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgInvalidNumber)});
+  EXPECT_EQ(form().ActivePage, pgScanOptions);
+
+  form().ELimitSize1.Text = "2";
+  form().ComboBoxLimitSizeUnit1.ItemIndex = 2;
+  form().ELimitSize2.Text = "100";
+  ui_.ClearCalls();
+  ui_.SetBoxAnswer(idCancel);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(askSwapRangeValues, {"2 MB", "100 KB"})});
+
+  form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: OK, swapped
+  EXPECT_TRUE(Start());
+  EXPECT_EQ(form().ELimitSize1.Text, "100");
+  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Text(), "MB");
+}
+
+TEST_F(StartScanTest, WholeFileContentWithoutExactSizesAsks) {
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().SizeCriterion.Tolerant = 1;
+  ui_.SetBoxAnswer(idCancel);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askUseExactSizeComp)});
+  form().CBSize.Checked = false;
+  ui_.SetBoxAnswer(idOK);
+  EXPECT_TRUE(Start());
+}
+
+TEST_F(StartScanTest, ChecksRunInOrderAndFailuresLeaveTheListsAlone) {
+  // Both the criterion question and a missing folder are due: the criterion comes first.
+  form().CBSize.Checked = form().CBContent.Checked = false;
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().InsertEntry(form().CLBoxFo, Path("nope"), -1, dsSimple);
+  ui_.QueueBoxAnswer(idYes);
+  ui_.QueueBoxAnswer(idCancel);
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), (std::vector<std::string>{MsgText(askNoCriterionSelected),
+                                                  Fmt(askDirNotFound, {Path("nope")})}));
+  EXPECT_EQ(form().CLBoxFo.Count(), 2);
+  EXPECT_EQ(form().State(), TFormState::Idle);
+}
+
+}  // namespace
+}  // namespace tw
