@@ -20,6 +20,8 @@ namespace {
 // that the CRCs stored in the records do not depend on our block sizes.
 constexpr uint64_t kFinalPiece = 2048;
 static_assert(TContentComparer::kCompareBlock % kFinalPiece == 0);
+constexpr size_t kCompareSlice = 128u << 10;
+static_assert(kCompareSlice % kFinalPiece == 0);
 
 bool IsVirtual(const TFileInfos& rec) { return (rec.Flags & fiVirtual) != 0; }
 bool HasCrc(const TFileInfos& rec) { return (rec.Flags & fiCrcKnown) != 0; }
@@ -270,15 +272,21 @@ bool TContentComparer::CompareBytes(TSide& a, TSide& b) {
   for (uint64_t done = 0; done < length && same;) {
     const size_t count = static_cast<size_t>(std::min<uint64_t>(kCompareBlock, length - done));
     if (!ReadRange(a, bufA, count, done) || !ReadRange(b, bufB, count, done)) return false;
-    if (std::memcmp(bufA, bufB, count) != 0) {
-      same = false;
-      const size_t at = static_cast<size_t>(std::mismatch(bufA, bufA + count, bufB).first - bufA);
-      // Blocks are whole numbers of final pieces, so a difference in the final piece
-      // lies in the last block and both ranges have been read to their end.
-      if (done + at < finalPieceStart) return false;
+    // Slices small enough to stay in the cache between the comparison and the CRCs.
+    for (size_t from = 0; from < count && same; from += kCompareSlice) {
+      const size_t n = std::min(kCompareSlice, count - from);
+      const uint8_t* pa = bufA + from;
+      const uint8_t* pb = bufB + from;
+      if (std::memcmp(pa, pb, n) != 0) {
+        same = false;
+        const size_t at = from + static_cast<size_t>(std::mismatch(pa, pa + n, pb).first - pa);
+        // Blocks and slices are whole numbers of final pieces, so a difference in the
+        // final piece lies in the last slice and both ranges have been read to their end.
+        if (done + at < finalPieceStart) return false;
+      }
+      if (crcA) regA = Crc32Update(regA, pa, n);
+      if (crcB) regB = Crc32Update(regB, pb, n);
     }
-    if (crcA) regA = Crc32Update(regA, bufA, count);
-    if (crcB) regB = Crc32Update(regB, bufB, count);
     done += count;
   }
   if (crcA) {

@@ -60,10 +60,12 @@ class TContentComparer : public TResultManager {
   // fiIoError (it then differs from everything).
   bool Compare(TFileInfos& a, TFileInfos& b);
 
-  // Bytes compared per read of each file in a byte-by-byte pass; a multiple of 2,048.
-  static constexpr size_t kCompareBlock = 6u << 20;
-  // Bytes read per step of a fingerprint pass.
-  static constexpr size_t kCrcBlock = 1u << 20;
+  // Bytes read from each file per step of a byte-by-byte pass; large, so that two files on
+  // one rotating disk are not read in small alternating pieces. A multiple of 2,048.
+  static constexpr size_t kCompareBlock = 4u << 20;
+  // Bytes read per step of a fingerprint pass (one file, so small blocks that stay in the
+  // cache do best).
+  static constexpr size_t kCrcBlock = 128u << 10;
 
  private:
   struct TSide {
