@@ -1,0 +1,241 @@
+// Whole scans through the main window: library list, archives and catalogues as sources,
+// exclusions, attribute and size filters, and cancelling a running scan.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "catalogue/tw_catfile.h"
+#include "catalogue/zip_builder.h"
+#include "engine/crc32.h"
+#include "ui/form_fixture.h"
+
+namespace tw {
+namespace {
+
+using TSets = std::vector<std::vector<std::string>>;
+
+const std::string kHello = "hello world";
+
+class ScanSourcesTest : public FormTest {
+ protected:
+  void SetUp() override {
+    MakeFile("fresh/one.txt", kHello);
+    MakeFile("fresh/two.txt", kHello);
+    MakeFile("lib/three.txt", kHello);
+    MakeFile("lib/four.txt", "library only");
+    MakeFile("lib/five.txt", "library only");
+    form().CBSize.Checked = true;
+    form().CBContent.Checked = true;
+  }
+
+  static TSets Sorted(TSets sets) {
+    for (auto& set : sets) std::sort(set.begin(), set.end());
+    std::sort(sets.begin(), sets.end());
+    return sets;
+  }
+
+  // The sets in their order, each set's members sorted: inside a set the order follows
+  // the file system's listing order, which differs between file systems.
+  TSets Members() {
+    TSets sets = Sets();
+    for (auto& set : sets) std::sort(set.begin(), set.end());
+    return sets;
+  }
+
+  std::string HelloZip(const std::string& name) {
+    test::TZipBuilder builder;
+    test::TZipItem item;
+    item.Name = "inner/copy.txt";
+    item.Data = kHello;
+    item.Crc = Crc32(kHello.data(), kHello.size());
+    builder.Add(item);
+    return MakeFile(name, builder.Build());
+  }
+
+  std::string HelloCatalogue(const std::string& name) {
+    const std::string path = Path(name);
+    TTwCatfile catalogue;
+    EXPECT_TRUE(catalogue.OpenNew(path, true));
+    catalogue.Header().Flags |= cfChecksums;
+    EXPECT_TRUE(catalogue.AddCodePageBlock());
+    TCatEntry entry;
+    entry.Kind = ckFileEntry;
+    entry.Attributes = 0x20;
+    entry.Size = kHello.size();
+    entry.Crc = Crc32(kHello.data(), kHello.size());
+    entry.Flags = fiCrcKnown;
+    entry.Name = "archived.txt";
+    std::string bytes;
+    EXPECT_TRUE(EncodeCatEntry(entry, bytes));
+    EXPECT_TRUE(catalogue.AppendEntry(bytes));
+    EXPECT_EQ(catalogue.Close(), 0u);
+    return path;
+  }
+};
+
+TEST_F(ScanSourcesTest, LibraryFilesOnlyJoinFreshOnes) {
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("lib"), -1, false, dsRecursive));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "lib/three.txt"}}));
+}
+
+TEST_F(ScanSourcesTest, ZipArchiveAsLibrarySource) {
+  const std::string zip = HelloZip("old.zip");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, -1, false));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "old.zip>/inner/copy.txt"}}));
+  for (const TResultEntry* entry : form().ResultList().Items()) {
+    const bool inZip = entry->Name == "copy.txt";
+    EXPECT_EQ(entry->Has(reVirtual), inZip);
+    EXPECT_EQ(entry->Has(reInZip), inZip);
+  }
+}
+
+TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
+  HelloZip("fresh/packed.zip");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  form().CBScanArchives.Checked = false;
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+  form().CBScanArchives.Checked = true;
+  ASSERT_TRUE(RunScan());
+  ASSERT_EQ(Sets().size(), 1u);
+  EXPECT_EQ(Sets()[0].size(), 3u);
+}
+
+TEST_F(ScanSourcesTest, CatalogueAsLibrarySource) {
+  const std::string cat = HelloCatalogue("disc.twc");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, cat, -1, false));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"disc.twc>/archived.txt", "fresh/one.txt", "fresh/two.txt"}}));
+}
+
+TEST_F(ScanSourcesTest, ExcludedFolderIsNotEntered) {
+  MakeFile("fresh/skip/copy.txt", kHello);
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh/skip"), -1, false, dsExclude));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+}
+
+TEST_F(ScanSourcesTest, SimpleFolderLeavesItsSubfoldersOut) {
+  MakeFile("fresh/deeper/copy.txt", kHello);
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsSimple));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+}
+
+TEST_F(ScanSourcesTest, AttributeFilterOnHiddenFiles) {
+  MakeFile("fresh/.hidden.txt", kHello);
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  struct TCase {
+    bool Ignore, Exclude, Limit;
+    TSets Expected;
+  };
+  const TCase cases[] = {
+      {true, false, false, {{"fresh/.hidden.txt", "fresh/one.txt", "fresh/two.txt"}}},
+      {false, true, false, {{"fresh/one.txt", "fresh/two.txt"}}},
+      {false, false, true, {}},  // a single hidden file is no set
+  };
+  form().CheckBoxHidden.Checked = true;
+  form().CheckBoxSystem.Checked = false;
+  for (const auto& c : cases) {
+    form().RBIgnoreAttributes.Checked = c.Ignore;
+    form().RBExcludeAttributes.Checked = c.Exclude;
+    form().RBLimitToAttributes.Checked = c.Limit;
+    ASSERT_TRUE(RunScan());
+    EXPECT_EQ(Sorted(Sets()), c.Expected);
+  }
+}
+
+TEST_F(ScanSourcesTest, SizeFilter) {
+  MakeFile("fresh/small1", "ab");
+  MakeFile("fresh/small2", "ab");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  form().RBIgnoreFilesize.Checked = false;
+  form().RBLimitToFilesize.Checked = true;
+  form().ELimitSize1.Text = "0";
+  form().ELimitSize2.Text = "5";
+  form().ComboBoxLimitSizeUnit1.ItemIndex = form().ComboBoxLimitSizeUnit2.ItemIndex = 0;
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/small1", "fresh/small2"}}));
+  form().RBLimitToFilesize.Checked = false;
+  form().RBExcludeFilesize.Checked = true;
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+}
+
+// ---- cancel
+
+class ScanCancelTest : public ScanSourcesTest {
+ protected:
+  bool LogHas(const std::string& text) const {
+    for (const auto& line : NewLogLines()) {
+      if (line.find(text) != std::string::npos) return true;
+    }
+    return false;
+  }
+  std::ptrdiff_t LogIndex(const std::string& text) const {
+    const auto lines = NewLogLines();
+    return std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != std::string::npos; }) -
+           lines.begin();
+  }
+  static std::string Head(int key) {
+    const std::string& text = MsgText(key);
+    return text.substr(0, text.find('%'));
+  }
+};
+
+TEST_F(ScanCancelTest, CancelAnsweredNoLetsTheScanFinish) {
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().StartScan());
+  ui_.SetBoxAnswer(idNo);
+  form().ButtonCancelClick();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
+  EXPECT_FALSE(form().Aborted());
+  EXPECT_TRUE(form().ButtonCancel.Enabled);
+  ASSERT_TRUE(loop_.PumpUntil([&] { return !form().ScanRunning(); }));
+  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+  EXPECT_FALSE(LogHas(MsgText(logCanceledByUser)));
+  EXPECT_TRUE(LogHas(Fmt(logDupesFound, {2.0, 1.0})));
+}
+
+TEST_F(ScanCancelTest, CancelAnsweredYesEndsLikeAFinishedScan) {
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  bool abortedScript = false;
+  form().OnAbortScript = [&] { abortedScript = true; };
+  // Unattended, the question is still a box: only a person presses Cancel.
+  form().SetExecMode(TTwMessages::ExecModePassive);
+  ASSERT_TRUE(form().StartScan());
+  ui_.SetBoxAnswer(idYes);
+  form().ButtonCancelClick();
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
+  EXPECT_TRUE(form().Aborted());
+  EXPECT_TRUE(abortedScript);
+  EXPECT_FALSE(form().ButtonCancel.Enabled);
+  EXPECT_EQ(form().LabelStatus.Caption, Str(strAbortingASAP));
+  ASSERT_TRUE(loop_.PumpUntil([&] { return !form().ScanRunning(); }));
+  EXPECT_LT(LogIndex(MsgText(logCanceledByUser)), LogIndex(Head(logScanFinished)));
+  EXPECT_TRUE(LogHas(Head(logScanFinished)));
+  EXPECT_FALSE(form().Aborted());  // cleared by the return to idle
+  EXPECT_EQ(form().State(), TFormState::Idle);
+  // Whatever was found before the cancel is kept, and never more than the whole.
+  EXPECT_LE(form().ResultList().Count(), 2);
+}
+
+TEST_F(ScanCancelTest, WaitForScanEndPumpsTheLoopAndThePoll) {
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().StartScan());
+  EXPECT_TRUE(form().ProgressTimerActive());
+  EXPECT_TRUE(WaitForScanEnd(form()));
+  EXPECT_FALSE(form().ScanRunning());
+  EXPECT_FALSE(form().ProgressTimerActive());
+  EXPECT_EQ(form().Title, "Twinsift Pro");
+  EXPECT_TRUE(WaitForScanEnd(form()));  // nothing running: at once
+}
+
+}  // namespace
+}  // namespace tw
