@@ -339,14 +339,14 @@ void TForm1::LabelStatusMouseDown() {
 
 std::string TForm1::FormatElapsed(double days) {
   if (!(days > 0)) days = 0;  // also NaN: a clock set back must not give garbage
-  const double d = std::trunc(days);
-  double rest = (days - d) * 24;
-  const int h = static_cast<int>(rest);
-  rest = (rest - h) * 60;
-  const int m = static_cast<int>(rest);
-  rest = (rest - m) * 60;
-  const int s = static_cast<int>(rest);
-  const int ms = static_cast<int>((rest - s) * 1000);
+  // Whole milliseconds first: truncating each binary fraction in turn would show
+  // 3 min 15 s as 03:14.
+  const auto total = static_cast<long long>(std::llround(std::min(days, 1e9) * 86400000.0));
+  const long long d = total / 86400000;
+  const int h = static_cast<int>(total / 3600000 % 24);
+  const int m = static_cast<int>(total / 60000 % 60);
+  const int s = static_cast<int>(total / 1000 % 60);
+  const int ms = static_cast<int>(total % 1000);
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.2d:%.2d", m, s);
   std::string text = buffer;
@@ -355,7 +355,7 @@ std::string TForm1::FormatElapsed(double days) {
       std::snprintf(buffer, sizeof buffer, "%.2d:", h);
       text = buffer + text;
     }
-    if (d > 0) text = std::to_string(static_cast<long long>(d)) + "d, " + text;
+    if (d > 0) text = std::to_string(d) + "d, " + text;
     return text;
   }
   std::snprintf(buffer, sizeof buffer, "\"%.3d", ms);

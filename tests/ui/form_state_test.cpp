@@ -1,0 +1,184 @@
+#include <gtest/gtest.h>
+
+#include "ui/form_fixture.h"
+
+namespace tw {
+namespace {
+
+class FormStateTest : public FormTest {
+ protected:
+  std::vector<TControl*> OptionControls() {
+    TForm1& f = form();
+    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives,
+            &f.CLBoxLiMa, &f.EditExMa, &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize,
+            &f.CBLanguage, &f.CheckBoxSaveReg, &f.ButtonRun, &f.CBFindEmptyDirs};
+  }
+  std::vector<TControl*> DisplayControls() {
+    TForm1& f = form();
+    return {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit,
+            &f.CBDisplaySecs, &f.CBAltPathShortening, &f.CheckBoxStatus, &f.btnHelp};
+  }
+  std::vector<TControl*> ActionControls() {
+    TForm1& f = form();
+    return {&f.ToolBarAction, &f.ButtonMove, &f.ButtonDelete, &f.ButtonRecycle, &f.ButtonReplace,
+            &f.RBDupeSets, &f.RBFilename, &f.RBDate, &f.lblGroupBy};
+  }
+  std::vector<TControl*> CheckControls() {
+    TForm1& f = form();
+    return {&f.TabControlCheck, &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckFirst, &f.ButtonCheckByCriteria};
+  }
+  static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
+    for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
+  }
+
+  void FillResults() {
+    MakeFile("r/a", "same");
+    MakeFile("r/b", "same");
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("r"), -1, false, dsRecursive));
+    ASSERT_TRUE(RunScan());
+    ASSERT_EQ(form().ResultList().Count(), 2);
+  }
+};
+
+TEST_F(FormStateTest, IdleWithAnEmptyList) {
+  EXPECT_EQ(form().State(), TFormState::Idle);
+  ExpectAll(OptionControls(), true, "options");
+  ExpectAll(CheckControls(), false, "check tools");
+  ExpectAll(ActionControls(), false, "actions");
+  EXPECT_FALSE(form().ButtonCancel.Enabled);
+  EXPECT_TRUE(form().ListView1.ShowEmptyHint);
+  EXPECT_TRUE(form().ListView1.AcceptsDrops);
+  EXPECT_EQ(form().LabelStatus.Caption, Str(strIdle));
+  EXPECT_FALSE(form().PopupMenuEnabled);
+}
+
+TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
+  form().FormStateChange(true, false);
+  EXPECT_EQ(form().State(), TFormState::Scanning);
+  ExpectAll(OptionControls(), false, "options");
+  ExpectAll(DisplayControls(), true, "display");
+  ExpectAll(CheckControls(), true, "check tools");
+  ExpectAll(ActionControls(), false, "actions");
+  EXPECT_TRUE(form().ButtonCancel.Enabled);
+  EXPECT_TRUE(form().ListView1.Enabled);
+  EXPECT_FALSE(form().ListView1.AcceptsDrops);
+  EXPECT_FALSE(form().ListView1.ShowEmptyHint);
+  EXPECT_FALSE(form().popImport.Enabled);
+  EXPECT_EQ(form().EditLiMa.Color, TColorRole::clBtnFace);
+  EXPECT_EQ(form().CBListDark.Color, TColorRole::clWindow);
+  EXPECT_EQ(ui_.BusyCursor().back(), true);
+}
+
+TEST_F(FormStateTest, FileOperationLocksTheListAndClearsTheCancelFlag) {
+  form().FormStateChange(true, true);
+  EXPECT_EQ(form().State(), TFormState::FileOperation);
+  EXPECT_FALSE(form().ListView1.Enabled);
+  ExpectAll(CheckControls(), false, "check tools");
+  EXPECT_TRUE(form().ButtonCancel.Enabled);
+
+  ui_.SetBoxAnswer(idYes);
+  form().ButtonCancelClick();
+  EXPECT_TRUE(form().Aborted());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
+  form().FormStateChange(false, false);
+  EXPECT_FALSE(form().Aborted());
+  EXPECT_EQ(ui_.BusyCursor().back(), false);
+  EXPECT_EQ(form().Title, "Twinsift Pro");
+}
+
+TEST_F(FormStateTest, IdleWithResultsEnablesActionsAndCrcGroupingOnlyWithCrcs) {
+  FillResults();
+  ExpectAll(CheckControls(), true, "check tools");
+  ExpectAll(ActionControls(), true, "actions");
+  EXPECT_TRUE(form().RBCRC32.Enabled);
+  EXPECT_FALSE(form().ListView1.ShowEmptyHint);
+  EXPECT_EQ(form().LabelStatus.Caption, CheckedCountText(form().ResultList()));
+  form().ScanCriteria = scSize;
+  form().FormStateChange(false, false);
+  EXPECT_FALSE(form().RBCRC32.Enabled);
+}
+
+TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
+  MakeFile("n/a", "1");
+  MakeFile("n/b", "22");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("n"), -1, false, dsRecursive));
+  ASSERT_TRUE(RunScan());
+  EXPECT_EQ(form().ResultList().Count(), 0);
+  ExpectAll(CheckControls(), false, "check tools");
+  ExpectAll(ActionControls(), false, "actions");
+  EXPECT_TRUE(form().ListView1.ShowEmptyHint);
+  EXPECT_EQ(form().ActivePage, pgTwinsift);
+}
+
+TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
+  form().RBIgnoreFilesize.Checked = true;
+  form().RBIgnoreAttributes.Checked = true;
+  form().RBExcludeAttributes.Checked = false;
+  form().CBDate.Checked = false;
+  form().CheckBoxSaveReg.Checked = false;
+  form().SettingsExist = true;
+  form().FormStateChange(true, false);
+  form().FormStateChange(false, false);
+  EXPECT_FALSE(form().ELimitSize1.Enabled);
+  EXPECT_EQ(form().ELimitSize1.Color, TColorRole::clBtnFace);
+  EXPECT_FALSE(form().ComboBoxLimitSizeUnit2.Enabled);
+  EXPECT_FALSE(form().CheckBoxHidden.Enabled);
+  EXPECT_FALSE(form().lblDate.Enabled);
+  EXPECT_FALSE(form().BtnDate.Enabled);
+  EXPECT_TRUE(form().lblSize.Enabled);
+  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  EXPECT_TRUE(form().ButtonDelReg.Enabled);
+  EXPECT_FALSE(form().ButtonRemoveFo.Enabled);
+}
+
+TEST_F(FormStateTest, PagesAndExecMode) {
+  struct TCase {
+    int Page;
+    bool Accepted;
+  };
+  for (const TCase& c : {TCase{0, false}, TCase{1, true}, TCase{4, true}, TCase{5, false}, TCase{-1, false}}) {
+    form().ActivePage = pgScanOptions;
+    EXPECT_EQ(form().SelectPage(c.Page), c.Accepted) << c.Page;
+    EXPECT_EQ(form().ActivePage, c.Accepted ? c.Page : pgScanOptions) << c.Page;
+  }
+  EXPECT_TRUE(form().SetExecMode(TTwMessages::ExecModePassive));
+  EXPECT_EQ(TTwMessages::Instance().ExecMode(), TTwMessages::ExecModePassive);
+  EXPECT_FALSE(form().SetExecMode(7));
+  EXPECT_EQ(form().ExecMode(), TTwMessages::ExecModePassive);
+}
+
+struct TElapsedCase {
+  double Seconds;
+  const char* Text;
+};
+
+TEST(FormatElapsedTest, Table) {
+  const TElapsedCase cases[] = {
+      {7.042, "00:07\"042"}, {195, "03:15"},          {3600, "01:00:00"}, {2 * 86400 + 309, "2d, 00:05:09"},
+      {0, "00:00\"000"},     {42.5, "00:42\"500"},     {-5, "00:00\"000"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(TForm1::FormatElapsed(c.Seconds / 86400.0), c.Text) << c.Seconds;
+}
+
+TEST_F(FormStateTest, StatusLineReducedDisplayAndCrashState) {
+  form().ShowStatusText(strCreatingFileList, std::string("/x/"));
+  EXPECT_EQ(form().LabelStatus.Caption, Str(strCreatingFileList) + "\t" + Str(strPath) + "/x/");
+  EXPECT_EQ(ui_.StatusTexts().back(), form().LabelStatus.Caption);
+  form().ShowStatusText(strTaskCompare, std::nullopt);
+  EXPECT_EQ(form().LabelStatus.Caption, Str(strTaskCompare));
+
+  form().LabelStatusMouseDown();  // not scanning: nothing
+  EXPECT_FALSE(form().CheckBoxStatus.Checked);
+  form().CheckBoxStatus.Checked = true;
+  form().CheckBoxStatusClick();
+  EXPECT_TRUE(form().StatusServer().Reduced());
+
+  form().ScanCriteria = scSize | scContent | scContentCrc;
+  TCrashState state;
+  form().FillCrashState(state);
+  EXPECT_EQ(state.Version, kProgramVersion);
+  EXPECT_EQ(state.CriteriaLetter, CriteriaLetter(false, false, true, true));
+}
+
+}  // namespace
+}  // namespace tw
