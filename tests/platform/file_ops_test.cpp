@@ -1,0 +1,380 @@
+#include "platform/file_ops.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "platform/file_time.h"
+#include "platform_test_util.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TTempDir;
+
+// A tmpfs of the test's own, unmounted on every way out of the test.
+class TScratchMount {
+ public:
+  explicit TScratchMount(const std::string& options) {
+    if (geteuid() != 0) {
+      why_ = "mounting a scratch tmpfs needs root";
+      return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "twmntXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = std::string("no mount point: ") + std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~TScratchMount() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  TScratchMount(const TScratchMount&) = delete;
+  TScratchMount& operator=(const TScratchMount&) = delete;
+
+  bool Ok() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  std::string path_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+TFileExpect ExpectOf(const std::string& path) {
+  struct stat st {};
+  EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
+  return {static_cast<uint64_t>(st.st_size),
+          FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec))};
+}
+
+bool IsLink(const std::string& path) {
+  std::error_code ignored;
+  return fs::is_symlink(fs::symlink_status(path, ignored));
+}
+
+TEST(SplitPath, KeepsTheFolderWithItsSlash) {
+  TPathParts parts;
+  ASSERT_TRUE(SplitPath("/data/x/a.txt", parts));
+  EXPECT_EQ(parts.Folder, "/data/x/");
+  EXPECT_EQ(parts.Name, "a.txt");
+  for (const char* bad : {"", "a.txt", "/data/", "/data/..", "/data/."}) {
+    EXPECT_FALSE(SplitPath(bad, parts)) << bad;
+  }
+}
+
+TEST(OpenFolderNoFollow, RefusesALinkOnTheWay) {
+  TTempDir dir;
+  fs::create_directories(dir / "real/sub");
+  fs::create_directory_symlink(dir / "real", dir / "link");
+  TFileHandle folder;
+  EXPECT_EQ(OpenFolderNoFollow(dir / "real/sub/", folder), ERROR_SUCCESS);
+  EXPECT_EQ(OpenFolderNoFollow(dir / "link/sub/", folder), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(OpenFolderNoFollow(dir / "link/", folder), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(OpenFolderNoFollow(dir / "real/../real/", folder), ERROR_INVALID_NAME);
+  EXPECT_EQ(OpenFolderNoFollow("relative/", folder), ERROR_INVALID_NAME);
+}
+
+// ---------------------------------------------------------------- delete
+
+TEST(DeleteFileChecked, DeletesAReadOnlyFile) {
+  TTempDir dir;
+  WriteFile(dir / "ro", "data");
+  chmod((dir / "ro").c_str(), 0444);
+  const TFileExpect expect = ExpectOf(dir / "ro");
+  EXPECT_EQ(DeleteFileChecked(dir / "ro", &expect), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(dir / "ro"));
+}
+
+TEST(DeleteFileChecked, RefusesAFileThatIsNotTheOneSeen) {
+  struct TCase {
+    const char* what;
+    std::function<void(const TTempDir&)> change;
+    uint32_t expected;
+  };
+  const std::vector<TCase> cases{
+      {"vanished", [](const TTempDir& d) { fs::remove(d / "f"); }, ERROR_FILE_NOT_FOUND},
+      {"grown", [](const TTempDir& d) { WriteFile(d / "f", "content and more"); }, ERROR_FILE_CHANGED},
+      {"touched",
+       [](const TTempDir& d) {
+         fs::last_write_time(d / "f", fs::last_write_time(d / "f") + std::chrono::hours(1));
+       },
+       ERROR_FILE_CHANGED},
+      {"now a link",
+       [](const TTempDir& d) {
+         WriteFile(d / "elsewhere", "content");
+         fs::remove(d / "f");
+         fs::create_symlink(d / "elsewhere", d / "f");
+       },
+       ERROR_FILE_CHANGED},
+      {"now a folder",
+       [](const TTempDir& d) {
+         fs::remove(d / "f");
+         fs::create_directory(d / "f");
+       },
+       ERROR_FILE_CHANGED},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    TTempDir dir;
+    WriteFile(dir / "f", "content");
+    const TFileExpect expect = ExpectOf(dir / "f");
+    c.change(dir);
+    EXPECT_EQ(DeleteFileChecked(dir / "f", &expect), c.expected);
+    if (fs::exists(dir / "elsewhere")) {
+      EXPECT_EQ(Slurp(dir / "elsewhere"), "content");
+    }
+  }
+}
+
+TEST(DeleteFileChecked, NeverFollowsAFolderSwappedForALink) {
+  TTempDir dir;
+  fs::create_directories(dir / "scanned/sub");
+  WriteFile(dir / "scanned/sub/f", "keep");
+  const TFileExpect expect = ExpectOf(dir / "scanned/sub/f");
+  // After the scan the folder moves away and a link takes its place.
+  fs::rename(dir / "scanned/sub", dir / "outside");
+  fs::create_directory_symlink(dir / "outside", dir / "scanned/sub");
+  EXPECT_EQ(DeleteFileChecked(dir / "scanned/sub/f", &expect), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Slurp(dir / "outside/f"), "keep");
+}
+
+TEST(DeleteFileChecked, FailureOnAReadOnlyVolumePutsTheModeBack) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  WriteFile(volume / "f", "x");
+  chmod((volume / "f").c_str(), 0444);
+  ASSERT_TRUE(volume.MakeReadOnly());
+  EXPECT_EQ(DeleteFileChecked(volume / "f", nullptr), ERROR_WRITE_PROTECT);
+  struct stat st {};
+  ASSERT_EQ(stat((volume / "f").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0444u);
+}
+
+// ---------------------------------------------------------------- move
+
+TEST(MoveFileNoReplace, RenamesOnOneVolume) {
+  TTempDir dir;
+  WriteFile(dir / "a", "alpha");
+  fs::create_directory(dir / "to");
+  const TFileExpect expect = ExpectOf(dir / "a");
+  EXPECT_EQ(MoveFileNoReplace(dir / "a", dir / "to/a", &expect), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_EQ(Slurp(dir / "to/a"), "alpha");
+}
+
+TEST(MoveFileNoReplace, NeverReplacesAnExistingFile) {
+  TTempDir dir;
+  WriteFile(dir / "a", "alpha");
+  fs::create_directory(dir / "to");
+  WriteFile(dir / "to/a", "older");
+  EXPECT_EQ(MoveFileNoReplace(dir / "a", dir / "to/a", nullptr), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Slurp(dir / "a"), "alpha");
+  EXPECT_EQ(Slurp(dir / "to/a"), "older");
+}
+
+TEST(MoveFileNoReplace, AcrossVolumesKeepsContentModeAndTime) {
+  TScratchMount volume("size=1m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  WriteFile(dir / "a", "alpha");
+  chmod((dir / "a").c_str(), 0640);
+  const TFileExpect expect = ExpectOf(dir / "a");
+  const auto mtime = fs::last_write_time(dir / "a");
+  EXPECT_EQ(MoveFileNoReplace(dir / "a", volume / "a", &expect), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(dir / "a"));
+  EXPECT_EQ(Slurp(volume / "a"), "alpha");
+  EXPECT_EQ(fs::last_write_time(volume / "a"), mtime);
+  struct stat st {};
+  ASSERT_EQ(stat((volume / "a").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+
+  WriteFile(dir / "b", "beta");
+  WriteFile(volume / "b", "there first");
+  EXPECT_EQ(MoveFileNoReplace(dir / "b", volume / "b", nullptr), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Slurp(dir / "b"), "beta");
+  EXPECT_EQ(Slurp(volume / "b"), "there first");
+}
+
+TEST(MoveFileNoReplace, FullDestinationLeavesNoPartialFile) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  const std::string big(256 * 1024, 'x');
+  WriteFile(dir / "big", big);
+  EXPECT_EQ(MoveFileNoReplace(dir / "big", volume / "big", nullptr), ERROR_DISK_FULL);
+  EXPECT_EQ(Slurp(dir / "big"), big);
+  EXPECT_FALSE(fs::exists(volume / "big"));
+}
+
+TEST(MoveFileNoReplace, CancelledCopyLeavesTheSource) {
+  TScratchMount volume("size=8m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  const std::string big(3 * 1024 * 1024, 'y');
+  WriteFile(dir / "big", big);
+  int asked = 0;
+  const uint32_t code = MoveFileNoReplace(dir / "big", volume / "big", nullptr, [&] { return ++asked < 2; });
+  EXPECT_EQ(code, ERROR_REQUEST_ABORTED);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(Slurp(dir / "big").size(), big.size());
+  EXPECT_FALSE(fs::exists(volume / "big"));
+}
+
+TEST(MoveFileNoReplace, IntoAReadOnlyVolumeFails) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  ASSERT_TRUE(volume.MakeReadOnly());
+  TTempDir dir;
+  WriteFile(dir / "a", "alpha");
+  EXPECT_EQ(MoveFileNoReplace(dir / "a", volume / "a", nullptr), ERROR_WRITE_PROTECT);
+  EXPECT_EQ(Slurp(dir / "a"), "alpha");
+}
+
+TEST(MoveFileNoReplace, SourceBehindALinkedFolderStays) {
+  TTempDir dir;
+  fs::create_directories(dir / "scanned/sub");
+  fs::create_directory(dir / "to");
+  WriteFile(dir / "scanned/sub/f", "keep");
+  fs::rename(dir / "scanned/sub", dir / "outside");
+  fs::create_directory_symlink(dir / "outside", dir / "scanned/sub");
+  EXPECT_EQ(MoveFileNoReplace(dir / "scanned/sub/f", dir / "to/f", nullptr), ERROR_PATH_NOT_FOUND);
+  EXPECT_EQ(Slurp(dir / "outside/f"), "keep");
+  EXPECT_FALSE(fs::exists(dir / "to/f"));
+}
+
+// ---------------------------------------------------------------- links
+
+size_t EntryCount(const std::string& folder) {
+  size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
+  return count;
+}
+
+TEST(ReplaceWithSymlink, LinkTakesTheFileName) {
+  TTempDir dir;
+  WriteFile(dir / "keep", "same");
+  WriteFile(dir / "dupe", "same");
+  const TFileExpect expect = ExpectOf(dir / "dupe");
+  const TFileExpect targetExpect = ExpectOf(dir / "keep");
+  EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", &expect, &targetExpect), ERROR_SUCCESS);
+  ASSERT_TRUE(IsLink(dir / "dupe"));
+  EXPECT_EQ(fs::read_symlink(dir / "dupe"), dir / "keep");
+  EXPECT_EQ(EntryCount(dir.Path()), 2u) << "no temporary link left behind";
+}
+
+TEST(ReplaceWithSymlink, KeepsTheFileWhenTheTargetIsGoneOrChanged) {
+  TTempDir dir;
+  WriteFile(dir / "dupe", "same");
+  WriteFile(dir / "keep", "same");
+  const TFileExpect targetExpect = ExpectOf(dir / "keep");
+  WriteFile(dir / "keep", "edited since");
+  EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", nullptr, &targetExpect), ERROR_FILE_CHANGED);
+  fs::remove(dir / "keep");
+  EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", nullptr), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "dupe", nullptr), ERROR_INVALID_NAME);
+  EXPECT_FALSE(IsLink(dir / "dupe"));
+  EXPECT_EQ(Slurp(dir / "dupe"), "same");
+  EXPECT_EQ(EntryCount(dir.Path()), 1u);
+}
+
+TEST(ReplaceWithSymlink, ReadOnlyFolderKeepsTheFile) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  WriteFile(dir / "keep", "same");
+  WriteFile(volume / "dupe", "same");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  EXPECT_EQ(ReplaceWithSymlink(volume / "dupe", dir / "keep", nullptr), ERROR_WRITE_PROTECT);
+  EXPECT_EQ(Slurp(volume / "dupe"), "same");
+}
+
+// ---------------------------------------------------------------- rename, folders
+
+TEST(RenameFileNoReplace, RenamesButNeverOverwrites) {
+  TTempDir dir;
+  WriteFile(dir / "a", "alpha");
+  WriteFile(dir / "b", "beta");
+  const std::string folder = dir.Path() + "/";
+  EXPECT_EQ(RenameFileNoReplace(folder, "a", "b"), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(Slurp(dir / "b"), "beta");
+  for (const char* bad : {"", ".", "..", "x/y"}) {
+    EXPECT_EQ(RenameFileNoReplace(folder, "a", bad), ERROR_INVALID_NAME) << bad;
+  }
+  EXPECT_EQ(RenameFileNoReplace(folder, "gone", "c"), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(RenameFileNoReplace(folder, "a", "A"), ERROR_SUCCESS);
+  EXPECT_EQ(Slurp(dir / "A"), "alpha");
+}
+
+TEST(Folders, CreateWithParentsAndRemoveOnlyWhenEmpty) {
+  TTempDir dir;
+  EXPECT_EQ(CreateFolders(dir / "x/y/z/"), ERROR_SUCCESS);
+  EXPECT_EQ(CreateFolders(dir / "x/y/z"), ERROR_SUCCESS) << "an existing folder is fine";
+  EXPECT_TRUE(FolderExists(dir / "x/y/z/"));
+  WriteFile(dir / "file", "");
+  EXPECT_EQ(CreateFolders(dir / "file/sub/"), ERROR_ALREADY_EXISTS) << "a file stands in the way";
+
+  EXPECT_NE(RemoveEmptyFolder(dir / "x/y/"), ERROR_SUCCESS);
+  EXPECT_EQ(RemoveEmptyFolder(dir / "x/y/z/"), ERROR_SUCCESS);
+  EXPECT_FALSE(FolderExists(dir / "x/y/z/"));
+
+  fs::create_directories(dir / "outside/empty");
+  fs::create_directory_symlink(dir / "outside", dir / "link");
+  EXPECT_EQ(RemoveEmptyFolder(dir / "link/empty/"), ERROR_PATH_NOT_FOUND);
+  EXPECT_TRUE(FolderExists(dir / "outside/empty"));
+}
+
+// ---------------------------------------------------------------- launching
+
+TEST(LaunchDetached, ReportsAProgramThatCannotStart) {
+  EXPECT_EQ(LaunchDetached({"/nonexistent/program"}, ""), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(LaunchDetached({}, ""), ERROR_INVALID_NAME);
+  EXPECT_EQ(OpenWithDefaultApp("/nonexistent/file", ""), ERROR_PATH_NOT_FOUND);
+}
+
+TEST(LaunchDetached, RunsInTheWorkingFolderWithItsArguments) {
+  TTempDir dir;
+  const std::string script = dir / "record.sh";
+  WriteFile(script, "#!/bin/sh\npwd > \"$2.tmp\"\necho \"$1\" >> \"$2.tmp\"\nmv \"$2.tmp\" \"$2\"\n");
+  chmod(script.c_str(), 0755);
+  fs::create_directory(dir / "work");
+  const std::string out = dir / "out";
+  ASSERT_EQ(LaunchDetached({script, "hello world", out}, dir / "work"), ERROR_SUCCESS);
+  // The program runs on its own; wait for its trace without bounding how long it takes.
+  while (!fs::exists(out)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  EXPECT_EQ(Slurp(out), (dir / "work") + "\nhello world\n");
+}
+
+}  // namespace
+}  // namespace tw

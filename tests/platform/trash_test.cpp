@@ -1,0 +1,165 @@
+#include "platform/trash.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+#include "platform_test_util.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TTempDir;
+
+// A tmpfs of the test's own, unmounted on every way out of the test.
+class TScratchMount {
+ public:
+  TScratchMount() {
+    if (geteuid() != 0) {
+      why_ = "mounting a scratch tmpfs needs root";
+      return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "twmntXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = std::string("no mount point: ") + std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, "size=256k") != 0) {
+      why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~TScratchMount() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  TScratchMount(const TScratchMount&) = delete;
+  TScratchMount& operator=(const TScratchMount&) = delete;
+
+  bool Ok() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  const std::string& Path() const { return path_; }
+  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  std::string path_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+void WriteFile(const std::string& path, const std::string& content) {
+  std::ofstream(path, std::ios::binary) << content;
+}
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+void ExpectInfo(const std::string& infoPath, const std::string& encodedPath) {
+  const std::string info = Slurp(infoPath);
+  EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + encodedPath +
+                                                "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
+      << info;
+}
+
+TEST(Trash, HomeVolumeFileGoesToTheHomeTrashWithItsInfo) {
+  TTempDir dir;
+  const std::string home = dir / "share/Trash";
+  fs::create_directory(dir / "docs");
+  WriteFile(dir / "docs/a b.txt", "first");
+  TTrashedFile trashed;
+  ASSERT_EQ(MoveToTrash(dir / "docs/a b.txt", nullptr, home, &trashed), ERROR_SUCCESS);
+  EXPECT_FALSE(fs::exists(dir / "docs/a b.txt"));
+  EXPECT_EQ(trashed.FilesPath, home + "/files/a b.txt");
+  EXPECT_EQ(Slurp(trashed.FilesPath), "first");
+  EXPECT_EQ(trashed.InfoPath, home + "/info/a b.txt.trashinfo");
+  ExpectInfo(trashed.InfoPath, std::regex_replace(dir / "docs/a%20b.txt", std::regex("[.]"), "\\."));
+
+  // The same name again gets a name of its own; the first stays as it was.
+  WriteFile(dir / "docs/a b.txt", "second");
+  ASSERT_EQ(MoveToTrash(dir / "docs/a b.txt", nullptr, home, &trashed), ERROR_SUCCESS);
+  EXPECT_EQ(trashed.FilesPath, home + "/files/a b.txt.2");
+  EXPECT_EQ(Slurp(trashed.FilesPath), "second");
+  EXPECT_EQ(Slurp(home + "/files/a b.txt"), "first");
+  EXPECT_TRUE(fs::exists(home + "/info/a b.txt.2.trashinfo"));
+}
+
+TEST(Trash, FileThatChangedStaysAndLeavesNoInfo) {
+  TTempDir dir;
+  const std::string home = dir / "Trash";
+  WriteFile(dir / "f", "abc");
+  const TFileExpect expect{99, 0};
+  EXPECT_EQ(MoveToTrash(dir / "f", &expect, home), ERROR_FILE_CHANGED);
+  EXPECT_EQ(MoveToTrash(dir / "missing", nullptr, home), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(Slurp(dir / "f"), "abc");
+  EXPECT_FALSE(fs::exists(home + "/info") && !fs::is_empty(home + "/info"));
+}
+
+TEST(Trash, OtherVolumeUsesTheTrashAtItsTop) {
+  TScratchMount volume;
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  fs::create_directories(volume / "photos/2004");
+  WriteFile(volume / "photos/2004/p.jpg", "picture");
+  TTrashedFile trashed;
+  ASSERT_EQ(MoveToTrash(volume / "photos/2004/p.jpg", nullptr, dir / "Trash", &trashed), ERROR_SUCCESS);
+  const std::string trash = volume / (".Trash-" + std::to_string(geteuid()));
+  EXPECT_EQ(trashed.TrashFolder, trash);
+  EXPECT_EQ(Slurp(trash + "/files/p.jpg"), "picture");
+  ExpectInfo(trash + "/info/p.jpg.trashinfo", "photos/2004/p\\.jpg");
+  struct stat st {};
+  ASSERT_EQ(lstat(trash.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0700u);
+  EXPECT_FALSE(fs::exists(dir / "Trash")) << "the home trash is not touched";
+}
+
+TEST(Trash, ReadOnlyVolumeKeepsTheFile) {
+  TScratchMount volume;
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempDir dir;
+  WriteFile(volume / "f", "data");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  EXPECT_EQ(MoveToTrash(volume / "f", nullptr, dir / "Trash"), ERROR_WRITE_PROTECT);
+  EXPECT_EQ(Slurp(volume / "f"), "data");
+}
+
+TEST(Trash, PathEncoding) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"/plain/a-b_c.d~", "/plain/a-b_c.d~"},
+      {"/with space/%", "/with%20space/%25"},
+      {"/\xE4\xB8\xAD.txt", "/%E4%B8%AD.txt"},
+  };
+  for (const auto& [raw, encoded] : cases) EXPECT_EQ(EncodeTrashPath(raw), encoded) << raw;
+}
+
+TEST(Trash, DefaultHomeTrashFollowsXdgDataHome) {
+  const char* saved = getenv("XDG_DATA_HOME");
+  const std::string keep = saved != nullptr ? saved : "";
+  setenv("XDG_DATA_HOME", "/data/share/", 1);
+  EXPECT_EQ(DefaultHomeTrash(), "/data/share/Trash");
+  setenv("XDG_DATA_HOME", "relative", 1);
+  EXPECT_NE(DefaultHomeTrash(), "relative/Trash");
+  if (saved != nullptr) {
+    setenv("XDG_DATA_HOME", keep.c_str(), 1);
+  } else {
+    unsetenv("XDG_DATA_HOME");
+  }
+}
+
+}  // namespace
+}  // namespace tw
