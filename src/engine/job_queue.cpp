@@ -5,6 +5,7 @@
 namespace tw {
 
 void TJobQueue::Push(TFileInfosPtr record) {
+  bool wake = false;
   {
     std::lock_guard lock(mutex_);
     if (record) {
@@ -12,24 +13,34 @@ void TJobQueue::Push(TFileInfosPtr record) {
     } else {
       finished_ = true;
     }
+    // One consumer: it needs a wake-up only when it is waiting, which saves a signal per
+    // record while it keeps up.
+    wake = consumerWaiting_;
+    consumerWaiting_ = false;
   }
-  // One consumer: it only needs a wake-up, and only when it is waiting.
-  available_.notify_one();
+  if (wake) available_.notify_one();
 }
 
 TFileInfosPtr TJobQueue::Pop() {
   std::unique_lock lock(mutex_);
-  available_.wait(lock, [this] { return !chain_.Empty() || finished_; });
+  while (!Available()) {
+    consumerWaiting_ = true;
+    available_.wait(lock);
+  }
   return TakeHead();
 }
 
 TFileInfosPtr TJobQueue::Pop(std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  if (!available_.wait(lock, stop, [this] { return !chain_.Empty() || finished_; })) {
-    return nullptr;
+  while (!Available()) {
+    if (stop.stop_requested()) return nullptr;
+    consumerWaiting_ = true;
+    available_.wait(lock, stop, [this] { return Available() || !consumerWaiting_; });
   }
   return TakeHead();
 }
+
+bool TJobQueue::Available() const { return !chain_.Empty() || finished_; }
 
 TFileInfosPtr TJobQueue::TakeHead() { return chain_.PopFront(); }
 

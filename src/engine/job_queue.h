@@ -39,12 +39,14 @@ class TJobQueue {
   size_t Count() const;
 
  private:
+  bool Available() const;
   TFileInfosPtr TakeHead();
 
   mutable std::mutex mutex_;
   std::condition_variable_any available_;  // a record or the end is there
   TFileChain chain_;
   bool finished_ = false;
+  bool consumerWaiting_ = false;
 };
 
 }  // namespace tw

@@ -567,7 +567,6 @@ void RunScanWithRandomControl(unsigned seed) {
         break;
     }
   }
-  // The unfinished producer may still be paused by the last action before its cancel.
   ASSERT_FALSE(browse.HasThread());
   ASSERT_FALSE(group.HasThread());
 
