@@ -1,0 +1,121 @@
+#pragma once
+// The command-line script: a queue of parsed commands and the executor that runs them one
+// after the other, waits for a scan a command started and carries on when it ends.
+//
+// Everything here runs on the main thread.
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace tw {
+
+class TTwScriptHost;
+class TTwCommandLine;
+
+// Results of Execute.
+enum : int {
+  srFailed = 0,
+  srDone = 1,
+  srDoneWait = 2,   // done; the script waits for the scan the item started
+  srWaitAgain = 3,  // waiting; this item runs again when the script resumes
+};
+
+class TTwScrObject {
+ public:
+  virtual ~TTwScrObject() = default;
+  virtual int Execute() = 0;
+
+  std::unique_ptr<TTwScrObject> Next;
+};
+
+class TTwScrParent : public TTwScrObject {
+ public:
+  // host: what the commands act on; may be null for parsing alone.
+  explicit TTwScrParent(TTwScriptHost* host = nullptr);
+  ~TTwScrParent() override;
+  TTwScrParent(const TTwScrParent&) = delete;
+  TTwScrParent& operator=(const TTwScrParent&) = delete;
+
+  // The whole text of a command line, program path included. Letters outside quotes are
+  // folded before matching. False at the first switch that cannot be parsed.
+  bool ParseCommandLine(std::string text);
+  // One switch: the text after its switch character up to its last character.
+  bool ParseSwitch(std::string_view text);
+
+  void Append(std::unique_ptr<TTwScrObject> item);
+  std::unique_ptr<TTwScrObject> Pop();
+  // srFailed, srDone or srWaitAgain.
+  int Execute() override;
+  // Drops every queued item and the on-error list; Active becomes false.
+  void Clear();
+
+  bool Active() const { return active_; }
+  TTwScrObject* Head() const { return head_.get(); }
+  TTwScrObject* Tail() const { return tail_; }
+  TTwCommandLine* OnError() const { return onError_.get(); }
+  size_t QueuedCount() const;
+  TTwScriptHost* Host() const { return host_; }
+
+  // Told every change of Active; the script root publishes it to the unattended rule.
+  void SetOnActiveChange(std::function<void(bool)> notice) { onActiveChange_ = std::move(notice); }
+
+ private:
+  void SetActive(bool active);
+  void PushFront(std::unique_ptr<TTwScrObject> item);
+
+  TTwScriptHost* host_;
+  std::unique_ptr<TTwScrObject> head_;
+  TTwScrObject* tail_ = nullptr;
+  std::unique_ptr<TTwCommandLine> onError_;
+  bool active_ = false;
+  std::function<void(bool)> onActiveChange_;
+};
+
+// One parsed command line; an item that can itself wait in another queue.
+class TTwCommandLine : public TTwScrParent {
+ public:
+  using TTwScrParent::TTwScrParent;
+};
+
+class TTwScrCommand : public TTwScrObject {
+ public:
+  // name: the class name after its first underscore.
+  explicit TTwScrCommand(std::string name, TTwScriptHost* host) : name_(std::move(name)), host_(host) {}
+
+  // The switch text and the position right after the command's name.
+  virtual void SetVariant(std::string_view switchText, size_t afterName);
+  virtual bool SetOption(std::string_view word);
+  virtual bool SetSwitch(bool value);
+  virtual bool SetString(std::string_view text);
+  virtual std::string GetName() const { return name_; }
+
+  bool Required = false;
+  bool HasParam = false;
+
+ protected:
+  TTwScriptHost* Host() const { return host_; }
+
+ private:
+  std::string name_;
+  TTwScriptHost* host_;
+};
+
+// The scanner of the grammar: from pos, the position of the next switch character (a "-"
+// or "/" after a space outside quotes), text.size() at the end, or text.size() + 1 after
+// an unclosed quote (which shows its message). Folds A-Z outside quotes on the way.
+size_t NextSwitch(std::string& text, size_t pos);
+
+// Parses the words and quoted texts of text[first, end) into the command's setters.
+bool ParseParams(TTwScrCommand& command, std::string_view text, size_t first, size_t end);
+
+// A yes/no word: "1", "c", "t", "y" yes; "0", "f", "n", "u" no. False for any other.
+bool YesNoValue(char first, bool& value);
+
+// The process's command line rebuilt from argv, so the script grammar sees switches as a
+// shell user typed them: switches and plain words stay, word=value quotes its value,
+// anything else is quoted whole.
+std::string CommandLineFromArgs(int argc, const char* const* argv);
+
+}  // namespace tw

@@ -1,0 +1,85 @@
+#include "script/tw_script_host.h"
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cerrno>
+#include <iterator>
+#include <memory>
+
+#include "results/result_sorter.h"
+#include "script/tw_scr_parent.h"
+#include "ui/form1.h"
+
+extern char** environ;
+
+namespace tw {
+
+bool TForm1ScriptHost::Shutdown() {
+  // systemd-logind decides whether this user may power the machine off.
+  const char* argv[] = {"systemctl", "poweroff", nullptr};
+  pid_t pid = 0;
+  if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0) {
+    if (errno != EINTR) return false;
+  }
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  CloseMainWindow();
+  return true;
+}
+
+TResultList& TForm1ScriptHost::ResultList() { return form_.ResultList(); }
+TUserInterface& TForm1ScriptHost::UI() { return form_.UI(); }
+uint8_t TForm1ScriptHost::ScanCriteria() const { return form_.ScanCriteria; }
+void TForm1ScriptHost::SetScanCriteria(uint8_t criteria) { form_.ScanCriteria = criteria; }
+bool TForm1ScriptHost::ScanRunning() const { return form_.ScanRunning(); }
+
+void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {
+  CheckGroupRadio(form_, groupKey);
+  form_.FormStateChange(false, false);
+}
+
+namespace {
+
+bool IsResultFileArgument(const std::string& argument) {
+  if (argument.empty() || argument.front() == '-') return false;
+  struct stat st {};
+  if (::stat(argument.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  const size_t dot = argument.find_last_of('.');
+  if (dot == std::string::npos || argument.find('/', dot) != std::string::npos) return false;
+  std::string extension = argument.substr(dot);
+  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return extension == ".twr";
+}
+
+}  // namespace
+
+TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::string& commandLine,
+                           const std::vector<std::string>& arguments) {
+  TStartupResult result;
+  if (!arguments.empty() && IsResultFileArgument(arguments.front())) {
+    result.ImportFailed = !ImportResults(host.Results(), arguments.front());
+  }
+  auto line = std::make_unique<TTwCommandLine>(&host);
+  if (!line->ParseCommandLine(commandLine)) {
+    result.ParseFailed = true;
+    result.ScriptResult = srFailed;
+    return result;
+  }
+  root.Append(std::move(line));
+  result.ScriptResult = root.Execute();
+  return result;
+}
+
+void CheckGroupRadio(TForm1& form, uint8_t key) {
+  TRadioButton* buttons[] = {&form.RBFilename, &form.RBPath, &form.RBSize, &form.RBDate, &form.RBCRC32, &form.RBDupeSets};
+  for (TRadioButton* button : buttons) button->Checked = false;
+  const uint8_t radio = static_cast<uint8_t>(GroupRadioKey(key) & ~rkDescending);
+  if (radio < std::size(buttons)) buttons[radio]->Checked = true;
+}
+
+}  // namespace tw

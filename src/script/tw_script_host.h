@@ -1,0 +1,71 @@
+#pragma once
+// What the script commands act on: the main window and the operations it offers. The
+// commands only translate their parameters into these calls.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "results/result_file.h"
+
+namespace tw {
+
+class TForm1;
+class TFileActionHost;
+
+class TTwScriptHost {
+ public:
+  virtual ~TTwScriptHost() = default;
+
+  virtual TForm1& Form() = 0;
+  virtual TResultFileHost& Results() = 0;
+  // The file actions' view of the window; null while this build has none.
+  virtual TFileActionHost* FileActions() { return nullptr; }
+  // The window closes once the script has run its remaining commands.
+  virtual void CloseMainWindow() = 0;
+  virtual bool CloseRequested() const = 0;
+  // Asks the system to power off; false when it refuses.
+  virtual bool Shutdown() = 0;
+};
+
+// The main window model as the commands' host, and as the host of the result file
+// operations.
+class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
+ public:
+  explicit TForm1ScriptHost(TForm1& form) : form_(form) {}
+
+  TForm1& Form() override { return form_; }
+  TResultFileHost& Results() override { return *this; }
+  void CloseMainWindow() override { closeRequested_ = true; }
+  bool CloseRequested() const override { return closeRequested_; }
+  bool Shutdown() override;
+
+  TResultList& ResultList() override;
+  TUserInterface& UI() override;
+  uint8_t ScanCriteria() const override;
+  void SetScanCriteria(uint8_t criteria) override;
+  bool ScanRunning() const override;
+  void ResultsLoaded(uint8_t groupKey) override;
+
+ private:
+  TForm1& form_;
+  bool closeRequested_ = false;
+};
+
+class TTwScrParent;
+
+struct TStartupResult {
+  bool ImportFailed = false;  // a result file given first could not be loaded
+  bool ParseFailed = false;
+  int ScriptResult = 1;       // the root's Execute result after a good parse
+};
+
+// The window's first showing: a result file named by the first argument (not a switch,
+// an existing file ending in ".twr") is imported first; then the whole command line is
+// parsed into one command line queued in root and run.
+TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::string& commandLine,
+                           const std::vector<std::string>& arguments);
+
+// Checks the group-by radio button that shows key, the others cleared, without sorting.
+void CheckGroupRadio(TForm1& form, uint8_t key);
+
+}  // namespace tw
