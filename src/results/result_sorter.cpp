@@ -1,8 +1,13 @@
 #include "results/result_sorter.h"
 
 #include <algorithm>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "platform/mask.h"
 
 namespace tw {
 
@@ -38,6 +43,163 @@ class TBusyCursor {
  private:
   TUserInterface* ui_;
 };
+
+// The quicksort whose order of equal elements the display depends on. The ranges still to
+// sort are kept innermost last: the same order a recursive version takes (the left part
+// fully before the right one, which matters because the two parts can share their boundary
+// element), but a million entries cannot exhaust the stack. The pivot is a copy of the
+// middle element, so it stays the same element while others move.
+template <typename T, typename Compare>
+void HoareSort(std::span<T> items, int lo, int hi, Compare compare) {
+  std::vector<std::pair<int, int>> pending{{lo, hi}};
+  while (!pending.empty()) {
+    const auto [left, right] = pending.back();
+    pending.pop_back();
+    int i = left;
+    int j = right;
+    const T pivot = items[static_cast<size_t>(left + (right - left) / 2)];
+    while (j > i) {
+      while (i < right && compare(items[static_cast<size_t>(i)], pivot) < 0) ++i;
+      while (j > left && compare(items[static_cast<size_t>(j)], pivot) > 0) --j;
+      if (i <= j) {
+        std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
+        ++i;
+        --j;
+      }
+    }
+    if (i < right) pending.emplace_back(i, right);
+    if (j > left) pending.emplace_back(left, j);
+  }
+}
+
+// Folding names and paths once per entry instead of in every comparison pays from a few
+// dozen entries on; below that the plain comparison is cheaper.
+constexpr int kFoldOnceFrom = 64;
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// The text with every character folded, written so that comparing bytes gives the order of
+// CompareEntries: UTF-8 keeps the order of code points, and a byte that is no character
+// (which compares above every character) becomes 0xF8 and the byte, above every UTF-8 lead.
+void AppendFoldedKey(std::string& out, std::string_view text) {
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const auto byte = static_cast<unsigned char>(text[pos]);
+    if (byte < 0x80) {
+      out += static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte + ('a' - 'A') : byte);
+      ++pos;
+      continue;
+    }
+    const char32_t c = DecodeUtf8(text, pos);
+    if (c >= kInvalidByteBase) {
+      out += static_cast<char>(0xF8);
+      out += static_cast<char>(c - kInvalidByteBase);
+      continue;
+    }
+    AppendUtf8(out, FoldCase(c));
+  }
+}
+
+struct TFoldedEntry {
+  size_t Offset;
+  size_t Length;
+  TResultEntry* Entry;
+};
+
+int CompareFolded(const std::string& keys, const TFoldedEntry& a, const TFoldedEntry& b) {
+  const int result = keys.compare(a.Offset, a.Length, keys, b.Offset, b.Length);
+  return result < 0 ? -1 : (result > 0 ? 1 : 0);
+}
+
+// Entries of one folder share its text, so each folder is folded once.
+void SortByFoldedText(std::span<TResultEntry*> items, int lo, int hi, uint8_t key) {
+  const bool byPath = (key & 0x7F) == rkPath;
+  const int sign = (key & rkDescending) != 0 ? -1 : 1;
+  std::string keys;
+  std::vector<TFoldedEntry> folded;
+  folded.reserve(static_cast<size_t>(hi - lo + 1));
+  std::unordered_map<const std::string*, std::pair<size_t, size_t>> folders;
+  for (int k = lo; k <= hi; ++k) {
+    TResultEntry* e = items[static_cast<size_t>(k)];
+    const std::string& text = byPath ? e->Path.str() : e->Name;
+    if (byPath) {
+      const auto [known, added] = folders.try_emplace(&text, keys.size(), 0);
+      if (!added) {
+        folded.push_back({known->second.first, known->second.second, e});
+        continue;
+      }
+      AppendFoldedKey(keys, text);
+      known->second.second = keys.size() - known->second.first;
+      folded.push_back({known->second.first, known->second.second, e});
+      continue;
+    }
+    const size_t offset = keys.size();
+    AppendFoldedKey(keys, text);
+    folded.push_back({offset, keys.size() - offset, e});
+  }
+  HoareSort(std::span<TFoldedEntry>(folded), 0, static_cast<int>(folded.size()) - 1,
+            [&keys, sign](const TFoldedEntry& a, const TFoldedEntry& b) {
+              return sign * CompareFolded(keys, a, b);
+            });
+  for (size_t k = 0; k < folded.size(); ++k) items[static_cast<size_t>(lo) + k] = folded[k].Entry;
+}
+
+struct TValuedEntry {
+  uint64_t Value;
+  TResultEntry* Entry;
+};
+
+// The number a key compares, mapped so that unsigned order is the key's order.
+uint64_t KeyValue(const TResultEntry& e, uint8_t part) {
+  switch (part) {
+    case rkSize:
+      return e.Size;
+    case rkDate:
+      return e.Date;
+    case rkCrc:
+      return e.Crc;
+    case rkDupeSet:
+      return static_cast<uint64_t>(static_cast<int64_t>(e.SetIndex) + (int64_t{1} << 31));
+    case rkNameLength:
+      return e.Name.size();
+    default:
+      return e.Path.size();
+  }
+}
+
+// Numbers side by side with their entries: the sort then reads no entry at all.
+void SortByValue(std::span<TResultEntry*> items, int lo, int hi, uint8_t key) {
+  const uint8_t part = key & 0x7F;
+  const bool descending = (key & rkDescending) != 0;
+  std::vector<TValuedEntry> valued;
+  valued.reserve(static_cast<size_t>(hi - lo + 1));
+  for (int k = lo; k <= hi; ++k) {
+    TResultEntry* e = items[static_cast<size_t>(k)];
+    valued.push_back({KeyValue(*e, part), e});
+  }
+  HoareSort(std::span<TValuedEntry>(valued), 0, static_cast<int>(valued.size()) - 1,
+            [descending](const TValuedEntry& a, const TValuedEntry& b) {
+              const int result = a.Value < b.Value ? -1 : (a.Value > b.Value ? 1 : 0);
+              return descending ? -result : result;
+            });
+  for (size_t k = 0; k < valued.size(); ++k) items[static_cast<size_t>(lo) + k] = valued[k].Entry;
+}
 
 // A repeated ascending request for the current key reverses the order.
 uint8_t NextSortKey(uint8_t current, uint8_t key) {
@@ -114,28 +276,18 @@ void ReapplySelection(TResultList& list, const std::vector<bool>& wasSelected) {
 
 void QuickSortEntries(std::span<TResultEntry*> items, int lo, int hi, uint8_t key) {
   if (lo < 0 || hi < lo || static_cast<size_t>(hi) >= items.size()) return;
-  // The ranges still to sort, innermost last: the same order a recursive version would
-  // take (the left part fully before the right one, which matters because the two parts
-  // can share their boundary entry), but a million entries cannot exhaust the stack.
-  std::vector<std::pair<int, int>> pending{{lo, hi}};
-  while (!pending.empty()) {
-    const auto [left, right] = pending.back();
-    pending.pop_back();
-    int i = left;
-    int j = right;
-    const TResultEntry& pivot = *items[static_cast<size_t>(left + (right - left) / 2)];
-    while (j > i) {
-      while (i < right && CompareEntries(*items[static_cast<size_t>(i)], pivot, key) < 0) ++i;
-      while (j > left && CompareEntries(*items[static_cast<size_t>(j)], pivot, key) > 0) --j;
-      if (i <= j) {
-        std::swap(items[static_cast<size_t>(i)], items[static_cast<size_t>(j)]);
-        ++i;
-        --j;
-      }
-    }
-    if (i < right) pending.emplace_back(i, right);
-    if (j > left) pending.emplace_back(left, j);
+  const uint8_t part = key & 0x7F;
+  if ((part == rkName || part == rkPath) && hi - lo >= kFoldOnceFrom) {
+    SortByFoldedText(items, lo, hi, key);
+    return;
   }
+  if (part >= rkSize && part <= rkPathLength && hi - lo >= kFoldOnceFrom) {
+    SortByValue(items, lo, hi, key);
+    return;
+  }
+  HoareSort(items, lo, hi, [key](const TResultEntry* a, const TResultEntry* b) {
+    return CompareEntries(*a, *b, key);
+  });
 }
 
 void Sort(TResultList& list, uint8_t key, bool regroup) {

@@ -101,18 +101,38 @@ TEST(QuickSortEntries, EqualKeysLandWhereTheAlgorithmPutsThem) {
   }
 }
 
+// Short texts from a small alphabet, so that many differ only in letter case or are
+// prefixes of each other; with non-ASCII letters and bytes that are no UTF-8.
+std::string RandomText(std::mt19937& random) {
+  static const char* const kPieces[] = {"a", "A", "b", "B", "\xC3\x84", "\xC3\xA4", "\xCE\xA3",
+                                        "\xCF\x83", "\xE7\x85\xA7", "\xFF", "\x80", "/", "."};
+  std::string text;
+  const size_t length = random() % 5;
+  for (size_t k = 0; k < length; ++k) text += kPieces[random() % std::size(kPieces)];
+  return text;
+}
+
 TEST(QuickSortEntries, MatchesTheRecursiveFormOnManyEqualKeys) {
   std::mt19937 random(12345);
   TResultList list;
   for (int i = 0; i < 3000; ++i) {
     const uint64_t size = random() % 7;  // many ties
-    list.AddSet(Chain({{std::to_string(i), "/", size, 0, static_cast<uint32_t>(random() % 3)}}));
+    const uint64_t date = random() % 5 == 0 ? ~uint64_t{0} - random() % 3 : random() % 4;
+    const std::string name = RandomText(random);
+    const std::string path = "/" + RandomText(random) + "/";
+    list.AddSet(Chain({{name, path, size, 0, 0xFFFFFFFEu + static_cast<uint32_t>(random() % 3), date}}));
   }
-  for (const uint8_t key : {uint8_t{rkSize}, uint8_t{rkSize | rkDescending}, uint8_t{rkCrc}, uint8_t{0x43}}) {
-    std::vector<TResultEntry*> expected(list.Items().begin(), list.Items().end());
-    ReferenceQuickSort(expected, 0, list.Count() - 1, key);
-    QuickSortEntries(list.MutableItems(), 0, list.Count() - 1, key);
-    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), list.Items().begin())) << int(key);
+  const uint8_t keys[] = {rkSize,         rkSize | rkDescending, rkDate,       rkCrc,
+                          rkDupeSet | rkDescending, 0x43,  rkName,       rkName | rkDescending,
+                          rkPath,         rkPath | rkDescending, rkNameLength, rkPathLength | rkDescending};
+  for (const uint8_t key : keys) {
+    // The whole list, and small ranges that take the other way through the sort.
+    for (const auto& [lo, hi] : {std::pair{0, list.Count() - 1}, std::pair{100, 140}, std::pair{7, 9}}) {
+      std::vector<TResultEntry*> expected(list.Items().begin(), list.Items().end());
+      ReferenceQuickSort(expected, lo, hi, key);
+      QuickSortEntries(list.MutableItems(), lo, hi, key);
+      EXPECT_TRUE(std::equal(expected.begin(), expected.end(), list.Items().begin())) << int(key) << " " << lo;
+    }
   }
 }
 
