@@ -1,17 +1,23 @@
 // The walk of a warm tree of 100,000 small files in 1,000 folders by the enumeration
 // thread (records into the job queue, taken off by a consumer as the grouping would),
-// against `find DIR -type f | wc -l` on the same tree. Prints both medians and their ratio.
+// against `find DIR -type f | wc -l` on the same tree. Prints the medians and the ratio.
+// find learns the type of an entry from the listing and never asks for more; a record
+// needs size and date, one fstatat per file, so the bench also times a bare
+// openat/readdir/fstatat walk: the floor any enumeration stands on.
 //
 //   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_BENCH=ON
 //   cmake --build build-bench --target enumeration_bench && ./build-bench/enumeration_bench [files] [runs]
 #include <benchmark/benchmark.h>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -57,6 +63,35 @@ double TimeFind(const std::string& root) {
   const std::string command = "find '" + root + "' -type f | wc -l > /dev/null";
   const auto start = Clock::now();
   if (std::system(command.c_str()) != 0) std::fprintf(stderr, "find failed\n");
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+size_t StatWalk(int parentFd, const char* name) {
+  const int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return 0;
+  DIR* dir = fdopendir(fd);
+  if (dir == nullptr) {
+    close(fd);
+    return 0;
+  }
+  size_t files = 0;
+  while (const struct dirent* entry = readdir(dir)) {
+    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
+    struct stat st {};
+    if (fstatat(dirfd(dir), entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISDIR(st.st_mode)) {
+      files += StatWalk(dirfd(dir), entry->d_name);
+    } else if (S_ISREG(st.st_mode)) {
+      ++files;
+    }
+  }
+  closedir(dir);
+  return files;
+}
+
+double TimeStatWalk(const std::string& root) {
+  const auto start = Clock::now();
+  benchmark::DoNotOptimize(StatWalk(AT_FDCWD, root.c_str()));
   return std::chrono::duration<double>(Clock::now() - start).count();
 }
 
@@ -107,15 +142,21 @@ int main(int argc, char** argv) {
   TimeFind(root);  // warm the caches
   TimeWalk(root, found);
   std::vector<double> findTimes;
+  std::vector<double> statTimes;
   std::vector<double> walkTimes;
   for (int i = 0; i < runs; ++i) {
     findTimes.push_back(TimeFind(root));
+    statTimes.push_back(TimeStatWalk(root));
     walkTimes.push_back(TimeWalk(root, found));
   }
   const double find = Median(findTimes);
+  const double floor = Median(statTimes);
   const double walk = Median(walkTimes);
-  std::printf("files %zu (of %d)\nfind | wc -l  median %.1f ms\nenumeration   median %.1f ms\nratio %.2f\n", found,
-              files, find * 1000, walk * 1000, walk / find);
+  std::printf("files %zu (of %d)\n", found, files);
+  std::printf("find | wc -l            median %8.1f ms\n", find * 1000);
+  std::printf("readdir+fstatat floor   median %8.1f ms\n", floor * 1000);
+  std::printf("enumeration             median %8.1f ms\n", walk * 1000);
+  std::printf("ratio to find %.2f, to the floor %.2f\n", walk / find, walk / floor);
   std::error_code ec;
   std::filesystem::remove_all(root, ec);
   return found == static_cast<size_t>(files) ? 0 : 2;

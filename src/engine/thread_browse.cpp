@@ -36,6 +36,8 @@ namespace {
 constexpr auto kStatusInterval = std::chrono::milliseconds(50);
 // Entries between two looks at the clock for a folder status still waiting to be shown.
 constexpr unsigned kStatusCheckEvery = 256;
+// Records held back at most before they go to the job queue together.
+constexpr size_t kRecordBurst = 64;
 
 struct TDirCloser {
   void operator()(DIR* dir) const { closedir(dir); }
@@ -107,6 +109,7 @@ class TThreadBrowse::TFolderWalk {
       device = st.st_dev;
     }
     ReadEntries(dir.get(), device);
+    browse_.FlushRecords();
   }
 
  private:
@@ -150,6 +153,8 @@ class TThreadBrowse::TFolderWalk {
 
   void EnterSubfolder(int fd, const char* name, const struct stat& st, dev_t device) {
     if (!browse_.settings_.AttribFilter.Passes(AttributesFromStat(st, name))) return;
+    // What this folder gave so far must not wait for the whole subtree.
+    browse_.FlushRecords();
     const size_t length = path_.size();
     path_.append(name).push_back('/');
     // Kernel file systems are mounted, so only a change of device can lead into one.
@@ -238,6 +243,7 @@ void TThreadBrowse::WalkList(TDirectories& list, bool library) {
   for (const TDir& entry : list.ScanEntries()) {
     if (CheckStop()) return;
     WalkEntry(entry);
+    FlushRecords();
     if (CancelRequested()) return;
     status_.Advance(1);
   }
@@ -285,8 +291,13 @@ int TThreadBrowse::OpenFolder(int parentFd, const char* name, const std::string&
 }
 
 void TThreadBrowse::AddFile(TFileInfosPtr record) {
-  queue_->Push(std::move(record));
+  pending_.Append(std::move(record));
   currentList_->CountFileFound();
+  if (pending_.Count() >= kRecordBurst) FlushRecords();
+}
+
+void TThreadBrowse::FlushRecords() {
+  while (TFileInfosPtr record = pending_.PopFront()) queue_->Push(std::move(record));
 }
 
 void TThreadBrowse::PostSourceStatus(const std::string& path) {
@@ -338,7 +349,9 @@ void TThreadBrowse::Finish() {
   } catch (...) {
     ReportWorkerCrash(status_, 1, stage_, std::current_exception());
   }
-  // Whatever happened above, the grouping must learn that no more records come.
+  // Whatever happened above, what was found reaches the grouping, and it learns that no
+  // more records come.
+  FlushRecords();
   queue_->PushEnd();
   if (manager_ != nullptr) manager_->SetState(tmsFinished);
 }

@@ -53,8 +53,10 @@ class TThreadBrowse : public TSuspdSafeThread {
   TAttribFilter& AttribFilter() { return settings_.AttribFilter; }
   const TSizeFilter& SizeFilter() const { return settings_.SizeFilter; }
   const TNameFilter& NameFilter() const { return settings_.NameFilter; }
-  // Pushes a record that passed the filters and counts it for the current list.
+  // Queues a record that passed the filters and counts it for the current list.
   void AddFile(TFileInfosPtr record);
+  // Hands the records held back so far to the job queue.
+  void FlushRecords();
   // The per-source status line, unless the reduced display is on.
   void PostSourceStatus(const std::string& path);
 
@@ -91,6 +93,9 @@ class TThreadBrowse : public TSuspdSafeThread {
   int stage_ = bsStarted;
   bool cancelled_ = false;
   bool inFolderWalk_ = false;
+  // Records are handed over in small bursts: one by one, every push would wake the
+  // waiting grouping thread, and that hand-over cost more than the walk itself.
+  TFileChain pending_;
   // The folder status is posted at most once per interval; a folder skipped meanwhile is
   // remembered and shown when the interval is over, so a long folder still shows up.
   std::chrono::steady_clock::time_point lastStatusPost_{};
