@@ -1,0 +1,197 @@
+// Commands run against the main window model: what each one changes, and the commands
+// that fail and stop the script.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "common/test_main_loop.h"
+#include "messages/messages_fixture.h"
+#include "script/tw_scr_parent.h"
+#include "script/tw_script_host.h"
+#include "ui/form1.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ScriptCommandsTest : public MessagesTest {
+ protected:
+  void SetUp() override {
+    MessagesTest::SetUp();
+    dir_ = fs::temp_directory_path() / ("tw_script_" + std::to_string(::getpid()) + "_" +
+                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    form_ = std::make_unique<TForm1>(loop_, ui_);
+    host_ = std::make_unique<TForm1ScriptHost>(*form_);
+    root_ = std::make_unique<TTwScrParent>(host_.get());
+    root_->SetOnActiveChange([](bool active) { TTwMessages::Instance().SetScriptActive(active); });
+    form_->OnScanFinished = [this] {
+      if (root_->Active()) lastResult_ = root_->Execute();
+    };
+    form_->OnAbortScript = [this] {
+      if (root_->Active()) root_->Clear();
+    };
+  }
+
+  void TearDown() override {
+    root_.reset();
+    host_.reset();
+    form_.reset();
+    fs::remove_all(dir_);
+    MessagesTest::TearDown();
+  }
+
+  // Parses and runs the switches, then waits for any scan the script started.
+  int Run(const std::string& switches) {
+    auto line = std::make_unique<TTwCommandLine>(host_.get());
+    if (!line->ParseCommandLine("twinsift " + switches)) return -1;
+    root_->Append(std::move(line));
+    lastResult_ = root_->Execute();
+    EXPECT_TRUE(loop_.PumpUntil([this] { return !root_->Active() && !form_->ScanRunning(); }));
+    return lastResult_;
+  }
+
+  void WriteFile(const fs::path& path, const std::string& content) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+
+  std::string FailedCommandLine() const {
+    for (const std::string& line : NewLogLines()) {
+      if (line.find("脚本命令") != std::string::npos) return line;
+    }
+    return {};
+  }
+
+  testing::TTestMainLoop loop_;
+  std::unique_ptr<TForm1> form_;
+  std::unique_ptr<TForm1ScriptHost> host_;
+  std::unique_ptr<TTwScrParent> root_;
+  int lastResult_ = srDone;
+  fs::path dir_;
+};
+
+TEST_F(ScriptCommandsTest, SetCompareSetsExactlyTheLettersGiven) {
+  ASSERT_EQ(Run("-setcompare s c"), srDone);
+  EXPECT_FALSE(form_->CBFilename.Checked);
+  EXPECT_TRUE(form_->CBSize.Checked);
+  EXPECT_FALSE(form_->CBDate.Checked);
+  EXPECT_TRUE(form_->CBContent.Checked);
+  ASSERT_EQ(Run("-setcompare"), srDone);
+  EXPECT_FALSE(form_->CBSize.Checked || form_->CBContent.Checked || form_->CBFilename.Checked || form_->CBDate.Checked);
+}
+
+TEST_F(ScriptCommandsTest, PageOneAndTheLastPageChangeNothing) {
+  form_->ActivePage = pgTwinsift;
+  ASSERT_EQ(Run("-page 1 -page 6"), srDone);
+  EXPECT_EQ(form_->ActivePage, pgTwinsift);
+  ASSERT_EQ(Run("-page 3"), srDone);
+  EXPECT_EQ(form_->ActivePage, pgScanOptions);
+}
+
+TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {
+  const std::string folder = (dir_ / "lib").string();
+  fs::create_directories(folder);
+  ASSERT_EQ(Run("-addfolder l i \"" + folder + "\" -addmask \"*.TXT\" u -addmask x \"*.o\""), srDone);
+  ASSERT_EQ(form_->ClBoxFo2.Count(), 1);
+  EXPECT_EQ(form_->ClBoxFo2.Items[0], (TFolderEntry{folder, dsIgnore}));
+  EXPECT_TRUE(form_->CLBoxFo.Empty());
+  ASSERT_EQ(form_->CLBoxLiMa.Count(), 1);
+  EXPECT_EQ(form_->CLBoxLiMa.Items[0].Text, "*.txt");
+  EXPECT_FALSE(form_->CLBoxLiMa.Items[0].Checked);
+  ASSERT_EQ(form_->CLBoxExMa.Count(), 1);
+  EXPECT_TRUE(form_->CLBoxExMa.Items[0].Checked);
+
+  // Adding the same folder again replaces its entry instead of refusing it.
+  ASSERT_EQ(Run("-addfolder l r \"" + folder + "\""), srDone);
+  ASSERT_EQ(form_->ClBoxFo2.Count(), 1);
+  EXPECT_EQ(form_->ClBoxFo2.Items[0].State, dsRecursive);
+
+  ASSERT_EQ(Run("-ignorefolders -ignoremasks x"), srDone);
+  EXPECT_EQ(form_->ClBoxFo2.Items[0].State, dsIgnore);
+  EXPECT_FALSE(form_->CLBoxExMa.Items[0].Checked);
+  ASSERT_EQ(Run("-clearfolders l -clearmasks"), srDone);
+  EXPECT_TRUE(form_->ClBoxFo2.Empty());
+  EXPECT_TRUE(form_->CLBoxLiMa.Empty() && form_->CLBoxExMa.Empty());
+}
+
+TEST_F(ScriptCommandsTest, InvalidMaskFailsTheCommandAndStopsTheScript) {
+  const std::string out = (dir_ / "never.txt").string();
+  EXPECT_EQ(Run("-addmask \"[a\" -savelog \"" + out + "\""), srFailed);
+  EXPECT_NE(FailedCommandLine().find("\"AddMask\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ScriptCommandsTest, RunThatCannotStartFailsNamingRun) {
+  // No folder to scan: the scan refuses to start.
+  EXPECT_EQ(Run("-run"), srFailed);
+  EXPECT_NE(FailedCommandLine().find("\"Run\""), std::string::npos);
+  EXPECT_FALSE(TTwMessages::Instance().ScriptActive());
+}
+
+TEST_F(ScriptCommandsTest, ActionsThisBuildLacksFailCleanlyAndRunTheOnErrorCommands) {
+  const std::string log = (dir_ / "log.txt").string();
+  EXPECT_EQ(Run("-onerror savelog \"" + log + "\" -deletechecked p"), srFailed);
+  EXPECT_NE(FailedCommandLine().find("\"DeleteCheckedFiles\""), std::string::npos);
+  std::ifstream saved(log);
+  const std::string text((std::istreambuf_iterator<char>(saved)), {});
+  EXPECT_NE(text.find("DeleteCheckedFiles\" is not available"), std::string::npos) << text;
+}
+
+TEST_F(ScriptCommandsTest, OnErrorCommandsRunWhenALaterSwitchDoesNotParse) {
+  auto line = std::make_unique<TTwCommandLine>(host_.get());
+  EXPECT_FALSE(line->ParseCommandLine("twinsift -onerror showlog -deletechecked q"));
+  const auto boxes = ui_.Boxes();
+  ASSERT_EQ(boxes.size(), 1u);
+  EXPECT_EQ(boxes[0].Text, Format(MsgText(msgParseError), {"deletechecked q"}));
+  EXPECT_EQ(ui_.ScanLogShown(), 1);
+}
+
+TEST_F(ScriptCommandsTest, ExportOfAnEmptyListSucceedsWithoutWriting) {
+  const std::string out = (dir_ / "empty.txt").string();
+  EXPECT_EQ(Run("-exportresults t \"" + out + "\""), srDone);
+  EXPECT_FALSE(fs::exists(out));
+}
+
+TEST_F(ScriptCommandsTest, ScanWaitsThenTheScriptSortsChecksAndExports) {
+  WriteFile(dir_ / "d/a/one.bin", "same content");
+  WriteFile(dir_ / "d/b/two.bin", "same content");
+  WriteFile(dir_ / "d/b/odd.bin", "other stuff!");
+  const std::string out = (dir_ / "out.txt").string();
+  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() +
+                "\" -setcompare s c -run -sortby n b -checkfirst -exportresults t \"" + out + "\""),
+            srDone);
+  std::ifstream in(out, std::ios::binary);
+  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string path = (dir_ / "d").string();
+  // Sorted by name descending inside the one (dark) group; all but the last entry checked.
+  EXPECT_EQ(text.find("11\ttwo.bin\t" + path + "/b/\t12\t"), 0u) << text;
+  EXPECT_NE(text.find("\r\n10\tone.bin\t" + path + "/a/\t12\t"), std::string::npos) << text;
+  EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 2);
+}
+
+TEST_F(ScriptCommandsTest, CancellingTheScanDropsTheRestOfTheScript) {
+  WriteFile(dir_ / "d/a/one.bin", "same content");
+  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string out = (dir_ / "never.txt").string();
+  auto line = std::make_unique<TTwCommandLine>(host_.get());
+  ASSERT_TRUE(line->ParseCommandLine("twinsift -addfolder \"" + (dir_ / "d").string() +
+                                     "\" -run -exportresults t \"" + out + "\""));
+  root_->Append(std::move(line));
+  ASSERT_EQ(root_->Execute(), srWaitAgain);
+  // The scan's end is handled by the main loop, which has not run yet: it still runs.
+  ASSERT_TRUE(form_->ScanRunning());
+  ui_.SetBoxAnswer(idYes);
+  form_->ButtonCancelClick();
+  EXPECT_FALSE(root_->Active());
+  ASSERT_TRUE(loop_.PumpUntil([this] { return !form_->ScanRunning(); }));
+  EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace tw
