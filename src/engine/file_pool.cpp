@@ -155,11 +155,29 @@ void TFilePool::HandOn(TFileInfos* chain) {
 
 // ------------------------------------------------------------------ TFPSorted
 
+namespace {
+
+// The first index in [lo, hi) where pred no longer holds; pred holds on a prefix.
+template <typename TPred>
+size_t PartitionPoint(size_t lo, size_t hi, TPred pred) {
+  while (lo < hi) {
+    const size_t mid = lo + (hi - lo) / 2;
+    if (pred(mid)) {
+      lo = mid + 1;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+}  // namespace
+
+// Small on purpose: a million of them are sorted when the fresh records are complete.
 struct TFPSorted::TEntry {
-  TComparator::TKey Key;
+  uint64_t Number = 0;
   uint32_t Bucket = 0;
   uint32_t Arrival = 0;
-  TFileInfos* Record = nullptr;
 };
 
 TFPSorted::TFPSorted(size_t bucketCount, const TWorkingCriteria& criteria, TSuspdSafeThread* thread,
@@ -167,7 +185,8 @@ TFPSorted::TFPSorted(size_t bucketCount, const TWorkingCriteria& criteria, TSusp
     : TFilePool(criteria, thread, status), bucketCount_(std::max<size_t>(bucketCount, 1)) {}
 
 TFPSorted::~TFPSorted() {
-  for (TGroup& group : groups_) FreeFileChain(std::exchange(group.First, nullptr));
+  if (!sealed_) return;  // the arrival chain still owns every record
+  for (size_t g = handedOn_; g < GroupCountHeld(); ++g) FreeFileChain(FirstOf(g));
 }
 
 void TFPSorted::SetPrimary(TComparator primary, bool tolerant) {
@@ -192,43 +211,59 @@ void TFPSorted::AddFresh(TFileInfosPtr record) {
 
 void TFPSorted::Seal() {
   if (sealed_) return;
+  const size_t n = pending_.Count();
+  if (n >= std::numeric_limits<uint32_t>::max()) throw std::length_error("too many file records to group");
+  const bool byText = primary_.Code() == ccName;
+  std::vector<TFileInfos*> byArrival;
   std::vector<TEntry> entries;
-  entries.reserve(pending_.Count());
-  uint32_t arrival = 0;
+  std::vector<std::string_view> texts;
+  byArrival.reserve(n);
+  entries.reserve(n);
+  if (byText) texts.reserve(n);
   for (TFileInfos* r = pending_.Head(); r != nullptr; r = r->Next) {
+    const auto arrival = static_cast<uint32_t>(byArrival.size());
     const auto bucket = static_cast<uint32_t>(SafeBucketOf(*r));
-    entries.push_back({primary_.KeyOf(*r), bucket, arrival++, r});
+    const TComparator::TKey key = primary_.KeyOf(*r);
+    byArrival.push_back(r);
+    entries.push_back({key.Number, bucket, arrival});
+    if (byText) texts.push_back(key.Text);
   }
-  std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) {
+  auto sameKey = [&](const TEntry& a, const TEntry& b) {
+    return a.Bucket == b.Bucket && a.Number == b.Number && (!byText || texts[a.Arrival] == texts[b.Arrival]);
+  };
+  std::sort(entries.begin(), entries.end(), [&](const TEntry& a, const TEntry& b) {
     if (a.Bucket != b.Bucket) return a.Bucket < b.Bucket;
-    if (const int c = TComparator::CompareKeys(a.Key, b.Key); c != 0) return c < 0;
+    if (a.Number != b.Number) return a.Number < b.Number;
+    if (byText) {
+      if (const int c = texts[a.Arrival].compare(texts[b.Arrival]); c != 0) return c < 0;
+    }
     return a.Arrival < b.Arrival;
   });
 
-  std::vector<TFileInfos*> fresh(entries.size());
-  std::vector<TGroup> groups;
-  for (size_t begin = 0; begin < entries.size();) {
+  std::vector<TFileInfos*> fresh(n);
+  std::vector<uint32_t> starts;
+  std::vector<uint32_t> buckets;
+  for (size_t begin = 0; begin < n;) {
     size_t end = begin + 1;
-    while (end < entries.size() && entries[end].Bucket == entries[begin].Bucket &&
-           TComparator::CompareKeys(entries[end].Key, entries[begin].Key) == 0) {
-      ++end;
-    }
-    groups.push_back({nullptr, entries[begin].Bucket, static_cast<uint32_t>(begin), static_cast<uint32_t>(end)});
-    ArrangeGroup(entries, begin, end, fresh.data() + begin);
+    while (end < n && sameKey(entries[end], entries[begin])) ++end;
+    starts.push_back(static_cast<uint32_t>(begin));
+    buckets.push_back(entries[begin].Bucket);
+    ArrangeGroup(entries.data() + begin, entries.data() + end, byArrival, fresh.data() + begin);
     begin = end;
   }
+  starts.push_back(static_cast<uint32_t>(n));
+  IndexBuckets(buckets);
   fresh_ = std::move(fresh);
-  groups_ = std::move(groups);
-  IndexBuckets();
+  groupStart_ = std::move(starts);
 
   // Nothing below can fail: the records change hands from the arrival chain to the groups.
-  for (TGroup& group : groups_) {
-    for (uint32_t i = group.FreshBegin; i + 1 < group.FreshEnd; ++i) fresh_[i]->Next = fresh_[i + 1];
-    fresh_[group.FreshEnd - 1]->Next = nullptr;
-    group.First = fresh_[group.FreshBegin];
+  for (size_t g = 0; g < GroupCountHeld(); ++g) {
+    const uint32_t last = groupStart_[g + 1] - 1;
+    for (uint32_t i = groupStart_[g]; i < last; ++i) fresh_[i]->Next = fresh_[i + 1];
+    fresh_[last]->Next = nullptr;
   }
   pending_.Release();
-  SetGroupCount(ClampToI32(groups_.size()));
+  SetGroupCount(ClampToI32(GroupCountHeld()));
   sealed_ = true;
 }
 
@@ -237,40 +272,40 @@ void TFPSorted::Seal() {
 // while its kind is the smallest one arrived so far it goes right behind the group's first
 // record. So the first of a kind keeps its place until something smaller arrives, and every
 // other run of equal records ends up in reverse arrival order.
-void TFPSorted::ArrangeGroup(std::vector<TEntry>& entries, size_t begin, size_t end, TFileInfos** out) {
-  const auto first = entries.begin() + static_cast<ptrdiff_t>(begin);
-  const auto last = entries.begin() + static_cast<ptrdiff_t>(end);
+void TFPSorted::ArrangeGroup(TEntry* first, TEntry* last, const std::vector<TFileInfos*>& byArrival,
+                             TFileInfos** out) {
+  auto rec = [&](const TEntry* e) { return byArrival[e->Arrival]; };
   if (secondary_.Empty()) {
-    *out++ = first->Record;
-    for (auto it = last; it != first + 1;) *out++ = (--it)->Record;
+    *out++ = rec(first);
+    for (TEntry* it = last; it != first + 1;) *out++ = rec(--it);
     return;
   }
-  std::stable_sort(first, last, [this](const TEntry& a, const TEntry& b) {
-    return secondary_.Compare(*a.Record, *b.Record, cmOrder) < 0;
+  std::stable_sort(first, last, [&](const TEntry& a, const TEntry& b) {
+    return secondary_.Compare(*rec(&a), *rec(&b), cmOrder) < 0;
   });
   uint32_t smallerArrived = std::numeric_limits<uint32_t>::max();
-  for (auto kind = first; kind != last;) {
-    auto kindEnd = kind + 1;
-    while (kindEnd != last && secondary_.Compare(*kind->Record, *kindEnd->Record, cmOrder) == 0) ++kindEnd;
+  for (TEntry* kind = first; kind != last;) {
+    TEntry* kindEnd = kind + 1;
+    while (kindEnd != last && secondary_.Compare(*rec(kind), *rec(kindEnd), cmOrder) == 0) ++kindEnd;
     // Members of a kind stay in arrival order after the stable sort. Those that arrived
     // after something smaller than them went in front of their kind.
-    auto later = kind;
+    TEntry* later = kind;
     if (kind->Arrival < smallerArrived) {
       later = std::find_if(kind + 1, kindEnd, [&](const TEntry& e) { return e.Arrival > smallerArrived; });
     }
-    for (auto it = kindEnd; it != later;) *out++ = (--it)->Record;
+    for (TEntry* it = kindEnd; it != later;) *out++ = rec(--it);
     if (later != kind) {
-      *out++ = kind->Record;
-      for (auto it = later; it != kind + 1;) *out++ = (--it)->Record;
+      *out++ = rec(kind);
+      for (TEntry* it = later; it != kind + 1;) *out++ = rec(--it);
     }
     smallerArrived = std::min(smallerArrived, kind->Arrival);
     kind = kindEnd;
   }
 }
 
-void TFPSorted::IndexBuckets() {
+void TFPSorted::IndexBuckets(const std::vector<uint32_t>& groupBucket) {
   std::vector<uint32_t> start(bucketCount_ + 1, 0);
-  for (const TGroup& group : groups_) ++start[group.Bucket + 1];
+  for (const uint32_t bucket : groupBucket) ++start[bucket + 1];
   for (size_t b = 0; b < bucketCount_; ++b) start[b + 1] += start[b];
   std::vector<int32_t> prev(bucketCount_, -1);
   std::vector<int32_t> next(bucketCount_, -1);
@@ -305,29 +340,27 @@ void TFPSorted::InsertAfter(TFileInfos& fresh, TFileInfos& record) {
 
 TFileInfos* TFPSorted::FindPartner(TFileInfos& record) {
   const size_t bucket = SafeBucketOf(record);
-  const auto end = groups_.end();
+  const size_t end = GroupCountHeld();
   TFileInfos* partner = nullptr;
   if (!tolerant_) {
-    if (bucketStart_[bucket] == bucketStart_[bucket + 1]) return nullptr;
-    const auto first = groups_.begin() + bucketStart_[bucket];
-    const auto last = groups_.begin() + bucketStart_[bucket + 1];
-    const auto group = std::partition_point(first, last, [&](const TGroup& g) {
-      return primary_.Compare(record, *g.First, cmOrder) > 0;
+    const size_t first = bucketStart_[bucket];
+    const size_t last = bucketStart_[bucket + 1];
+    const size_t group = PartitionPoint(first, last, [&](size_t g) {
+      return primary_.Compare(record, *FirstOf(g), cmOrder) > 0;
     });
-    if (group == last || primary_.Compare(record, *group->First, cmMatch) != 0) return nullptr;
-    return TryGroup(*group, record, partner) == TWalk::Inserted ? partner : nullptr;
+    if (group == last || primary_.Compare(record, *FirstOf(group), cmMatch) != 0) return nullptr;
+    return TryGroup(group, record, partner) == TWalk::Inserted ? partner : nullptr;
   }
   // Groups lie in increasing key order across buckets, so those too far below the record
   // to match form a prefix that can be skipped by halves.
-  const auto start = groups_.begin() + static_cast<ptrdiff_t>(FirstGroupToTry(record, bucket));
-  auto group = std::partition_point(start, end, [&](const TGroup& g) {
-    return primary_.Compare(record, *g.First, cmMatch) > 0;
+  size_t group = PartitionPoint(FirstGroupToTry(record, bucket), end, [&](size_t g) {
+    return primary_.Compare(record, *FirstOf(g), cmMatch) > 0;
   });
-  for (; group != end; ++group) {
-    const int c = primary_.Compare(record, *group->First, cmMatch);
+  for (; group < end; ++group) {
+    const int c = primary_.Compare(record, *FirstOf(group), cmMatch);
     if (c < 0) return nullptr;
     if (c > 0) continue;
-    switch (TryGroup(*group, record, partner)) {
+    switch (TryGroup(group, record, partner)) {
       case TWalk::Inserted:
         return partner;
       case TWalk::Stop:
@@ -343,11 +376,11 @@ size_t TFPSorted::FirstGroupToTry(TFileInfos& record, size_t bucket) {
   int32_t filled = static_cast<int32_t>(bucket);
   if (bucketStart_[bucket] == bucketStart_[bucket + 1]) {
     filled = prevFilled_[bucket] >= 0 ? prevFilled_[bucket] : nextFilled_[bucket];
-    if (filled < 0) return groups_.size();
+    if (filled < 0) return GroupCountHeld();
   }
   const size_t start = bucketStart_[static_cast<size_t>(filled)];
   const int32_t below = prevFilled_[static_cast<size_t>(filled)];
-  if (below >= 0 && primary_.Compare(record, *groups_[start].First, cmOrder) < 0) {
+  if (below >= 0 && primary_.Compare(record, *FirstOf(start), cmOrder) < 0) {
     return bucketStart_[static_cast<size_t>(below) + 1] - 1;  // last group of that bucket
   }
   return start;
@@ -355,29 +388,25 @@ size_t TFPSorted::FirstGroupToTry(TFileInfos& record, size_t bucket) {
 
 // Walks the group's fresh records as the secondary chain matches them against the record:
 // the first match is the partner, a record beyond which nothing can match ends the search.
-TFPSorted::TWalk TFPSorted::TryGroup(const TGroup& group, TFileInfos& record, TFileInfos*& partner) {
-  TFileInfos** const begin = fresh_.data() + group.FreshBegin;
-  TFileInfos** const end = fresh_.data() + group.FreshEnd;
+TFPSorted::TWalk TFPSorted::TryGroup(size_t group, TFileInfos& record, TFileInfos*& partner) {
+  const size_t begin = groupStart_[group];
+  const size_t end = groupStart_[group + 1];
   if (secondary_.Empty()) {
-    partner = *begin;
+    partner = fresh_[begin];
     return TWalk::Inserted;
   }
   // The fresh records are ordered by the first slot, so those it puts below the record form
   // a prefix; so does the whole chain's when only its last slot may be tolerant.
   const TComparator& first = secondary_.Slot(0);
-  TFileInfos** it = std::partition_point(begin, end, [&](TFileInfos* f) {
-    return first.Compare(record, *f, cmMatch) > 0;
-  });
+  size_t i = PartitionPoint(begin, end, [&](size_t k) { return first.Compare(record, *fresh_[k], cmMatch) > 0; });
   if (first.MatchesAsOrdered() || !secondary_.Slot(1)) {
-    it = std::partition_point(it, end, [&](TFileInfos* f) {
-      return secondary_.Compare(record, *f, cmMatch) > 0;
-    });
+    i = PartitionPoint(i, end, [&](size_t k) { return secondary_.Compare(record, *fresh_[k], cmMatch) > 0; });
   }
-  for (; it != end; ++it) {
-    const int c = secondary_.Compare(record, **it, cmMatch);
+  for (; i < end; ++i) {
+    const int c = secondary_.Compare(record, *fresh_[i], cmMatch);
     if (c < 0) return TWalk::Stop;
     if (c == 0) {
-      partner = *it;
+      partner = fresh_[i];
       return TWalk::Inserted;
     }
   }
@@ -394,10 +423,12 @@ void TFPSorted::Finish(TResultManager& resultList) {
   }
 }
 
+TFileInfos* TFPSorted::TakeNextGroup() { return FirstOf(handedOn_++); }
+
 void TFPSorted::FinishExact() {
-  for (TGroup& group : groups_) {
+  while (handedOn_ < GroupCountHeld()) {
     if (CheckStop()) return;  // what is left goes with the pool
-    TFileInfos* chain = std::exchange(group.First, nullptr);
+    TFileInfos* chain = TakeNextGroup();
     if (secondary_.Empty()) {
       HandOn(chain);
     } else {
@@ -414,15 +445,15 @@ void TFPSorted::FinishTolerant() {
   secondary_.Set(0, primary_);
   TFileInfos* head = nullptr;
   TFileInfos* tail = nullptr;
-  for (TGroup& group : groups_) {
-    TFileInfos* chain = std::exchange(group.First, nullptr);
-    if (chain == nullptr) continue;
+  while (handedOn_ < GroupCountHeld()) {
+    const size_t lastFresh = groupStart_[handedOn_ + 1] - 1;
+    TFileInfos* chain = TakeNextGroup();
     if (tail == nullptr) {
       head = chain;
     } else {
       tail->Next = chain;
     }
-    tail = fresh_[group.FreshEnd - 1];
+    tail = fresh_[lastFresh];
     while (tail->Next != nullptr) tail = tail->Next;
     if (!ContentMode()) Advance(1);
   }
@@ -466,10 +497,9 @@ TFileInfos* TFPSorted::RunEndWithLibrary(TFileInfos& head) {
 std::vector<std::vector<const TFileInfos*>> TFPSorted::Groups() {
   Seal();
   std::vector<std::vector<const TFileInfos*>> out;
-  for (const TGroup& group : groups_) {
-    if (group.First == nullptr) continue;
+  for (size_t g = handedOn_; g < GroupCountHeld(); ++g) {
     auto& records = out.emplace_back();
-    for (const TFileInfos* r = group.First; r != nullptr; r = r->Next) records.push_back(r);
+    for (const TFileInfos* r = FirstOf(g); r != nullptr; r = r->Next) records.push_back(r);
   }
   return out;
 }

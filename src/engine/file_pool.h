@@ -171,25 +171,26 @@ class TFPSorted : public TFilePool {
   std::vector<std::vector<const TFileInfos*>> Groups();
 
  private:
-  struct TGroup {
-    TFileInfos* First = nullptr;  // owned chain, nil-terminated; nil once handed on
-    uint32_t Bucket = 0;
-    uint32_t FreshBegin = 0;  // the group's fresh records in chain order, in fresh_
-    uint32_t FreshEnd = 0;
-  };
   struct TEntry;
   enum class TWalk { Inserted, Stop, GoOn };
 
   size_t SafeBucketOf(TFileInfos& record);
   // Forms the groups from the fresh records; once, before the first library record.
   void Seal();
-  void ArrangeGroup(std::vector<TEntry>& entries, size_t begin, size_t end, TFileInfos** out);
-  void IndexBuckets();
+  template <typename TLess>
+  void SortEntries(std::vector<TEntry>& entries, TLess textLess);
+  void ArrangeGroup(TEntry* first, TEntry* last, const std::vector<TFileInfos*>& byArrival, TFileInfos** out);
+  void IndexBuckets(const std::vector<uint32_t>& groupBucket);
+
+  size_t GroupCountHeld() const { return groupStart_.empty() ? 0 : groupStart_.size() - 1; }
+  TFileInfos* FirstOf(size_t group) const { return fresh_[groupStart_[group]]; }
   // The fresh record a library record is to follow, or nil when it matches none.
   TFileInfos* FindPartner(TFileInfos& record);
   size_t FirstGroupToTry(TFileInfos& record, size_t bucket);
-  TWalk TryGroup(const TGroup& group, TFileInfos& record, TFileInfos*& partner);
+  TWalk TryGroup(size_t group, TFileInfos& record, TFileInfos*& partner);
   static void InsertAfter(TFileInfos& fresh, TFileInfos& record);
+  // Takes the next group's chain out of the pool's hands.
+  TFileInfos* TakeNextGroup();
   void FinishExact();
   void FinishTolerant();
   // Cuts an owned chain into runs of records that match its first one.
@@ -202,8 +203,12 @@ class TFPSorted : public TFilePool {
   bool tolerant_ = false;
   bool sealed_ = false;
   TFileChain pending_;  // fresh records in arrival order, until sealed
-  std::vector<TGroup> groups_;
+  // After sealing: the fresh records group by group, each group in chain order. Group g is
+  // fresh_[groupStart_[g] .. groupStart_[g + 1]); its chain (library records included)
+  // starts at its first fresh record. Groups below handedOn_ are no longer the pool's.
   std::vector<TFileInfos*> fresh_;
+  std::vector<uint32_t> groupStart_;
+  size_t handedOn_ = 0;
   std::vector<uint32_t> bucketStart_;  // groups of bucket b: [bucketStart_[b], bucketStart_[b + 1])
   std::vector<int32_t> prevFilled_;    // nearest non-empty bucket below b, or -1
   std::vector<int32_t> nextFilled_;    // nearest non-empty bucket above b, or -1
