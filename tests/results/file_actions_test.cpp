@@ -1,0 +1,754 @@
+#include "results/file_actions.h"
+
+#include <gtest/gtest.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "common/fake_user_interface.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "messages/tw_log.h"
+#include "platform/file_ops.h"
+#include "platform/file_time.h"
+#include "results/fake_result_view.h"
+#include "results/result_list_helpers.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::Checks;
+using testing::Names;
+using testing::TRec;
+
+// A tmpfs of the test's own, unmounted on every way out of the test.
+class TScratchMount {
+ public:
+  explicit TScratchMount(const std::string& options) {
+    if (geteuid() != 0) {
+      why_ = "mounting a scratch tmpfs needs root";
+      return;
+    }
+    std::string pattern = (fs::temp_directory_path() / "twmntXXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+      why_ = std::string("no mount point: ") + std::strerror(errno);
+      return;
+    }
+    path_ = pattern;
+    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+      why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~TScratchMount() {
+    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  TScratchMount(const TScratchMount&) = delete;
+  TScratchMount& operator=(const TScratchMount&) = delete;
+
+  bool Ok() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+  std::string Path() const { return path_ + "/"; }
+  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+ private:
+  std::string path_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+class TFakeHost : public TFileActionHost {
+ public:
+  TResultList& ResultList() override { return list; }
+  TUserInterface& UI() override { return ui; }
+  uint8_t ScanCriteria() const override { return criteria; }
+  bool FindEmptyDirs() const override { return findEmptyDirs; }
+  bool HideExtensions() const override { return hideExtensions; }
+  bool Aborted() const override { return aborted; }
+  void SetAborted(bool value) override { aborted = value; }
+  void FormStateChange(bool busy, bool lockList) override {
+    states.push_back(busy && lockList ? "busy" : (busy ? "scan" : "idle"));
+    aborted = false;
+  }
+  void ShowStatusLine(const std::string& text) override { statusLines.push_back(text); }
+  void StartAnimation(int animation) override { animations.push_back(animation); }
+  void StopAnimation() override { animations.push_back(-1); }
+  void SetCancelEnabled(bool enabled) override { cancelEnabled = enabled; }
+  void StartProgress(int32_t range) override { progressRange = range; }
+  void StepProgress() override { ++progressSteps; }
+  void StopProgress() override {}
+  void SetListEnabled(bool enabled) override { listEnabled = enabled; }
+  void ProcessMessages() override {
+    if (onMessages) onMessages();
+  }
+  std::string HomeTrash() const override { return trash; }
+  uint32_t OpenWithDefaultApp(const std::string& target, const std::string& folder) override {
+    opened.push_back(target + "|" + folder);
+    return openResult;
+  }
+
+  TFakeUserInterface ui;
+  TFakeResultView view;
+  TResultList list{&view};
+  uint8_t criteria = 0;  // no tidy-up question unless a test wants one
+  bool findEmptyDirs = false;
+  bool hideExtensions = false;
+  bool aborted = false;
+  bool cancelEnabled = true;
+  bool listEnabled = true;
+  int32_t progressRange = -1;
+  int progressSteps = 0;
+  std::vector<std::string> states;
+  std::vector<std::string> statusLines;
+  std::vector<int> animations;
+  std::function<void()> onMessages;
+  std::string trash;
+  std::vector<std::string> opened;
+  uint32_t openResult = ERROR_SUCCESS;
+};
+
+std::string Slurp(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+bool IsLink(const std::string& path) {
+  std::error_code ignored;
+  return fs::is_symlink(fs::symlink_status(path, ignored));
+}
+
+// The fixed start of a catalogue message, up to its first placeholder.
+std::string Head(int key) {
+  const std::string& text = TTwCatalogue::Instance().Msg(key).Text;
+  return text.substr(0, std::min(text.find('%'), static_cast<size_t>(24)));
+}
+
+class FileActionsTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (fs::temp_directory_path() / "twactXXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    root = pattern + "/";
+    host.trash = root + "Trash";
+    TTwMessages::Instance().SetUserInterface(&host.ui);
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
+    TTwMessages::Instance().SetScriptActive(false);
+    host.ui.SetBoxAnswer(idYes);
+    logStart = TTwLog::Instance().Count();
+  }
+  void TearDown() override {
+    TTwMessages::Instance().SetUserInterface(nullptr);
+    TTwMessages::Instance().SetScriptActive(false);
+    std::error_code ignored;
+    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(root, ignored);
+  }
+
+  // A real file below the root, as a scan would have listed it.
+  TRec Real(const std::string& relative, const std::string& content = "same content", const std::string& base = "") {
+    const std::string path = (base.empty() ? root : base) + relative;
+    fs::create_directories(fs::path(path).parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0);
+    const size_t slash = path.rfind('/');
+    TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
+    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    return rec;
+  }
+
+  void CheckNamed(const std::string& names) {
+    for (TResultEntry* e : host.list.Items()) {
+      if (names.find(e->Name) != std::string::npos) host.list.Check(e);
+    }
+  }
+
+  std::vector<std::string> Boxes() const {
+    std::vector<std::string> out;
+    for (const TBoxCall& call : host.ui.Boxes()) out.push_back(call.Text);
+    return out;
+  }
+  bool BoxShown(int key) const {
+    for (const std::string& text : Boxes()) {
+      if (text.rfind(Head(key), 0) == 0) return true;
+    }
+    return false;
+  }
+  std::vector<std::string> NewLogLines() const {
+    std::vector<std::string> lines = TTwLog::Instance().Lines();
+    return {lines.begin() + static_cast<std::ptrdiff_t>(logStart), lines.end()};
+  }
+  bool Logged(const std::string& fragment) const {
+    for (const std::string& line : NewLogLines()) {
+      if (line.find(fragment) != std::string::npos) return true;
+    }
+    return false;
+  }
+  void ExpectViewMatchesList() {
+    EXPECT_FALSE(host.view.outOfRange);
+    EXPECT_EQ(host.view.rows.size(), static_cast<size_t>(host.list.Count()));
+    EXPECT_EQ(host.view.depth, 0) << "updates resumed";
+  }
+
+  std::string root;
+  TFakeHost host;
+  size_t logStart = 0;
+};
+
+// ---------------------------------------------------------------- the shared frame
+
+using TAction = std::function<bool(TFileActionHost&, int)>;
+struct TActionCase {
+  const char* name;
+  TAction run;
+  int nothingChecked;
+  int wholeSet;
+  int confirm;
+};
+
+std::vector<TActionCase> Actions() {
+  return {
+      {"delete", DeleteCheckedFiles, msgNoFilesChecked2Delete, askAllFilesOfPairChecked2Delete, askDeleteFiles},
+      {"move", [](TFileActionHost& h, int m) { return MoveCheckedFiles(h, m, std::string("/nonexistent-dest")); },
+       msgNoFilesChecked2Move, askAllFilesOfPairChecked2Move, askMoveFilesDestSpecified},
+      {"recycle", RecycleCheckedFiles, msgNoFilesChecked2Recycle, askAllFilesOfPairChecked2Recycle, askRecycleFiles},
+      {"link", ShortcutCheckedFiles, msgNoFilesChecked2Link, askAllFilesOfPairChecked2Link, askLinkFiles},
+  };
+}
+
+TEST_F(FileActionsTest, NothingCheckedSaysSoAndChangesNothing) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  for (const TActionCase& action : Actions()) {
+    SCOPED_TRACE(action.name);
+    host.ui.ClearCalls();
+    EXPECT_FALSE(action.run(host, famInteractive));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], TTwCatalogue::Instance().Msg(action.nothingChecked).Text);
+  }
+  EXPECT_TRUE(host.states.empty());
+  EXPECT_EQ(Names(host.list), "ab");
+}
+
+TEST_F(FileActionsTest, WholeSetCheckedAsksWithItsNumberAndPointsAtItsFirstFile) {
+  host.list.AddSet(testing::Chain({Real("x"), Real("y")}));
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  CheckNamed("ab");
+  for (const TActionCase& action : Actions()) {
+    SCOPED_TRACE(action.name);
+    host.ui.ClearCalls();
+    host.ui.QueueBoxAnswer(idNo);
+    EXPECT_FALSE(action.run(host, famInteractive));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(BoxShown(action.wholeSet));
+    EXPECT_NE(Boxes()[0].find("集合 1)"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(host.ui.PointedAt(), std::vector<int>{2}) << "a was found first";
+
+    // Unattended, the default No ends the run without a question.
+    host.ui.ClearCalls();
+    EXPECT_FALSE(action.run(host, famPassive));
+    EXPECT_TRUE(Boxes().empty());
+  }
+  EXPECT_EQ(Names(host.list), "xyab");
+  EXPECT_TRUE(fs::exists(root + "a") && fs::exists(root + "b"));
+  EXPECT_TRUE(host.states.empty());
+}
+
+TEST_F(FileActionsTest, ConfirmationCarriesCountAndKilobytesAndNoEndsTheRun) {
+  host.list.AddSet(testing::Chain({Real("a", std::string(3000, 'a')), Real("b", std::string(3000, 'a'))}));
+  host.list.AddSet(testing::Chain({Real("c", std::string(2000, 'c')), Real("d", std::string(2000, 'c'))}));
+  CheckNamed("ac");
+  for (const TActionCase& action : Actions()) {
+    SCOPED_TRACE(action.name);
+    host.ui.ClearCalls();
+    host.ui.QueueBoxAnswer(idNo);
+    EXPECT_FALSE(action.run(host, famInteractive));
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_TRUE(BoxShown(action.confirm));
+    EXPECT_NE(Boxes()[0].find(" 2 "), std::string::npos) << Boxes()[0];
+    EXPECT_NE(Boxes()[0].find(" 4 KB"), std::string::npos) << "5000 bytes are 4 whole KB";
+  }
+  EXPECT_EQ(Names(host.list), "abcd");
+  EXPECT_TRUE(host.states.empty());
+}
+
+TEST_F(FileActionsTest, CountdownModeAsksInTheCountdownDialog) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  CheckNamed("a");
+  host.ui.QueueCountdownIndex(1);  // No
+  EXPECT_FALSE(DeleteCheckedFiles(host, famCountdown));
+  ASSERT_EQ(host.ui.Countdowns().size(), 1u);
+  EXPECT_EQ(host.ui.Countdowns()[0].Seconds, 30);
+  EXPECT_TRUE(fs::exists(root + "a"));
+}
+
+// ---------------------------------------------------------------- delete
+
+TEST_F(FileActionsTest, DeleteRemovesCheckedFilesAndTheirEntries) {
+  host.list.AddSet(testing::Chain({Real("d1/a"), Real("d2/b")}));
+  host.list.AddSet(testing::Chain({Real("d1/c"), Real("d2/ro")}));
+  chmod((root + "d2/ro").c_str(), 0444);
+  CheckNamed("aro");
+  host.view.SetRowCount(host.list.Count());
+  EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_FALSE(fs::exists(root + "d1/a"));
+  EXPECT_FALSE(fs::exists(root + "d2/ro")) << "read-only files go too";
+  EXPECT_TRUE(fs::exists(root + "d2/b"));
+  EXPECT_EQ(Names(host.list), "bc");
+  EXPECT_EQ(host.list.CheckedCount(), 0);
+  EXPECT_EQ(host.states, (std::vector<std::string>{"busy", "idle"}));
+  EXPECT_EQ(host.progressRange, 2);
+  EXPECT_EQ(host.progressSteps, 2);
+  EXPECT_EQ(host.animations, (std::vector<int>{aniDeleteFiles, -1}));
+  EXPECT_EQ(host.statusLines.front(), Str(strDeletingChecked));
+  EXPECT_EQ(host.statusLines.back(), Str(strIdle));
+  EXPECT_TRUE(host.listEnabled);
+  EXPECT_TRUE(Logged("正在删除勾选的文件..."));
+  EXPECT_TRUE(Logged("操作完成."));
+  ExpectViewMatchesList();
+}
+
+TEST_F(FileActionsTest, LoneFilesLeftBehindAreOfferedForTidyingUp) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  host.list.AddSet(testing::Chain({Real("c"), Real("d")}));
+  CheckNamed("a");
+  host.criteria = 0x02;
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  host.ui.QueueBoxAnswer(idYes);  // tidy up
+  EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_TRUE(BoxShown(askTidyUpResultList));
+  EXPECT_EQ(Names(host.list), "cd");
+  EXPECT_TRUE(fs::exists(root + "b")) << "only the entry leaves, not the file";
+}
+
+TEST_F(FileActionsTest, FileThatVanishedOrChangedFailsAloneAndIsLogged) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("keep1")}));
+  host.list.AddSet(testing::Chain({Real("gone"), Real("keep2")}));
+  host.list.AddSet(testing::Chain({Real("edited"), Real("keep3")}));
+  host.list.AddSet(testing::Chain({Real("z"), Real("keep4")}));
+  CheckNamed("a gone edited z");
+  fs::remove(root + "gone");
+  std::ofstream(root + "edited") << "new and longer content";
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  host.ui.QueueBoxAnswer(idYes);  // closing question: show the log
+  EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_FALSE(fs::exists(root + "a"));
+  EXPECT_FALSE(fs::exists(root + "z"));
+  EXPECT_EQ(Slurp(root + "edited"), "new and longer content");
+  for (int i = 1; i <= 4; ++i) EXPECT_TRUE(fs::exists(root + "keep" + std::to_string(i)));
+  EXPECT_EQ(Names(host.list), "keep1gonekeep2editedkeep3keep4");
+  EXPECT_EQ(Checks(host.list), ".x.x..");
+  EXPECT_TRUE(Logged("不能删除文件 \"" + root + "gone\" (发生 I/O-错误 2)"));
+  EXPECT_TRUE(Logged("不能删除文件 \"" + root + "edited\" (发生 I/O-错误 " +
+                     std::to_string(ERROR_FILE_CHANGED) + ")"));
+  EXPECT_TRUE(BoxShown(msgSomeFilesNotDeleted));
+  EXPECT_EQ(host.ui.ScanLogShown(), 1);
+}
+
+TEST_F(FileActionsTest, FolderSwappedForALinkAfterTheScanIsNotFollowed) {
+  host.list.AddSet(testing::Chain({Real("scan/sub/f"), Real("scan/keep")}));
+  host.list.AddSet(testing::Chain({Real("scan/sub/g"), Real("scan/keep2")}));
+  CheckNamed("fg");
+  fs::rename(root + "scan/sub", root + "outside");
+  fs::create_directory_symlink(root + "outside", root + "scan/sub");
+  host.ui.QueueBoxAnswer(idYes);
+  host.ui.QueueBoxAnswer(idNo);
+  EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_FALSE(MoveCheckedFiles(host, famPassive, root + "dest"));
+  EXPECT_EQ(Slurp(root + "outside/f"), "same content");
+  EXPECT_EQ(Slurp(root + "outside/g"), "same content");
+  EXPECT_FALSE(fs::exists(root + "dest" + root + "scan/sub/f"));
+  EXPECT_EQ(Checks(host.list), "x.x.");
+  EXPECT_TRUE(Logged("不能删除文件 \"" + root + "scan/sub/f\" (发生 I/O-错误 3)"));
+  EXPECT_TRUE(Logged("不能移动文件 \"" + root + "scan/sub/g\" (发生 I/O-错误 3)"));
+}
+
+TEST_F(FileActionsTest, CancelKeepsHandledFilesOutAndTheRestChecked) {
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    host.list.AddSet(testing::Chain({Real(std::string("d/") + name), Real(std::string("k/") + name)}));
+  }
+  for (int row = 0; row < host.list.Count(); row += 2) host.list.Check(row);
+  host.view.SetRowCount(host.list.Count());
+  host.findEmptyDirs = true;
+  int files = 0;
+  host.onMessages = [&] {
+    if (host.progressSteps > files && ++files == 2) host.aborted = true;  // cancel after the second file
+  };
+  EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_FALSE(fs::exists(root + "d/a"));
+  EXPECT_FALSE(fs::exists(root + "d/b"));
+  for (const char* name : {"c", "d", "e"}) EXPECT_TRUE(fs::exists(root + "d/" + name)) << name;
+  EXPECT_EQ(Names(host.list), "abccddee");
+  EXPECT_EQ(Checks(host.list), "..x.x.x.");
+  EXPECT_EQ(host.list.CheckedCount(), 3);
+  EXPECT_TRUE(host.ui.Countdowns().empty()) << "no folder search after a cancel";
+  ExpectViewMatchesList();
+}
+
+TEST_F(FileActionsTest, EmptiedFolderIsOfferedOnlyWithTheOptionAndWithoutAScript) {
+  struct TCase {
+    bool option;
+    bool script;
+    bool asked;
+  };
+  for (const TCase c : {TCase{true, false, true}, TCase{false, false, false}, TCase{true, true, false}}) {
+    SCOPED_TRACE(std::to_string(c.option) + std::to_string(c.script));
+    host.list.Clear();
+    host.ui.ClearCalls();
+    host.list.AddSet(testing::Chain({Real("only/a"), Real("other/b")}));
+    CheckNamed("a");
+    host.findEmptyDirs = c.option;
+    TTwMessages::Instance().SetScriptActive(c.script);
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
+    host.ui.SetCountdownIndex(0);  // Yes
+    EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+    EXPECT_EQ(host.ui.Countdowns().size(), c.asked ? 1u : 0u);
+    EXPECT_EQ(fs::exists(root + "only"), !c.asked);
+    fs::create_directories(root + "only");
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
+  }
+  EXPECT_FALSE(host.cancelEnabled) << "no cancelling the folder search";
+}
+
+// ---------------------------------------------------------------- move
+
+TEST_F(FileActionsTest, MoveKeepsTheFolderStructureAndNeverOverwrites) {
+  host.list.AddSet(testing::Chain({Real("data/x/a.txt", "alpha"), Real("keep/a.txt", "alpha")}));
+  host.list.AddSet(testing::Chain({Real("data/b.txt", "beta"), Real("keep/b.txt", "beta")}));
+  CheckNamed("keep");  // nothing: "keep" is a folder, not a name
+  host.list.Check(0);
+  host.list.Check(2);
+  const std::string dest = root + "backup";
+  const std::string taken = dest + root + "data/b.txt";
+  fs::create_directories(fs::path(taken).parent_path());
+  std::ofstream(taken) << "older";
+  host.ui.QueueBoxAnswer(idYes);  // create the destination? it exists, so: confirmation
+  host.ui.QueueBoxAnswer(idNo);   // closing question
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, dest));
+  EXPECT_EQ(Slurp(dest + root + "data/x/a.txt"), "alpha");
+  EXPECT_FALSE(fs::exists(root + "data/x/a.txt"));
+  EXPECT_EQ(Slurp(root + "data/b.txt"), "beta");
+  EXPECT_EQ(Slurp(taken), "older");
+  EXPECT_EQ(Names(host.list), "a.txtb.txtb.txt");
+  EXPECT_EQ(Checks(host.list), ".x.");
+  EXPECT_TRUE(Logged("不能移动文件 \"" + root + "data/b.txt\" (发生 I/O-错误 183)"));
+  EXPECT_TRUE(Logged("正在移动勾选的文件到 \"" + dest + "/\"..."));
+  EXPECT_EQ(host.statusLines.front(), "状态: 正在移动勾选文件到 \"" + dest + "/\"...");
+}
+
+TEST_F(FileActionsTest, MoveDestinationQuestions) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  CheckNamed("a");
+  // A given folder that is missing: No ends the run, Yes makes it.
+  host.ui.QueueBoxAnswer(idYes);
+  host.ui.QueueBoxAnswer(idNo);
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, root + "new/dest"));
+  EXPECT_TRUE(BoxShown(askCreateDir));
+  EXPECT_FALSE(fs::exists(root + "new"));
+  EXPECT_TRUE(fs::exists(root + "a"));
+  // The chooser: cancelled silently, or an invalid choice.
+  host.ui.ClearCalls();
+  host.ui.QueueFolder(std::nullopt);
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, std::nullopt));
+  EXPECT_EQ(Boxes().size(), 1u) << "only the confirmation";
+  EXPECT_EQ(host.ui.FolderDialogs().at(0).first, Str(strSelectDestDir));
+  host.ui.ClearCalls();
+  host.ui.QueueFolder(root + "missing");
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, std::nullopt));
+  EXPECT_TRUE(BoxShown(msgDirInvalid));
+  host.ui.ClearCalls();
+  host.ui.QueueFolder(root + "chosen");
+  fs::create_directory(root + "chosen");
+  EXPECT_TRUE(MoveCheckedFiles(host, famInteractive, std::nullopt));
+  EXPECT_TRUE(fs::exists(root + "chosen" + root + "a"));
+  EXPECT_TRUE(host.states == (std::vector<std::string>{"busy", "idle"}));
+}
+
+TEST_F(FileActionsTest, MoveAcrossVolumes) {
+  TScratchMount volume("size=1m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  host.list.AddSet(testing::Chain({Real("src/a", "alpha"), Real("keep/a", "alpha")}));
+  CheckNamed("a");
+  host.list.Uncheck(1);
+  EXPECT_TRUE(MoveCheckedFiles(host, famPassive, volume.Path()));
+  EXPECT_EQ(Slurp(volume.Path() + root.substr(1) + "src/a"), "alpha");
+  EXPECT_FALSE(fs::exists(root + "src/a"));
+  EXPECT_EQ(Names(host.list), "a");
+}
+
+TEST_F(FileActionsTest, MoveIntoAReadOnlyDestinationAsksAndStops) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  ASSERT_TRUE(volume.MakeReadOnly());
+  host.list.AddSet(testing::Chain({Real("a"), Real("k1")}));
+  host.list.AddSet(testing::Chain({Real("b"), Real("k2")}));
+  CheckNamed("ab");
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  host.ui.QueueBoxAnswer(idYes);  // write refused: go on anyway
+  host.ui.QueueBoxAnswer(idNo);   // closing question
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, volume.Path()));
+  EXPECT_TRUE(BoxShown(askDestinationNoWrite));
+  EXPECT_TRUE(fs::exists(root + "a"));
+  EXPECT_TRUE(fs::exists(root + "b"));
+  EXPECT_EQ(Checks(host.list), "x.x.");
+  EXPECT_FALSE(Logged("不能移动文件 \"" + root + "a\"")) << "the refusal that asked is not logged";
+  EXPECT_TRUE(Logged("不能移动文件 \"" + root + "b\" (发生 I/O-错误 19)")) << "told to go on: logged";
+  EXPECT_EQ(host.progressSteps, 2);
+
+  // No to the question stops the run after its first file.
+  host.ui.ClearCalls();
+  host.ui.QueueCountdownIndex(0);  // confirmation, with a countdown
+  host.ui.QueueBoxAnswer(idNo);    // write refused: go on? no
+  host.ui.QueueBoxAnswer(idNo);    // closing question
+  EXPECT_FALSE(MoveCheckedFiles(host, famCountdown, volume.Path()));
+  EXPECT_EQ(host.progressSteps, 3);
+  EXPECT_EQ(host.ui.ScanLogShown(), 0);
+  EXPECT_EQ(Checks(host.list), "x.x.");
+}
+
+TEST_F(FileActionsTest, DestinationRunningFullStopsAndKeepsTheRest) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  const std::string content(20 * 1024, 'z');
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    host.list.AddSet(testing::Chain({Real(std::string("src/") + name, content), Real(std::string("k/") + name, content)}));
+  }
+  for (int row = 0; row < host.list.Count(); row += 2) host.list.Check(row);
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  host.ui.QueueBoxAnswer(idYes);  // not enough free space: try anyway
+  host.ui.QueueBoxAnswer(idOK);   // disk full
+  host.ui.QueueBoxAnswer(idNo);   // closing question
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, volume.Path())) << "files were left behind";
+  EXPECT_TRUE(BoxShown(askDestinationFreeSpace));
+  EXPECT_TRUE(BoxShown(msgMoveDiskFull));
+  const int moved = 5 - host.list.CheckedCount();
+  EXPECT_GT(moved, 0);
+  EXPECT_LT(moved, 5);
+  // Every file is in exactly one place, whole.
+  for (const char* name : {"a", "b", "c", "d", "e"}) {
+    const std::string source = root + "src/" + name;
+    const std::string target = volume.Path() + root.substr(1) + "src/" + name;
+    EXPECT_NE(fs::exists(source), fs::exists(target)) << name;
+    EXPECT_EQ(Slurp(fs::exists(source) ? source : target), content) << name;
+  }
+  EXPECT_EQ(static_cast<int>(host.list.Count()), 10 - moved);
+  EXPECT_TRUE(Logged("(发生 I/O-错误 112)"));
+}
+
+// ---------------------------------------------------------------- recycle
+
+TEST_F(FileActionsTest, RecycleMovesFilesToTheTrash) {
+  host.list.AddSet(testing::Chain({Real("a", "alpha"), Real("b", "alpha")}));
+  CheckNamed("a");
+  EXPECT_TRUE(RecycleCheckedFiles(host, famPassive));
+  EXPECT_EQ(Slurp(host.trash + "/files/a"), "alpha");
+  EXPECT_TRUE(fs::exists(host.trash + "/info/a.trashinfo"));
+  EXPECT_FALSE(fs::exists(root + "a"));
+  EXPECT_EQ(Names(host.list), "b");
+  EXPECT_EQ(host.animations.front(), aniRecycleFile);
+}
+
+// ---------------------------------------------------------------- shortcuts
+
+TEST_F(FileActionsTest, LinksPointAtTheFirstFileThatStays) {
+  host.list.AddSet(testing::Chain({Real("c/C"), Real("b/B"), Real("a/A")}));  // display order C B A
+  host.list.AddSet(testing::Chain({Real("x/X"), Real("y/Y")}));
+  CheckNamed("CA");
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famInteractive));
+  for (const char* path : {"c/C", "a/A"}) {
+    ASSERT_TRUE(IsLink(root + path)) << path;
+    EXPECT_EQ(fs::read_symlink(root + path), root + "b/B") << path;
+  }
+  EXPECT_EQ(Names(host.list), "BXY");
+  EXPECT_TRUE(host.animations.empty() || host.animations == std::vector<int>{-1});
+  EXPECT_EQ(host.ui.Countdowns().size(), 0u);
+}
+
+TEST_F(FileActionsTest, LinkRunWithoutSetGroupingWalksEachSetsChain) {
+  host.list.AddSet(testing::Chain({Real("P"), Real("Q"), Real("R")}));  // chain R Q P
+  CheckNamed("PR");
+  host.list.SetGroupKey(rkName);
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famPassive));
+  EXPECT_EQ(fs::read_symlink(root + "P"), root + "Q");
+  EXPECT_EQ(fs::read_symlink(root + "R"), root + "Q");
+  EXPECT_EQ(Names(host.list), "Q");
+}
+
+TEST_F(FileActionsTest, LinkFailsAndKeepsTheFileWhenTheTargetIsGone) {
+  host.list.AddSet(testing::Chain({Real("a"), Real("target")}));
+  CheckNamed("a");
+  fs::remove(root + "target");
+  host.ui.QueueBoxAnswer(idYes);
+  host.ui.QueueBoxAnswer(idNo);
+  EXPECT_FALSE(ShortcutCheckedFiles(host, famInteractive));
+  EXPECT_FALSE(IsLink(root + "a"));
+  EXPECT_EQ(Slurp(root + "a"), "same content");
+  EXPECT_TRUE(Logged("不能替换文件 \"" + root + "a\" (发生 I/O-错误 2)"));
+  EXPECT_TRUE(BoxShown(msgSomeFilesNotLinked));
+  EXPECT_EQ(Checks(host.list), "x.");
+}
+
+TEST_F(FileActionsTest, LinkInAReadOnlyFolderKeepsTheFile) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  host.list.AddSet(testing::Chain({Real("a", "same content", volume.Path()), Real("target")}));
+  CheckNamed("a");
+  ASSERT_TRUE(volume.MakeReadOnly());
+  EXPECT_FALSE(ShortcutCheckedFiles(host, famPassive));
+  EXPECT_EQ(Slurp(volume.Path() + "a"), "same content");
+  EXPECT_TRUE(Logged("(发生 I/O-错误 19)"));
+}
+
+TEST_F(FileActionsTest, ArchiveTargetsAreAskedAboutOncePerRun) {
+  Real("photos.zip", "zip bytes");
+  auto setWithArchive = [&](const std::string& name) {
+    TRec inZip{"p.jpg", root + "photos.zip>/2004/", 12, fiVirtual | fiInZip};
+    host.list.AddSet(testing::Chain({Real(name), inZip}));
+  };
+  setWithArchive("one");
+  setWithArchive("two");
+  CheckNamed("onetwo");
+  host.ui.QueueCountdownIndex(0);  // link to the archive
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famInteractive));
+  ASSERT_EQ(host.ui.Countdowns().size(), 1u);
+  const TCountdownCall call = host.ui.Countdowns()[0];
+  EXPECT_EQ(call.Text, Str(askLinkToArchive));
+  EXPECT_EQ(call.Labels, (std::vector<std::string>{Str(lblLinkToArchive1), Str(lblLinkToArchive2), Str(lblCancel)}));
+  EXPECT_EQ(call.DefaultIndex, 1);
+  EXPECT_LT(call.Seconds, 0);
+  EXPECT_EQ(fs::read_symlink(root + "one"), root + "photos.zip");
+  EXPECT_EQ(fs::read_symlink(root + "two"), root + "photos.zip");
+
+  // Unattended, such sets are skipped without a question; with a countdown it counts 30 s.
+  host.list.Clear();
+  host.ui.ClearCalls();
+  setWithArchive("three");
+  CheckNamed("three");
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famPassive));
+  EXPECT_TRUE(host.ui.Countdowns().empty());
+  EXPECT_FALSE(IsLink(root + "three"));
+  host.ui.QueueCountdownIndex(0);  // confirmation: yes
+  host.ui.QueueCountdownIndex(5);  // neither button: the run ends
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famCountdown));
+  ASSERT_EQ(host.ui.Countdowns().size(), 2u) << "the confirmation and the archive question";
+  EXPECT_EQ(host.ui.Countdowns()[1].Seconds, 30);
+  EXPECT_NE(host.ui.Countdowns()[1].Text.find(Str(strCountdownDialog)), std::string::npos);
+  EXPECT_FALSE(IsLink(root + "three"));
+  EXPECT_EQ(host.states.back(), "idle");
+}
+
+TEST_F(FileActionsTest, SetWithOnlyACatalogueEntryLeftIsPassedOver) {
+  TRec catalogued{"c.jpg", "disc.twc>/photos/", 12, fiVirtual};
+  host.list.AddSet(testing::Chain({Real("a"), catalogued}));
+  host.list.AddSet(testing::Chain({Real("b"), Real("keep")}));
+  CheckNamed("ab");
+  host.ui.QueueBoxAnswer(idYes);  // whole-set warning: go on
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  EXPECT_TRUE(ShortcutCheckedFiles(host, famInteractive));
+  EXPECT_TRUE(BoxShown(askAllFilesOfPairChecked2Link));
+  EXPECT_FALSE(IsLink(root + "a"));
+  EXPECT_TRUE(IsLink(root + "b"));
+  EXPECT_EQ(Names(host.list), "ac.jpgkeep");
+}
+
+// ---------------------------------------------------------------- single entries
+
+TEST(FileActionHelpers, TargetsOfMovesAndLinks) {
+  EXPECT_EQ(MoveTargetFolder("/backup", "/data/x/"), "/backup/data/x/");
+  EXPECT_EQ(MoveTargetFolder("/backup/", "/data/x/"), "/backup/data/x/");
+  EXPECT_EQ(MoveTargetFolder("/backup/", "//srv/share/x/"), "/backup/srv/share/x/");
+  TResultList list;
+  list.AddSet(testing::Chain({{"p.jpg", "/d/a.zip>/in/", 1, fiVirtual | fiInZip}, {"q", "/d/", 1}}));
+  EXPECT_EQ(LinkTargetOf(*list.Item(0)), "/d/a.zip");
+  EXPECT_EQ(LinkTargetOf(*list.Item(1)), "/d/q");
+}
+
+TEST_F(FileActionsTest, OpenEntryFolderAndGroupFolders) {
+  host.list.AddSet(testing::Chain({{"a", "/d/", 1}, {"b", "/d/", 1}, {"c", "/e/", 1},
+                                   {"z", "/d/a.zip>/in/", 1, fiVirtual | fiInZip}, {"f", "/f/", 1}}));
+  LaunchEntry(host, 0);
+  OpenEntryFolder(host, 3);
+  LaunchEntry(host, 3);  // virtual entries cannot be opened
+  OpenGroupFolders(host, 2);
+  EXPECT_EQ(host.opened, (std::vector<std::string>{"/d/a|/d/", "/d/a.zip|", "/d/|", "/e/|"}));
+  EXPECT_TRUE(Boxes().empty());
+
+  host.openResult = ERROR_FILE_NOT_FOUND;
+  LaunchEntry(host, 0);
+  ASSERT_EQ(Boxes().size(), 1u);
+  EXPECT_EQ(Boxes()[0], "\"a\" 打不开. Windows 错误信息:\r\n\"" + SysErrorMessage(ERROR_FILE_NOT_FOUND) + ".\"");
+}
+
+TEST_F(FileActionsTest, RenameAndItsExtensionRules) {
+  struct TCase {
+    bool hide;
+    const char* oldName;
+    const char* typed;
+    int answer;  // to the forgotten-extension question, 0 when none is expected
+    const char* result;
+  };
+  const TCase cases[] = {
+      {true, "photo.jpeg", "holiday", 0, "holiday.jpeg"},
+      {true, ".profile", "x", 0, "x"},  // a leading dot is no extension
+      {false, "photo.jpg", "holiday", idYes, "holiday.jpg"},
+      {false, "photo.jpg", "holiday", idNo, "holiday"},
+      {false, "photo.jpg", "holiday", idCancel, "photo.jpg"},
+      {false, "photo.jpg", "holiday.longextension", idYes, "holiday.longextension.jpg"},
+      {false, "photo.jpg", "holiday.png", 0, "holiday.png"},
+      {false, "archive.backup1", "x", 0, "x"},  // 7 characters: no question
+      {false, "Photo.jpg", "photo.jpg", 0, "photo.jpg"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.oldName) + " -> " + c.typed);
+    host.list.Clear();
+    host.ui.ClearCalls();
+    fs::remove_all(root + "r");
+    host.list.AddSet(testing::Chain({Real(std::string("r/") + c.oldName), Real("other")}));
+    host.hideExtensions = c.hide;
+    if (c.answer != 0) host.ui.QueueBoxAnswer(c.answer);
+    const bool renamed = RenameEntry(host, 0, c.typed);
+    EXPECT_EQ(renamed, std::string(c.result) != c.oldName);
+    EXPECT_EQ(host.list.Item(0)->Name, c.result);
+    EXPECT_TRUE(fs::exists(root + "r/" + c.result));
+    EXPECT_EQ(Boxes().size(), c.answer != 0 ? 1u : 0u);
+  }
+  EXPECT_EQ(RenameEditText("photo.jpeg", true), "photo");
+  EXPECT_EQ(RenameEditText("photo.jpeg", false), "photo.jpeg");
+  EXPECT_EQ(RenameEditText("noext", true), "noext");
+  EXPECT_EQ(RenameEditText(std::string(261, 'n') + ".txt", true), std::string(261, 'n') + ".txt");
+}
+
+TEST_F(FileActionsTest, RenameFailuresByCode) {
+  host.list.AddSet(testing::Chain({Real("a.txt"), Real("b.txt")}));
+  struct TCase {
+    const char* typed;
+    int message;
+  };
+  for (const TCase c : {TCase{"b.txt", msgRenameFailedExists}, TCase{"x/y.txt", msgRenameFailedInvalid}}) {
+    host.ui.ClearCalls();
+    EXPECT_FALSE(RenameEntry(host, 0, c.typed));
+    EXPECT_TRUE(BoxShown(c.message)) << c.typed;
+    EXPECT_EQ(host.list.Item(0)->Name, "a.txt");
+  }
+  fs::remove(root + "a.txt");
+  host.ui.ClearCalls();
+  EXPECT_FALSE(RenameEntry(host, 0, "c.txt"));
+  EXPECT_TRUE(BoxShown(msgRenameFailedSys));
+  EXPECT_EQ(Slurp(root + "b.txt"), "same content");
+}
+
+}  // namespace
+}  // namespace tw
