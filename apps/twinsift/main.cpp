@@ -58,9 +58,15 @@ void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
   }
 }
 
+// Unattended, the reasons went to the scan log only: show them where the caller looks.
 void ReportFailure() {
+  const std::vector<std::string> lines = tw::TTwLog::Instance().Lines();
+  if (lines.empty()) {
+    std::cerr << "twinsift: the script stopped.\n";
+    return;
+  }
   std::cerr << "twinsift: the script stopped; scan log:\n";
-  for (const std::string& line : tw::TTwLog::Instance().Lines()) std::cerr << line << "\n";
+  for (const std::string& line : lines) std::cerr << line << "\n";
 }
 
 int Run(int argc, char** argv) {
