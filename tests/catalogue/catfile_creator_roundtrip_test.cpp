@@ -1,0 +1,79 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/catfile_creator.h"
+#include "messages/message_catalogue.h"
+#include "ui/form1.h"
+#include "ui/form_fixture.h"
+
+namespace tw {
+namespace {
+
+using ::testing::UnorderedElementsAre;
+
+// The main window as the catalogue's host, as the menu item and the script command use it.
+class TFormCatfileHost : public TCatfileHost {
+ public:
+  explicit TFormCatfileHost(TForm1& form) : form_(form) {}
+  void BeginCatfileWork(int32_t entryCount) override {
+    form_.FormStateChange(true, true);
+    form_.ShowStatusLine(Str(strCreatingCatfile));
+    form_.StatusServer().SetRange(entryCount);
+    form_.ResetProgress(entryCount);
+  }
+  void AdvanceCatfileWork() override { form_.StatusServer().Advance(1); }
+  void ProcessMessages() override { form_.UI().ProcessMessages(); }
+  bool Aborted() const override { return form_.Aborted(); }
+  void EndCatfileWork() override { form_.FormStateChange(false, false); }
+
+ private:
+  TForm1& form_;
+};
+
+class CatfileRoundTripTest : public FormTest {};
+
+TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEntry) {
+  const std::vector<std::pair<std::string, std::string>> files = {
+      {"a/x.txt", "hello"}, {"a/sub/y.bin", std::string(5000, 'y') + "tail"}, {"b.txt", "b"},
+      {"c/d/e/z", "zz"},    {"c/d/w", "wwww"},                               {".hidden", "secret content"}};
+  for (const auto& [name, content] : files) MakeFile("orig/" + name, content);
+
+  // A scan without criteria lists every file.
+  form().CBSize.Checked = false;
+  form().CBContent.Checked = false;
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("orig"), -1, false, dsRecursive));
+  ui_.SetBoxAnswer(idYes);
+  ASSERT_TRUE(RunScan());
+  ASSERT_EQ(form().ResultList().Count(), static_cast<int>(files.size()));
+
+  TCatFileOptions options;
+  options.FileName = Path("orig.twc");
+  TFormCatfileHost host(form());
+  ASSERT_TRUE(CreateCatfile(form().ResultList(), form().ScanCriteria, options, host));
+  EXPECT_EQ(form().State(), TFormState::Idle);
+
+  std::filesystem::copy(Path("orig"), Path("copy"), std::filesystem::copy_options::recursive);
+  form().ClearFolderList(form().CLBoxFo);
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("copy"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, options.FileName, -1, false, dsArchive));
+  form().CBSize.Checked = true;
+  form().CBContent.Checked = true;
+  ui_.ClearCalls();
+  ASSERT_TRUE(RunScan());
+
+  const auto sets = Sets();
+  ASSERT_EQ(sets.size(), files.size());
+  for (const auto& set : sets) {
+    ASSERT_EQ(set.size(), 2u);
+    const std::string copied = set[0].starts_with("copy/") ? set[0] : set[1];
+    ASSERT_TRUE(copied.starts_with("copy/")) << set[0] << " " << set[1];
+    EXPECT_THAT(set, UnorderedElementsAre(copied, "orig.twc>/" + copied.substr(5)));
+  }
+}
+
+}  // namespace
+}  // namespace tw
