@@ -1,0 +1,134 @@
+// Deleting checked files from a list of a million entries: the cost must grow with the
+// number of checked files, not with checked files times list length. The checked entries
+// are real small files (in /dev/shm when there is one, else the temporary folder), spread
+// evenly over the list; the rest of the list names files that are never touched.
+#include <benchmark/benchmark.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "engine/file_infos.h"
+#include "messages/messages.h"
+#include "platform/file_time.h"
+#include "platform/user_interface.h"
+#include "results/file_actions.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kEntries = 1000000;
+constexpr int kFilesPerFolder = 1000;
+
+class TQuietUserInterface : public tw::TUserInterface {
+ public:
+  int MessageBox(const std::string&, const std::string&, uint32_t, uint16_t) override { return tw::idYes; }
+  int CountdownDialog(const std::string&, const std::string&, int, int, const std::vector<std::string>&,
+                      int) override {
+    return 0;
+  }
+  std::optional<std::string> ChooseFolder(const std::string&, const std::string&) override { return {}; }
+  std::optional<std::string> OpenFileDialog(const tw::TFileDialogOptions&) override { return {}; }
+  std::optional<std::string> SaveFileDialog(const tw::TFileDialogOptions&) override { return {}; }
+  void ShowScanLog() override {}
+  void ShowExceptionReport(const tw::TExceptionReport&) override {}
+  void PointAtEntry(int) override {}
+  void SetBusyCursor(bool) override {}
+  void ProcessMessages() override {}
+  void SetClipboardText(const std::string&) override {}
+  void ShowStatus(const std::string&) override {}
+};
+
+class TBenchHost : public tw::TFileActionHost {
+ public:
+  tw::TResultList& ResultList() override { return list; }
+  tw::TUserInterface& UI() override { return ui; }
+  uint8_t ScanCriteria() const override { return 0; }
+  bool FindEmptyDirs() const override { return false; }
+  bool HideExtensions() const override { return false; }
+  bool Aborted() const override { return false; }
+  void SetAborted(bool) override {}
+  void FormStateChange(bool, bool) override {}
+  void ShowStatusLine(const std::string&) override {}
+  void StartAnimation(int) override {}
+  void StopAnimation() override {}
+  void SetCancelEnabled(bool) override {}
+  void StartProgress(int32_t) override {}
+  void StepProgress() override {}
+  void StopProgress() override {}
+  void SetListEnabled(bool) override {}
+
+  TQuietUserInterface ui;
+  tw::TResultList list;
+};
+
+std::string ScratchRoot() {
+  const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+  std::string pattern = (base / "twbenchXXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) return {};
+  return pattern + "/";
+}
+
+// Sets of two; the first file of every stride-th set is real and checked.
+void Fill(tw::TResultList& list, const std::string& root, int checked) {
+  const int sets = kEntries / 2;
+  const int stride = sets / checked;
+  int made = 0;
+  for (int set = 0; set < sets; ++set) {
+    tw::TFileChain chain;
+    for (int k = 0; k < 2; ++k) {
+      tw::TFileInfosPtr record = tw::NewFileInfos();
+      record->Name = "f" + std::to_string(set) + "_" + std::to_string(k);
+      record->Path = "/nonexistent/untouched/";
+      record->Size = 1;
+      if (k == 0 && set % stride == 0 && made < checked) {
+        const std::string folder = root + std::to_string(made / kFilesPerFolder) + "/";
+        if (made % kFilesPerFolder == 0) fs::create_directory(folder);
+        std::ofstream(folder + record->Name) << 'x';
+        struct stat st {};
+        stat((folder + record->Name).c_str(), &st);
+        record->Path = folder;
+        record->Date = tw::FileTimeToLocalFileTime(tw::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+        ++made;
+      }
+      chain.Append(std::move(record));
+    }
+    list.AddSet(chain.Release());
+  }
+  for (int row = 0; row < list.Count(); ++row) {
+    if (list.Item(row)->Path.str() != "/nonexistent/untouched/") list.Check(row);
+  }
+}
+
+void BM_DeleteChecked(benchmark::State& state) {
+  const int checked = static_cast<int>(state.range(0));
+  const std::string root = ScratchRoot();
+  if (root.empty()) {
+    state.SkipWithError("no scratch folder");
+    return;
+  }
+  tw::TTwMessages::Instance().SetExecMode(tw::TTwMessages::ExecModePassive);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = std::make_unique<TBenchHost>();
+    Fill(host->list, root, checked);
+    state.ResumeTiming();
+    const bool ok = tw::DeleteCheckedFiles(*host, tw::famPassive);
+    state.PauseTiming();
+    if (!ok || host->list.Count() != kEntries - checked) state.SkipWithError("files were left");
+    host.reset();
+    state.ResumeTiming();
+  }
+  fs::remove_all(root);
+  state.counters["files_per_s"] = benchmark::Counter(checked, benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_DeleteChecked)->Arg(10000)->Arg(100000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
