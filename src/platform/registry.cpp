@@ -132,7 +132,8 @@ bool ParseValueLine(std::string_view line, TRegValue& value) {
   }
   if (data.starts_with("dword:")) {
     value.Type = TRegDataType::rdDword;
-    return ParseHexNumber(data.substr(6), value.Dword);
+    // Always eight digits as written: fewer are a cut line, not a smaller number.
+    return data.size() == 14 && ParseHexNumber(data.substr(6), value.Dword);
   }
   if (data.starts_with("hex:")) {
     value.Type = TRegDataType::rdBinary;
@@ -459,6 +460,9 @@ bool TRegistry::DeleteKey(std::string_view key) {
   const std::string path = Resolve(key);
   const bool ownSession = !writing_;
   if (ownSession) {
+    // Nothing to delete: no lock, no file, nothing written.
+    LoadForReading();
+    if (!hive_.Exists(path)) return true;
     lastError_ = BeginWrite();
     if (lastError_ != ERROR_SUCCESS) return false;
   }

@@ -1,0 +1,654 @@
+#include "ui/settings.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <ctime>
+#include <utility>
+
+#include "catalogue/little_endian.h"
+#include "engine/criteria.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/locale_info.h"
+#include "platform/user_interface.h"
+#include "ui/folder_list.h"
+#include "ui/form1.h"
+#include "ui/input_checks.h"
+#include "ui/mask_list_box.h"
+
+namespace tw {
+
+namespace {
+
+constexpr std::string_view kLineBreak = "\r\n";
+constexpr size_t kWindowPosSize = 17;
+constexpr size_t kColumnsSize = 16;
+constexpr size_t kSizeBoundSize = 8;
+constexpr size_t kFontStyleSize = 2;
+constexpr size_t kColoursSize = 16;
+constexpr size_t kRecentMasks = 10;
+constexpr int kLargestUnit = 6;
+constexpr std::string_view kContact = "support@quillmoor.example";
+constexpr std::string_view kWebPage = "https://www.quillmoor.example/twinsift/";
+
+std::string RunningProgram() {
+  std::string path(PATH_MAX, '\0');
+  const ssize_t n = ::readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
+bool FileExists(const std::string& path) {
+  struct stat st {};
+  return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+uint64_t FileSizeOrZero(const std::string& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// Pieces of text between CR LF pairs; a final piece is kept only when it is not empty.
+std::vector<std::string_view> SplitAtLineBreaks(std::string_view text) {
+  std::vector<std::string_view> parts;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t end = text.find(kLineBreak, pos);
+    if (end == std::string_view::npos) {
+      parts.push_back(text.substr(pos));
+      break;
+    }
+    parts.push_back(text.substr(pos, end - pos));
+    pos = end + kLineBreak.size();
+  }
+  return parts;
+}
+
+template <typename Record>
+void ReadRecord(const TRegistry& reg, std::string_view name, Record& target) {
+  std::string bytes;
+  if (!reg.ReadBinary(name, Record::kSize, bytes)) return;
+  Record::TryParse(std::span<const uint8_t>(BytesOf(bytes), bytes.size()), target);
+}
+
+template <typename Record>
+std::string RecordBytes(const Record& record) {
+  const auto bytes = record.Serialise();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
+void ReadBox(const TRegistry& reg, std::string_view name, TCheckBox& box) { reg.ReadBool(name, box.Checked); }
+
+// 0, 1 and 2 check the matching button; anything else changes nothing.
+void ReadMode(const TRegistry& reg, std::string_view name, std::initializer_list<TRadioButton*> buttons) {
+  int32_t mode = -1;
+  if (!reg.ReadInteger(name, mode) || mode < 0 || mode >= static_cast<int32_t>(buttons.size())) return;
+  int index = 0;
+  for (TRadioButton* button : buttons) button->Checked = index++ == mode;
+}
+
+int32_t ModeOf(std::initializer_list<const TRadioButton*> buttons) {
+  int32_t index = 0;
+  for (const TRadioButton* button : buttons) {
+    if (button->Checked) return index;
+    ++index;
+  }
+  return 0;
+}
+
+void ShowSizeBound(TSizeEdit& field, const TComboBox& unit) {
+  field.Text = std::to_string(field.Bytes >> (10 * UnitIndex(unit)));
+}
+
+// number × 1024^unit, held at the largest count a bound can hold.
+uint64_t BytesOfNumber(uint64_t number, int unit) {
+  const int shift = 10 * unit;
+  if (shift > 0 && number > (UINT64_MAX >> shift)) return UINT64_MAX;
+  return number << shift;
+}
+
+void SetUnit(TComboBox& box, int32_t unit) {
+  if (unit >= 0 && unit <= kLargestUnit) box.ItemIndex = unit;
+}
+
+TDirState StateOfDigit(char digit) {
+  if (digit < '0' || digit > '5') return dsIgnore;  // never scans what the user did not ask for
+  return static_cast<TDirState>(digit - '0');
+}
+
+std::string TodayText() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y%m%d", &local);
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- encodings
+
+std::string JoinFolderTexts(const TFolderList& list) {
+  std::string out;
+  for (size_t i = 0; i < list.Items.size(); ++i) {
+    if (i > 0) out += kLineBreak;
+    out += list.Items[i].Text;
+  }
+  return out;
+}
+
+std::string FolderStateDigits(const TFolderList& list) {
+  std::string out;
+  for (const TFolderEntry& entry : list.Items) out.push_back(static_cast<char>('0' + static_cast<int>(entry.State)));
+  return out;
+}
+
+void FillFolderList(TFolderList& list, std::string_view texts, std::string_view digits) {
+  list.Clear();
+  size_t index = 0;
+  for (const std::string_view text : SplitAtLineBreaks(texts)) {
+    const char digit = index < digits.size() ? digits[index] : '\0';
+    ++index;
+    if (text.empty()) continue;
+    list.Insert(-1, TFolderEntry{std::string(text), StateOfDigit(digit)});
+  }
+  if (!list.Empty()) list.Select(0);
+}
+
+std::string JoinMasks(const TMaskListBox& list) {
+  std::string out;
+  for (const TCheckListLine& line : list.Items) out.append(line.Text).append(kLineBreak);
+  return out;
+}
+
+std::string MaskCheckMarks(const TMaskListBox& list) {
+  std::string out;
+  for (const TCheckListLine& line : list.Items) out.push_back(line.Checked ? '1' : '0');
+  return out;
+}
+
+void FillMaskList(TMaskListBox& list, std::string_view masks, std::string_view marks) {
+  list.Clear();
+  size_t index = 0;
+  for (const std::string_view mask : SplitAtLineBreaks(masks)) {
+    const bool checked = index < marks.size() && marks[index] == '1';
+    ++index;
+    if (!mask.empty()) list.Add(mask, checked);
+  }
+  list.ItemIndex = list.Empty() ? -1 : 0;
+}
+
+std::string JoinLines(const std::vector<std::string>& items) {
+  std::string out;
+  for (const std::string& item : items) out.append(item).append(kLineBreak);
+  return out;
+}
+
+std::vector<std::string> SplitLines(std::string_view text, size_t maxItems) {
+  std::vector<std::string> items;
+  for (const std::string_view part : SplitAtLineBreaks(text)) {
+    if (items.size() >= maxItems) break;
+    items.emplace_back(part);
+  }
+  return items;
+}
+
+std::string EncodeWindowPos(bool store, uint8_t state, const TWindowBounds& bounds) {
+  if (!store) return std::string(kWindowPosSize, '\0');
+  std::string out;
+  PutU8(out, static_cast<uint8_t>(state * 2 + 1));
+  PutI32(out, bounds.Width);
+  PutI32(out, bounds.Height);
+  PutI32(out, bounds.Top);
+  PutI32(out, bounds.Left);
+  return out;
+}
+
+std::string EncodeColumns(bool store, const TColumnLayout& columns) {
+  if (!store) return std::string(1, '\xFF') + std::string(kColumnsSize - 1, '\0');
+  std::string out;
+  PutU8(out, kResultColumnCount);
+  for (uint8_t index : columns.Order) PutU8(out, index);
+  for (uint16_t width : columns.Widths) PutU16(out, width);
+  return out;
+}
+
+TWindowBounds PlaceRestoredWindow(TWindowBounds bounds, const TDesktopMetrics& desktop) {
+  if (bounds.Width < desktop.MinWidth) bounds.Width = desktop.DesignWidth;
+  if (bounds.Height < desktop.MinHeight) bounds.Height = desktop.DesignHeight;
+  const TWindowBounds& area = desktop.WorkArea;
+  const int64_t bottom = static_cast<int64_t>(area.Top) + area.Height;
+  const int64_t right = static_cast<int64_t>(area.Left) + area.Width;
+  if (bounds.Top < area.Top) {
+    bounds.Top = area.Top;
+  } else if (bounds.Top > bottom - desktop.CaptionHeight) {
+    bounds.Top = static_cast<int32_t>(bottom - desktop.CaptionHeight);
+  }
+  const int64_t leftmost = static_cast<int64_t>(area.Left) + 4 * desktop.CaptionButtonWidth;
+  if (static_cast<int64_t>(bounds.Left) + desktop.DesignWidth < leftmost) {
+    bounds.Left = static_cast<int32_t>(leftmost - desktop.DesignWidth);
+  } else if (bounds.Left > right - 4 * desktop.SmallIconWidth) {
+    bounds.Left = static_cast<int32_t>(right - 4 * desktop.SmallIconWidth);
+  }
+  return bounds;
+}
+
+// ---------------------------------------------------------------- TSettings
+
+TSettings::TSettings(TForm1& form, TWindowSettings& window, TSettingsContext context)
+    : form_(form), window_(window), context_(std::move(context)) {
+  programPath_ = context_.ProgramPath.empty() ? RunningProgram() : context_.ProgramPath;
+}
+
+void TSettings::SetStartDefaults() {
+  form_.NameCriterion = TNameCriterion();
+  form_.SizeCriterion = TSizeCriterion();
+  form_.DateCriterion = TDateCriterion();
+  form_.ContentCriterion = TContentCriterion();
+  window_.ListColours.fill(kDefaultListColour);
+  window_.RegFiletypesAtStart = 0;
+  window_.RegFiletypes = kDefaultRegFiletypes;
+  form_.CBRegFiletypes.Checked = context_.MayRegisterFiletypes;
+  if (form_.CBFilesizeDisplayUnit.ItemIndex < 0) form_.CBFilesizeDisplayUnit.ItemIndex = kBestFittingUnitIndex;
+  jobs_ = TFirstStartJobs();
+  languageFound_ = false;
+}
+
+void TSettings::Load() {
+  SetStartDefaults();
+  TRegistry reg(THive::CurrentUser, context_.Hives);
+  if (reg.OpenKeyReadOnly("\\Software") && reg.OpenKeyReadOnly("Quillmoor")) {
+    if (reg.OpenKeyReadOnly("Twinsift Pro")) {
+      ReadSettings(reg);
+    } else {
+      ImportOlderSettings(reg);
+    }
+  }
+  reg.CloseKey();
+  if (!languageFound_ && !context_.LanguageOnCommandLine) {
+    window_.LanguageId = static_cast<int32_t>(UserDefaultLangID());
+  }
+  CheckBoxSaveRegClick();
+  form_.CheckBoxStatusClick();
+  form_.FormStateChange(false, false);
+}
+
+void TSettings::MarkSettingsExist() {
+  form_.CheckBoxSaveReg.Checked = true;
+  form_.SettingsExist = true;
+  form_.ButtonDelReg.Enabled = true;
+}
+
+void TSettings::ReadSettings(TRegistry& reg) {
+  jobs_ = TFirstStartJobs{false, false, false, false};
+  MarkSettingsExist();
+  ReadCriteria(reg);
+  ReadFilters(reg);
+  ReadSizes(reg);
+  ReadLists(reg);
+  ReadCommon(reg);
+  ReadWindow(reg);
+}
+
+void TSettings::ReadCriteria(const TRegistry& reg) {
+  ReadBox(reg, "Comp_Filename", form_.CBFilename);
+  ReadBox(reg, "Comp_Size", form_.CBSize);
+  ReadBox(reg, "Comp_Date", form_.CBDate);
+  ReadBox(reg, "Comp_Content", form_.CBContent);
+  ReadRecord(reg, "Comp_FilenameAdv", form_.NameCriterion);
+  ReadRecord(reg, "Comp_SizeAdv", form_.SizeCriterion);
+  ReadRecord(reg, "Comp_DateAdv", form_.DateCriterion);
+  ReadRecord(reg, "Comp_ContentAdv", form_.ContentCriterion);
+}
+
+void TSettings::ReadFilters(const TRegistry& reg) {
+  ReadMode(reg, "Scan_AttribMode", {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes});
+  ReadBox(reg, "Scan_AttribReadOnly", form_.CheckBoxReadOnly);
+  ReadBox(reg, "Scan_AttribHidden", form_.CheckBoxHidden);
+  ReadBox(reg, "Scan_AttribArchive", form_.CheckBoxArchive);
+  ReadBox(reg, "Scan_AttribSystem", form_.CheckBoxSystem);
+  ReadMode(reg, "Scan_SizeMode", {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize});
+}
+
+void TSettings::ReadSizes(const TRegistry& reg) {
+  const std::pair<TSizeEdit*, TComboBox*> bounds[] = {{&form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},
+                                                      {&form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}};
+  const std::pair<std::string_view, std::string_view> names[] = {{"Scan_Size1", "Scan_Size1Unit"},
+                                                                 {"Scan_Size2", "Scan_Size2Unit"}};
+  for (size_t i = 0; i < 2; ++i) {
+    std::string bytes;
+    if (reg.ReadBinary(names[i].first, kSizeBoundSize, bytes)) bounds[i].first->Bytes = GetU64(BytesOf(bytes));
+    int32_t unit = -1;
+    if (reg.ReadInteger(names[i].second, unit)) SetUnit(*bounds[i].second, unit);
+    ShowSizeBound(*bounds[i].first, *bounds[i].second);
+  }
+}
+
+void TSettings::ReadLists(const TRegistry& reg) {
+  if (reg.ValueExists("Scan_InsideArchives")) ReadBox(reg, "Scan_InsideArchives", form_.CBScanArchives);
+  FillFolderList(form_.CLBoxFo, reg.ReadStringOrEmpty("Scan_DirsN"), reg.ReadStringOrEmpty("Scan_DirsNStates"));
+  FillFolderList(form_.ClBoxFo2, reg.ReadStringOrEmpty("Scan_DirsS"), reg.ReadStringOrEmpty("Scan_DirsSStates"));
+  FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"), reg.ReadStringOrEmpty("Scan_MaskLiStates"));
+  FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("Scan_MaskEx"), reg.ReadStringOrEmpty("Scan_MaskExStates"));
+}
+
+void TSettings::ReadCommon(const TRegistry& reg) {
+  if (!context_.LanguageOnCommandLine && reg.ReadInteger("Comm_Language", window_.LanguageId)) languageFound_ = true;
+  ReadBox(reg, "Comm_NoStatusFilenames", form_.CheckBoxStatus);
+  ReadBox(reg, "Comm_FindEmptyDirs", form_.CBFindEmptyDirs);
+
+  std::string face;
+  if (reg.ReadString("Comm_ResultFontFace", face)) {
+    if (!face.empty()) window_.ResultFont.Name = face;
+    std::string style;
+    if (reg.ReadBinary("Comm_ResultFontStyle", kFontStyleSize, style)) {
+      window_.ResultFont.Style = static_cast<uint8_t>(style[0]);
+      window_.ResultFont.Size = static_cast<int8_t>(style[1]);
+    }
+  }
+
+  std::string colours;
+  if (reg.ReadBinary("Comm_ColorsResultListBg", kColoursSize, colours)) {
+    for (size_t i = 0; i < window_.ListColours.size(); ++i) window_.ListColours[i] = GetI32(BytesOf(colours, 4 * i));
+  }
+  reg.ReadInteger("Comm_FilesizeDisplayUnit", form_.CBFilesizeDisplayUnit.ItemIndex);
+  ReadBox(reg, "Comm_DisplaySecs", form_.CBDisplaySecs);
+  ReadBox(reg, "Comm_PathShortening", form_.CBAltPathShortening);
+  if (!reg.ReadBool("Comm_HideExtensions", form_.CBHideExtensions.Checked)) return;
+  if (reg.ValueExists("MRU_CbC-Files")) {
+    window_.RecentFileMasks = SplitLines(reg.ReadStringOrEmpty("MRU_CbC-Files"), kRecentMasks);
+    window_.RecentPathMasks = SplitLines(reg.ReadStringOrEmpty("MRU_CbC-Paths"), kRecentMasks);
+  }
+  uint32_t filetypes = 0;
+  if (reg.ReadDword("Comm_RegFiletypes", filetypes)) {
+    window_.RegFiletypesAtStart = window_.RegFiletypes = filetypes;
+    form_.CBRegFiletypes.Checked = (filetypes & 1) != 0;
+  }
+}
+
+void TSettings::ReadWindow(const TRegistry& reg) {
+  std::string pos;
+  if (reg.ReadBinary("Comm_WindowPos", kWindowPosSize, pos) && (pos[0] & 1) != 0) {
+    window_.PositionRestored = true;
+    form_.CBSaveWindowPos.Checked = true;
+    const uint8_t state = static_cast<uint8_t>(static_cast<uint8_t>(pos[0]) >> 1);
+    window_.WindowState = state <= wsMaximized ? state : static_cast<uint8_t>(wsNormal);
+    const TWindowBounds stored{GetI32(BytesOf(pos, 13)), GetI32(BytesOf(pos, 9)), GetI32(BytesOf(pos, 1)),
+                               GetI32(BytesOf(pos, 5))};
+    window_.Bounds = PlaceRestoredWindow(stored, context_.Desktop);
+  }
+  std::string cols;
+  if (!reg.ReadBinary("Comm_ResListCols", kColumnsSize, cols) || static_cast<uint8_t>(cols[0]) == 0xFF) return;
+  form_.CBSaveResultListColumns.Checked = true;
+  for (size_t i = 0; i < kResultColumnCount; ++i) window_.Columns.Widths[i] = GetU16(BytesOf(cols, 6 + 2 * i));
+  // An order that is not a permutation of the five columns would lose a column.
+  std::array<uint8_t, kResultColumnCount> order{};
+  for (size_t i = 0; i < kResultColumnCount; ++i) order[i] = static_cast<uint8_t>(cols[1 + i]);
+  std::array<uint8_t, kResultColumnCount> sorted = order;
+  std::sort(sorted.begin(), sorted.end());
+  if (sorted == std::array<uint8_t, kResultColumnCount>{0, 1, 2, 3, 4}) window_.Columns.Order = order;
+}
+
+// ---------------------------------------------------------------- the older edition
+
+void TSettings::ImportOlderSettings(TRegistry& reg) {
+  if (!reg.OpenKeyReadOnly(kOlderSettingsKey)) return;
+  MarkSettingsExist();
+  ReadBox(reg, "NamesIdentical", form_.CBFilename);
+  ReadBox(reg, "SizesIdentical", form_.CBSize);
+  ReadBox(reg, "DatesIdentical", form_.CBDate);
+  ReadBox(reg, "CRC32Identical", form_.CBContent);
+
+  jobs_.AddMasks = jobs_.CheckFirstMask = jobs_.CheckOtherMasks = false;
+  bool leaveOutDll = false;
+  if (reg.ReadBool("LeaveOutDll", leaveOutDll)) {
+    jobs_.AddMasks = true;
+    jobs_.CheckFirstMask = leaveOutDll;
+    bool leaveOutSys = false;
+    jobs_.CheckOtherMasks = reg.ReadBool("LeaveOutSys", leaveOutSys) && leaveOutSys;
+  } else {
+    FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"), reg.ReadStringOrEmpty("MaskLimitChecked"));
+    FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"), reg.ReadStringOrEmpty("MaskExcludeChecked"));
+    ReadBox(reg, "HideStatus", form_.CheckBoxStatus);
+  }
+  ReadBox(reg, "LeaveOutReadOnly", form_.CheckBoxReadOnly);
+  ReadBox(reg, "LeaveOutHidden", form_.CheckBoxHidden);
+  ReadBox(reg, "LeaveOutArchive", form_.CheckBoxArchive);
+  ReadBox(reg, "LeaveOutSystem", form_.CheckBoxSystem);
+  ImportOlderSizes(reg);
+
+  // The older edition knew two folder states only: 0 simple, 1 recursive.
+  std::string digits = reg.ReadStringOrEmpty("FoldersRecursively");
+  for (char& digit : digits) digit = digit == '1' ? '1' : '0';
+  FillFolderList(form_.CLBoxFo, reg.ReadStringOrEmpty("Folders"), digits);
+}
+
+void TSettings::ImportOlderSizes(const TRegistry& reg) {
+  bool activated = false;
+  if (reg.ReadBool("LeaveOutSizeLimitActivated", activated) && activated) {
+    form_.RBIgnoreFilesize.Checked = form_.RBLimitToFilesize.Checked = false;
+    form_.RBExcludeFilesize.Checked = true;
+  }
+  int32_t number = 0;
+  reg.ReadInteger("LeaveOutSizeLimit", number);
+  uint64_t lower = static_cast<uint32_t>(std::max(number, 0));
+  int lowerUnit = UnitIndex(form_.ComboBoxLimitSizeUnit1);
+  uint64_t upper = form_.ELimitSize2.Bytes >> (10 * UnitIndex(form_.ComboBoxLimitSizeUnit2));
+  int upperUnit = UnitIndex(form_.ComboBoxLimitSizeUnit2);
+  int32_t unit = 0;
+  if (reg.ReadInteger("LeaveOutSizeUnit", unit) && unit >= 0 && unit <= kLargestUnit) {
+    lowerUnit = unit;
+    int32_t biggerSmaller = -1;
+    if (!form_.RBIgnoreFilesize.Checked && reg.ReadInteger("LeaveOutBiggerSmaller", biggerSmaller)) {
+      const auto choose = [this](bool limitTo) {
+        form_.RBIgnoreFilesize.Checked = false;
+        form_.RBLimitToFilesize.Checked = limitTo;
+        form_.RBExcludeFilesize.Checked = !limitTo;
+      };
+      if (biggerSmaller == 0) {
+        choose(true);
+        upper = 7;
+        upperUnit = kLargestUnit;
+      } else if (biggerSmaller == 1) {
+        choose(true);
+        upper = lower;
+        upperUnit = lowerUnit;
+        lower = 0;
+      } else if (biggerSmaller == 2) {
+        choose(false);
+        upper = lower;
+        upperUnit = lowerUnit;
+      }
+    }
+  }
+  form_.ComboBoxLimitSizeUnit1.ItemIndex = lowerUnit;
+  form_.ComboBoxLimitSizeUnit2.ItemIndex = upperUnit;
+  form_.ELimitSize1.Bytes = BytesOfNumber(lower, lowerUnit);
+  form_.ELimitSize2.Bytes = BytesOfNumber(upper, upperUnit);
+  form_.ELimitSize1.Text = std::to_string(lower);
+  form_.ELimitSize2.Text = std::to_string(upper);
+}
+
+// ---------------------------------------------------------------- first start
+
+void TSettings::RunFirstStartJobs() {
+  if (jobs_.AddMasks) {
+    for (size_t i = 0; i < kFirstStartMasks.size(); ++i) {
+      form_.CLBoxExMa.Add(kFirstStartMasks[i], i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
+    }
+    form_.ButtonRemoveExMa.Enabled = true;
+  }
+  if (jobs_.AddFolders) {
+    for (const std::string& folder : {context_.SystemFolder, context_.ProgramsFolder}) {
+      if (folder.empty()) continue;
+      const std::string text = NormalisedFolderText(folder);
+      if (form_.CLBoxFo.IndexOf(text) < 0) form_.CLBoxFo.Insert(-1, TFolderEntry{text, dsExclude});
+    }
+    form_.ButtonRemoveFo.Enabled = true;
+  }
+  jobs_ = TFirstStartJobs{false, false, false, false};
+}
+
+// ---------------------------------------------------------------- saving
+
+uint32_t TSettings::Save() {
+  if (!form_.CheckBoxSaveReg.Checked) return 0;
+  uint32_t error = 0;
+  {
+    TRegistry reg(THive::CurrentUser, context_.Hives);
+    if (reg.OpenKey(kSettingsKey, true)) {
+      WriteSettings(reg);
+      if (context_.ApplyFiletypes) context_.ApplyFiletypes(window_.RegFiletypesAtStart, window_.RegFiletypes);
+      error = reg.CloseKey();
+    } else {
+      error = reg.LastError();
+    }
+  }
+  WriteUninstallEntry();
+  return error;
+}
+
+void TSettings::WriteSettings(TRegistry& reg) const {
+  reg.WriteString("ProgPath", programPath_);
+  reg.WriteString("Version", kVersionText);
+  reg.WriteBool("Comp_Filename", form_.CBFilename.Checked);
+  reg.WriteBool("Comp_Size", form_.CBSize.Checked);
+  reg.WriteBool("Comp_Date", form_.CBDate.Checked);
+  reg.WriteBool("Comp_Content", form_.CBContent.Checked);
+  reg.WriteBinary("Comp_FilenameAdv", RecordBytes(form_.NameCriterion));
+  reg.WriteBinary("Comp_SizeAdv", RecordBytes(form_.SizeCriterion));
+  reg.WriteBinary("Comp_DateAdv", RecordBytes(form_.DateCriterion));
+  reg.WriteBinary("Comp_ContentAdv", RecordBytes(form_.ContentCriterion));
+  reg.WriteInteger("Scan_AttribMode",
+                   ModeOf({&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes}));
+  reg.WriteBool("Scan_AttribReadOnly", form_.CheckBoxReadOnly.Checked);
+  reg.WriteBool("Scan_AttribHidden", form_.CheckBoxHidden.Checked);
+  reg.WriteBool("Scan_AttribArchive", form_.CheckBoxArchive.Checked);
+  reg.WriteBool("Scan_AttribSystem", form_.CheckBoxSystem.Checked);
+  reg.WriteInteger("Scan_SizeMode", ModeOf({&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize}));
+  std::string bytes;
+  reg.WriteInteger("Scan_Size1Unit", UnitIndex(form_.ComboBoxLimitSizeUnit1));
+  PutU64(bytes, form_.ELimitSize1.Bytes);
+  reg.WriteBinary("Scan_Size1", bytes);
+  reg.WriteInteger("Scan_Size2Unit", UnitIndex(form_.ComboBoxLimitSizeUnit2));
+  bytes.clear();
+  PutU64(bytes, form_.ELimitSize2.Bytes);
+  reg.WriteBinary("Scan_Size2", bytes);
+  reg.WriteBool("Scan_InsideArchives", form_.CBScanArchives.Checked);
+  reg.WriteString("Scan_DirsN", JoinFolderTexts(form_.CLBoxFo));
+  reg.WriteString("Scan_DirsNStates", FolderStateDigits(form_.CLBoxFo));
+  reg.WriteString("Scan_DirsS", JoinFolderTexts(form_.ClBoxFo2));
+  reg.WriteString("Scan_DirsSStates", FolderStateDigits(form_.ClBoxFo2));
+  reg.WriteString("Scan_MaskLi", JoinMasks(form_.CLBoxLiMa));
+  reg.WriteString("Scan_MaskLiStates", MaskCheckMarks(form_.CLBoxLiMa));
+  reg.WriteString("Scan_MaskEx", JoinMasks(form_.CLBoxExMa));
+  reg.WriteString("Scan_MaskExStates", MaskCheckMarks(form_.CLBoxExMa));
+  reg.WriteInteger("Comm_Language", window_.LanguageId);
+  reg.WriteBool("Comm_NoStatusFilenames", form_.CheckBoxStatus.Checked);
+  reg.WriteBool("Comm_FindEmptyDirs", form_.CBFindEmptyDirs.Checked);
+  reg.WriteBool("Comm_HideExtensions", form_.CBHideExtensions.Checked);
+  reg.WriteString("Comm_ResultFontFace", window_.ResultFont.Name == kPlainFontName ? "" : window_.ResultFont.Name);
+  bytes.clear();
+  PutU8(bytes, window_.ResultFont.Style);
+  PutU8(bytes, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(window_.ResultFont.Size, -128, 127))));
+  reg.WriteBinary("Comm_ResultFontStyle", bytes);
+  bytes.clear();
+  const TComboBox* boxes[] = {&form_.CBListLight, &form_.CBListLightChecked, &form_.CBListDark,
+                              &form_.CBListDarkChecked};
+  for (size_t i = 0; i < window_.ListColours.size(); ++i) {
+    PutI32(bytes, boxes[i]->ItemIndex == 0 ? kDefaultListColour : window_.ListColours[i]);
+  }
+  reg.WriteBinary("Comm_ColorsResultListBg", bytes);
+  reg.WriteInteger("Comm_FilesizeDisplayUnit", form_.CBFilesizeDisplayUnit.ItemIndex);
+  reg.WriteBool("Comm_DisplaySecs", form_.CBDisplaySecs.Checked);
+  reg.WriteBool("Comm_PathShortening", form_.CBAltPathShortening.Checked);
+  if (window_.CheckByCriteriaDialogExists) {
+    reg.WriteString("MRU_CbC-Files", JoinLines(window_.RecentFileMasks));
+    reg.WriteString("MRU_CbC-Paths", JoinLines(window_.RecentPathMasks));
+  }
+  reg.WriteBinary("Comm_WindowPos",
+                  EncodeWindowPos(form_.CBSaveWindowPos.Checked, window_.WindowState, window_.Bounds));
+  reg.WriteBinary("Comm_ResListCols", EncodeColumns(form_.CBSaveResultListColumns.Checked, window_.Columns));
+  reg.WriteDword("Comm_RegFiletypes", window_.RegFiletypes);
+}
+
+void TSettings::WriteUninstallEntry() const {
+  TRegistry reg(THive::LocalMachine, context_.Hives);
+  if (!reg.OpenKey(kUninstallKey, true)) return;
+  if (!reg.ValueExists("DisplayName")) {
+    reg.WriteString("Contact", kContact);
+    reg.WriteString("Publisher", "Quillmoor");
+    reg.WriteString("URLInfoAbout", kWebPage);
+    reg.WriteBool("NoModify", true);
+    reg.WriteBool("NoRepair", true);
+  }
+  if (reg.ReadStringOrEmpty("DisplayVersion") != kVersionText) {
+    reg.WriteString("DisplayName", form_.Title);
+    reg.WriteString("DisplayVersion", kVersionText);
+    reg.WriteInteger("Version", (kVersionMajor << 24) + (kVersionMinor << 16) + kVersionBuild);
+    reg.WriteInteger("VersionMajor", kVersionMajor);
+    reg.WriteInteger("VersionMinor", kVersionMinor);
+    reg.WriteString("InstallDate", TodayText());
+  }
+  const std::string folder = FolderOf(programPath_);
+  const uint64_t bytes = FileSizeOrZero(programPath_) + FileSizeOrZero(folder + "Twinsift.chm");
+  reg.WriteInteger("EstimatedSize", static_cast<int32_t>(std::min<uint64_t>(bytes / 1024, INT32_MAX)));
+  reg.WriteString("UninstallString", programPath_ + " -uninstall");
+  reg.WriteString("InstallLocation", folder);
+  reg.WriteString("DisplayIcon", programPath_);
+  reg.CloseKey();
+}
+
+// ---------------------------------------------------------------- deleting, the save box
+
+void TSettings::ButtonDelRegClick() {
+  bool olderDeleted = false;
+  {
+    TRegistry reg(THive::CurrentUser, context_.Hives);
+    reg.DeleteKey(kSettingsKey);
+    if (reg.OpenKeyReadOnly(kOlderSettingsKey)) {
+      const std::string older = reg.ReadStringOrEmpty("ProgPath");
+      reg.CloseKey();
+      if (!FileExists(older) && AskMsg(askDelReg, idNo) == idYes) olderDeleted = reg.DeleteKey(kOlderSettingsKey);
+    }
+    if (reg.OpenKeyReadOnly(kMakerKey) && !reg.HasSubKeys()) {
+      reg.CloseKey();
+      reg.DeleteKey(kMakerKey);
+    }
+  }
+  {
+    TRegistry machine(THive::LocalMachine, context_.Hives);
+    machine.DeleteKey(kUninstallKey);
+    if (olderDeleted) machine.DeleteKey(kOlderUninstallKey);
+  }
+  if (context_.UndoFiletypes) context_.UndoFiletypes(window_.RegFiletypesAtStart);
+  form_.ButtonDelReg.Enabled = false;
+  form_.SettingsExist = false;
+  form_.CheckBoxSaveReg.Checked = false;
+  CheckBoxSaveRegClick();
+}
+
+void TSettings::CheckBoxSaveRegClick() {
+  const bool save = form_.CheckBoxSaveReg.Checked;
+  form_.CBSaveWindowPos.Enabled = save;
+  form_.CBSaveResultListColumns.Enabled = save;
+  form_.CBRegFiletypes.Enabled = save && context_.MayRegisterFiletypes;
+  form_.btnRegFiletypes.Enabled = save && context_.MayRegisterFiletypes;
+}
+
+void TSettings::UncheckSaveReg() {
+  form_.CheckBoxSaveReg.Checked = false;
+  CheckBoxSaveRegClick();
+}
+
+}  // namespace tw
