@@ -260,6 +260,9 @@ void TSettings::SetStartDefaults() {
   window_.RegFiletypes = kDefaultRegFiletypes;
   form_.CBRegFiletypes.Checked = context_.MayRegisterFiletypes;
   if (form_.CBFilesizeDisplayUnit.ItemIndex < 0) form_.CBFilesizeDisplayUnit.ItemIndex = kBestFittingUnitIndex;
+  // Checked in the window's design; a store without them keeps that.
+  form_.CBFindEmptyDirs.Checked = true;
+  form_.CBHideExtensions.Checked = true;
   jobs_ = TFirstStartJobs();
   languageFound_ = false;
 }

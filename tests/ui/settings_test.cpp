@@ -1,0 +1,478 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "catalogue/little_endian.h"
+#include "platform/registry.h"
+#include "ui/form_fixture.h"
+#include "ui/settings.h"
+
+namespace tw {
+namespace {
+
+using ::testing::ElementsAre;
+
+std::string Describe(const TFolderList& list) {
+  std::string out;
+  for (const auto& e : list.Items) out += e.Text + "=" + std::to_string(int(e.State)) + ";";
+  return out;
+}
+
+std::string Describe(const TMaskListBox& list) {
+  std::string out;
+  for (const auto& line : list.Items) out += line.Text + (line.Checked ? "+" : "-") + ";";
+  return out;
+}
+
+// Everything the settings store keeps, as one comparable text.
+std::string Describe(TForm1& f, const TWindowSettings& w) {
+  std::ostringstream out;
+  for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.CheckBoxReadOnly,
+                               &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives,
+                               &f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.CBDisplaySecs,
+                               &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos,
+                               &f.CBSaveResultListColumns, &f.CBRegFiletypes}) {
+    out << box->Checked;
+  }
+  for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
+                                 &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
+    out << rb->Checked;
+  }
+  const auto record = [&](const auto& r) {
+    for (uint8_t b : r.Serialise()) out << ' ' << int(b);
+    out << '|';
+  };
+  record(f.NameCriterion);
+  record(f.SizeCriterion);
+  record(f.DateCriterion);
+  record(f.ContentCriterion);
+  out << f.ELimitSize1.Bytes << ' ' << f.ELimitSize1.Text << ' ' << f.ComboBoxLimitSizeUnit1.ItemIndex << ' '
+      << f.ELimitSize2.Bytes << ' ' << f.ELimitSize2.Text << ' ' << f.ComboBoxLimitSizeUnit2.ItemIndex << '|';
+  out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
+      << Describe(f.CLBoxExMa) << '|' << f.CBFilesizeDisplayUnit.ItemIndex << '|';
+  out << int(w.WindowState) << ' ' << w.Bounds.Left << ' ' << w.Bounds.Top << ' ' << w.Bounds.Width << ' '
+      << w.Bounds.Height << ' ' << w.PositionRestored << '|' << w.ResultFont.Name << ' ' << int(w.ResultFont.Style)
+      << ' ' << w.ResultFont.Size << '|';
+  for (int32_t c : w.ListColours) out << c << ' ';
+  for (uint8_t o : w.Columns.Order) out << int(o);
+  for (uint16_t width : w.Columns.Widths) out << ' ' << width;
+  out << '|';
+  for (const auto& m : w.RecentFileMasks) out << m << ';';
+  for (const auto& m : w.RecentPathMasks) out << m << ';';
+  out << '|' << w.RegFiletypes << ' ' << w.LanguageId;
+  return out.str();
+}
+
+class SettingsTest : public FormTest {
+ protected:
+  SettingsTest() {
+    context_.Hives.CurrentUser = Path("home/.config/twinsift-pro/user.reg");
+    context_.Hives.LocalMachine = Path("etc/twinsift-pro/machine.reg");
+    context_.ProgramPath = Path("bin/twinsift");
+    context_.Desktop.WorkArea = {0, 0, 1600, 900};
+  }
+
+  // The start of a window: load, then the first-start jobs at the end of the start-up.
+  TSettings Start(TForm1& form, TWindowSettings& window) {
+    TSettings settings(form, window, context_);
+    settings.Load();
+    settings.RunFirstStartJobs();
+    return settings;
+  }
+
+  std::unique_ptr<TRegistry> UserKey() {
+    auto reg = std::make_unique<TRegistry>(THive::CurrentUser, context_.Hives);
+    EXPECT_TRUE(reg->OpenKeyReadOnly(kSettingsKey));
+    return reg;
+  }
+
+  std::string Binary(const TRegistry& reg, std::string_view name, size_t size) {
+    std::string bytes;
+    EXPECT_TRUE(reg.ReadBinary(name, size, bytes)) << name;
+    return bytes;
+  }
+
+  void WriteUserHive(const std::string& text) {
+    std::filesystem::create_directories(std::filesystem::path(context_.Hives.CurrentUser).parent_path());
+    std::ofstream(context_.Hives.CurrentUser, std::ios::binary | std::ios::trunc) << text;
+  }
+
+  TSettingsContext context_;
+  TWindowSettings window_;
+};
+
+// ---------------------------------------------------------------- first start
+
+TEST_F(SettingsTest, AFirstStartAddsTheDefaultsAndWritesNothing) {
+  TSettings settings = Start(form(), window_);
+  EXPECT_EQ(Describe(form().CLBoxExMa), "*.so+;*.so.*+;*.ko+;*.o+;");
+  EXPECT_EQ(Describe(form().CLBoxFo), "/usr=2;/opt=2;");
+  EXPECT_FALSE(window_.PositionRestored);
+  EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
+  EXPECT_FALSE(form().ButtonDelReg.Enabled);
+  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
+  EXPECT_EQ(settings.Save(), 0u);
+  EXPECT_FALSE(std::filesystem::exists(Path("home")));
+  EXPECT_FALSE(std::filesystem::exists(Path("etc")));
+}
+
+TEST_F(SettingsTest, FirstStartFoldersAreNotAddedTwice) {
+  TSettings settings(form(), window_, context_);
+  settings.Load();
+  form().CLBoxFo.Insert(-1, TFolderEntry{"/usr", dsRecursive});
+  settings.RunFirstStartJobs();
+  EXPECT_EQ(Describe(form().CLBoxFo), "/usr=1;/opt=2;");
+}
+
+// ---------------------------------------------------------------- save and load
+
+TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
+  Start(form(), window_);
+  TForm1& f = form();
+  f.CheckBoxSaveReg.Checked = true;
+  f.CBFilename.Checked = true;
+  f.CBSize.Checked = false;
+  f.CBDate.Checked = true;
+  f.NameCriterion.Mode = nmFirstChars;
+  f.NameCriterion.N1 = 5;
+  f.NameCriterion.C = 'x';
+  f.SizeCriterion.Tolerant = 1;
+  f.SizeCriterion.Tolerance = 1ull << 40;
+  f.DateCriterion.Parts = dpDay | dpYear;
+  f.DateCriterion.ToleranceDays = -3;
+  f.ContentCriterion.Range = crNToN;
+  f.ContentCriterion.N1 = 100;
+  f.ContentCriterion.N2 = 1ull << 33;
+  f.RBExcludeAttributes.Checked = false;
+  f.RBLimitToAttributes.Checked = true;
+  f.CheckBoxHidden.Checked = true;
+  f.CheckBoxSystem.Checked = false;
+  f.RBIgnoreFilesize.Checked = false;
+  f.RBLimitToFilesize.Checked = true;
+  f.ComboBoxLimitSizeUnit1.ItemIndex = 2;
+  f.ELimitSize1.Bytes = 3ull << 20;
+  f.ELimitSize1.Text = "3";
+  f.ComboBoxLimitSizeUnit2.ItemIndex = 3;
+  f.ELimitSize2.Bytes = 7ull << 30;
+  f.ELimitSize2.Text = "7";
+  f.CBScanArchives.Checked = true;
+  f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片", dsSimple});
+  f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
+  f.ClBoxFo2.Insert(-1, TFolderEntry{"/lib", dsIgnore});
+  f.CLBoxLiMa.Add("*.jpg", false);
+  f.CLBoxLiMa.Add("*.png", true);
+  f.CLBoxExMa.Clear();
+  f.CheckBoxStatus.Checked = true;
+  f.CBFindEmptyDirs.Checked = false;
+  f.CBHideExtensions.Checked = false;
+  f.CBFilesizeDisplayUnit.ItemIndex = 2;
+  f.CBDisplaySecs.Checked = true;
+  f.CBAltPathShortening.Checked = true;
+  f.CBSaveWindowPos.Checked = true;
+  f.CBSaveResultListColumns.Checked = true;
+  window_.WindowState = wsMaximized;
+  window_.Bounds = {40, 30, 800, 600};
+  window_.ResultFont = {"DejaVu Sans", fsBold | fsItalic, 11};
+  window_.ListColours = {0x00FFEEDD, kDefaultListColour, static_cast<int32_t>(0x8000000F), 0x00123456};
+  window_.Columns.Order = {4, 0, 1, 2, 3};
+  window_.Columns.Widths = {200, 10, 65535, 84, 76};
+  window_.CheckByCriteriaDialogExists = true;
+  window_.RecentFileMasks = {"*.tmp", "~*"};
+  window_.RecentPathMasks = {"*/cache/*"};
+  window_.RegFiletypes = 0x0B;
+  f.CBRegFiletypes.Checked = true;
+  window_.LanguageId = 1031;
+  TSettings saver(f, window_, context_);
+  ASSERT_EQ(saver.Save(), 0u);
+
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  Start(again, loaded);
+  // What loading adds on its own: the restored-position mark and the flags found at start.
+  window_.PositionRestored = true;
+  EXPECT_EQ(Describe(again, loaded), Describe(f, window_));
+  EXPECT_EQ(loaded.RegFiletypesAtStart, 0x0Bu);
+  EXPECT_TRUE(again.SettingsExist);
+  EXPECT_TRUE(again.ButtonDelReg.Enabled);
+  EXPECT_TRUE(again.CBSaveWindowPos.Enabled);
+}
+
+TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  form().CLBoxFo.Clear();
+  form().CLBoxExMa.Clear();
+  form().CLBoxExMa.Add("*.a", true);
+  form().CLBoxExMa.Add("*.b", false);
+  window_.ResultFont = {std::string(kPlainFontName), fsUnderline, 200};
+  TSettings(form(), window_, context_).Save();
+
+  const auto key = UserKey();
+  const TRegistry& reg = *key;
+  EXPECT_EQ(reg.ReadStringOrEmpty("Scan_DirsN"), "");
+  EXPECT_EQ(reg.ReadStringOrEmpty("Scan_DirsNStates"), "");
+  EXPECT_EQ(reg.ReadStringOrEmpty("Scan_MaskEx"), "*.a\r\n*.b\r\n");
+  EXPECT_EQ(reg.ReadStringOrEmpty("Scan_MaskExStates"), "10");
+  EXPECT_EQ(reg.ReadStringOrEmpty("Comm_ResultFontFace"), "");
+  EXPECT_EQ(Binary(reg, "Comm_ResultFontStyle", 2), std::string("\x04\x7F", 2));
+  EXPECT_EQ(Binary(reg, "Comm_WindowPos", 17), std::string(17, '\0'));
+  EXPECT_EQ(Binary(reg, "Comm_ResListCols", 16), "\xFF" + std::string(15, '\0'));
+  EXPECT_EQ(reg.ReadStringOrEmpty("ProgPath"), context_.ProgramPath);
+  EXPECT_EQ(reg.ReadStringOrEmpty("Version"), kVersionText);
+  EXPECT_FALSE(reg.ValueExists("MRU_CbC-Files"));  // the dialog was never made
+
+  // The next start: the lists, nothing restored, the plain face left alone.
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  Start(again, loaded);
+  EXPECT_TRUE(again.CLBoxFo.Empty());
+  EXPECT_EQ(Describe(again.CLBoxExMa), "*.a+;*.b-;");
+  EXPECT_FALSE(loaded.PositionRestored);
+  EXPECT_FALSE(again.CBSaveWindowPos.Checked);
+  EXPECT_FALSE(again.CBSaveResultListColumns.Checked);
+  EXPECT_EQ(loaded.Columns, TColumnLayout());
+  EXPECT_EQ(loaded.ResultFont, (TFontSettings{"SimSun", fsUnderline, 127}));
+}
+
+TEST_F(SettingsTest, TheRecordsWrittenInOrderOfTheTable) {
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  window_.CheckByCriteriaDialogExists = true;
+  TSettings(form(), window_, context_).Save();
+  const std::string text = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  std::vector<std::string> names;
+  std::istringstream lines(text.substr(text.find("[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]")));
+  std::string line;
+  while (std::getline(lines, line)) {
+    if (line.starts_with("\"")) names.push_back(line.substr(1, line.find('"', 1) - 1));
+  }
+  EXPECT_THAT(names,
+              ElementsAre("ProgPath", "Version", "Comp_Filename", "Comp_Size", "Comp_Date", "Comp_Content",
+                          "Comp_FilenameAdv", "Comp_SizeAdv", "Comp_DateAdv", "Comp_ContentAdv", "Scan_AttribMode",
+                          "Scan_AttribReadOnly", "Scan_AttribHidden", "Scan_AttribArchive", "Scan_AttribSystem",
+                          "Scan_SizeMode", "Scan_Size1Unit", "Scan_Size1", "Scan_Size2Unit", "Scan_Size2",
+                          "Scan_InsideArchives", "Scan_DirsN", "Scan_DirsNStates", "Scan_DirsS", "Scan_DirsSStates",
+                          "Scan_MaskLi", "Scan_MaskLiStates", "Scan_MaskEx", "Scan_MaskExStates", "Comm_Language",
+                          "Comm_NoStatusFilenames", "Comm_FindEmptyDirs", "Comm_HideExtensions",
+                          "Comm_ResultFontFace", "Comm_ResultFontStyle", "Comm_ColorsResultListBg",
+                          "Comm_FilesizeDisplayUnit", "Comm_DisplaySecs", "Comm_PathShortening", "MRU_CbC-Files",
+                          "MRU_CbC-Paths", "Comm_WindowPos", "Comm_ResListCols", "Comm_RegFiletypes"));
+}
+
+// ---------------------------------------------------------------- window position and columns
+
+struct TPlaceCase {
+  const char* Label;
+  TWindowBounds Stored;
+  TWindowBounds Expected;
+};
+
+class WindowPlaceTest : public ::testing::TestWithParam<TPlaceCase> {};
+
+TEST_P(WindowPlaceTest, KeepsTheWindowOnTheDesktop) {
+  TDesktopMetrics desktop;
+  desktop.WorkArea = {0, 0, 1600, 900};
+  EXPECT_EQ(PlaceRestoredWindow(GetParam().Stored, desktop), GetParam().Expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Places, WindowPlaceTest,
+    ::testing::Values(TPlaceCase{"inside", {100, 50, 700, 500}, {100, 50, 700, 500}},
+                      TPlaceCase{"off to the right", {3000, 50, 700, 500}, {1600 - 4 * 16, 50, 700, 500}},
+                      TPlaceCase{"above the top", {100, -300, 700, 500}, {100, 0, 700, 500}},
+                      TPlaceCase{"below the bottom", {100, 2000, 700, 500}, {100, 900 - 23, 700, 500}},
+                      TPlaceCase{"off to the left", {-2000, 50, 700, 500}, {4 * 23 - 696, 50, 700, 500}},
+                      TPlaceCase{"no size", {100, 50, 0, 0}, {100, 50, 696, 488}},
+                      TPlaceCase{"extremes", {INT32_MAX, INT32_MIN, 1, 1}, {1600 - 4 * 16, 0, 696, 488}}),
+    [](const ::testing::TestParamInfo<TPlaceCase>& info) { return "Case" + std::to_string(info.index); });
+
+TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefused) {
+  {
+    TRegistry reg(THive::CurrentUser, context_.Hives);
+    ASSERT_TRUE(reg.OpenKey(kSettingsKey, true));
+    reg.WriteBinary("Comm_WindowPos", EncodeWindowPos(true, 9, {5000, -40, 0, 300}));
+    std::string cols = EncodeColumns(true, TColumnLayout{{0, 0, 1, 2, 3}, {1, 2, 3, 4, 5}});
+    reg.WriteBinary("Comm_ResListCols", cols);
+  }
+  Start(form(), window_);
+  EXPECT_TRUE(window_.PositionRestored);
+  EXPECT_TRUE(form().CBSaveWindowPos.Checked);
+  EXPECT_EQ(window_.WindowState, wsNormal);  // no such state
+  EXPECT_EQ(window_.Bounds, (TWindowBounds{1600 - 64, 0, 696, 300}));
+  EXPECT_TRUE(form().CBSaveResultListColumns.Checked);
+  EXPECT_EQ(window_.Columns.Widths, (std::array<uint16_t, 5>{1, 2, 3, 4, 5}));
+  EXPECT_EQ(window_.Columns.Order, (std::array<uint8_t, 5>{0, 1, 2, 3, 4}));
+}
+
+// ---------------------------------------------------------------- damaged stores
+
+TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyBySaving) {
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  form().CBDate.Checked = true;
+  form().CLBoxExMa.Clear();
+  form().CLBoxExMa.Add("*.bak", true);
+  TSettings(form(), window_, context_).Save();
+  std::string text = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  text.resize(text.find("\"Scan_MaskEx\"") + 10);
+  WriteUserHive(text);
+
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  TSettings settings = Start(again, loaded);
+  EXPECT_TRUE(again.CBDate.Checked);          // before the cut
+  EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
+  EXPECT_TRUE(again.CBFindEmptyDirs.Checked);  // missing: the default
+  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), text);
+
+  again.CLBoxExMa.Add("*.tmp", true);
+  ASSERT_EQ(settings.Save(), 0u);
+  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser + ".corrupt"), text);
+  const auto reg = UserKey();
+  EXPECT_EQ(reg->ReadStringOrEmpty("Scan_MaskEx"), "*.tmp\r\n");
+  EXPECT_EQ(reg->Faults(), 0u);
+}
+
+TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
+  static constexpr char kGarbage[] = "\x7F" "ELF\x02\x01\x01\0\0[[[\n\"Comp_Size\"=dword:\xFF\n";
+  const std::string garbage(kGarbage, sizeof kGarbage - 1);
+  WriteUserHive(garbage);
+  TSettings settings = Start(form(), window_);
+  EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
+  EXPECT_EQ(form().CLBoxExMa.Count(), 4);
+  settings.Save();
+  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), garbage);
+}
+
+// ---------------------------------------------------------------- deleting, the save box
+
+TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  TSettings(form(), window_, context_).Save();
+  ASSERT_TRUE(TRegistry(THive::LocalMachine, context_.Hives).KeyExists(kUninstallKey));
+
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  TSettings settings = Start(again, loaded);
+  ASSERT_TRUE(again.ButtonDelReg.Enabled);
+  settings.ButtonDelRegClick();
+  EXPECT_FALSE(again.ButtonDelReg.Enabled);
+  EXPECT_FALSE(again.SettingsExist);
+  EXPECT_FALSE(again.CheckBoxSaveReg.Checked);
+  EXPECT_EQ(settings.Save(), 0u);
+  TRegistry user(THive::CurrentUser, context_.Hives);
+  EXPECT_FALSE(user.KeyExists(kSettingsKey));
+  EXPECT_FALSE(user.KeyExists(kMakerKey));
+  EXPECT_TRUE(user.KeyExists("\\Software"));
+  EXPECT_FALSE(TRegistry(THive::LocalMachine, context_.Hives).KeyExists(kUninstallKey));
+}
+
+TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  TSettings first(form(), window_, context_);
+  first.Save();
+  const std::string before = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  form().CBDate.Checked = true;
+  first.UncheckSaveReg();
+  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  first.Save();
+  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), before);
+}
+
+TEST_F(SettingsTest, TheUninstallEntryDescribesTheProgram) {
+  MakeFile("bin/twinsift", std::string(4096, 'p'));
+  MakeFile("bin/Twinsift.chm", std::string(2048, 'h'));
+  Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  TSettings(form(), window_, context_).Save();
+  TRegistry reg(THive::LocalMachine, context_.Hives);
+  ASSERT_TRUE(reg.OpenKeyReadOnly(kUninstallKey));
+  int32_t size = 0;
+  int32_t version = 0;
+  EXPECT_TRUE(reg.ReadInteger("EstimatedSize", size));
+  EXPECT_EQ(size, 6);
+  EXPECT_TRUE(reg.ReadInteger("Version", version));
+  EXPECT_EQ(version, (2 << 24) + (1 << 16) + 104);
+  EXPECT_EQ(reg.ReadStringOrEmpty("DisplayVersion"), kVersionText);
+  EXPECT_EQ(reg.ReadStringOrEmpty("DisplayName"), "Twinsift Pro");
+  EXPECT_EQ(reg.ReadStringOrEmpty("Publisher"), "Quillmoor");
+  EXPECT_EQ(reg.ReadStringOrEmpty("UninstallString"), context_.ProgramPath + " -uninstall");
+  EXPECT_EQ(reg.ReadStringOrEmpty("InstallLocation"), Path("bin/"));
+  EXPECT_EQ(reg.ReadStringOrEmpty("InstallDate").size(), 8u);
+}
+
+// ---------------------------------------------------------------- the older edition
+
+TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
+  {
+    TRegistry reg(THive::CurrentUser, context_.Hives);
+    ASSERT_TRUE(reg.OpenKey(kOlderSettingsKey, true));
+    reg.WriteBool("NamesIdentical", true);
+    reg.WriteBool("SizesIdentical", true);
+    reg.WriteBool("DatesIdentical", false);
+    reg.WriteBool("CRC32Identical", false);
+    reg.WriteBool("LeaveOutDll", true);
+    reg.WriteBool("LeaveOutSys", false);
+    reg.WriteBool("LeaveOutHidden", true);
+    reg.WriteBool("LeaveOutSystem", false);
+    reg.WriteBool("LeaveOutSizeLimitActivated", true);
+    reg.WriteInteger("LeaveOutSizeLimit", 12);
+    reg.WriteInteger("LeaveOutSizeUnit", 2);
+    reg.WriteInteger("LeaveOutBiggerSmaller", 1);
+    reg.WriteString("Folders", "/data\r\n/usr");
+    reg.WriteString("FoldersRecursively", "10");
+  }
+  Start(form(), window_);
+  TForm1& f = form();
+  EXPECT_TRUE(f.CheckBoxSaveReg.Checked);
+  EXPECT_TRUE(f.ButtonDelReg.Enabled);
+  EXPECT_TRUE(f.CBFilename.Checked);
+  EXPECT_FALSE(f.CBContent.Checked);
+  EXPECT_TRUE(f.CheckBoxHidden.Checked);
+  EXPECT_FALSE(f.CheckBoxSystem.Checked);
+  EXPECT_TRUE(f.RBExcludeAttributes.Checked);
+  EXPECT_EQ(Describe(f.CLBoxExMa), "*.so+;*.so.*-;*.ko-;*.o-;");
+  EXPECT_EQ(Describe(f.CLBoxFo), "/data=1;/usr=0;/opt=2;");
+  // Smaller than 12 MB: limited to 0 .. 12 MB.
+  EXPECT_TRUE(f.RBLimitToFilesize.Checked);
+  EXPECT_FALSE(f.RBExcludeFilesize.Checked);
+  EXPECT_EQ(f.ELimitSize1.Bytes, 0u);
+  EXPECT_EQ(f.ELimitSize2.Bytes, 12ull << 20);
+  EXPECT_EQ(f.ELimitSize2.Text, "12");
+  EXPECT_EQ(f.ComboBoxLimitSizeUnit2.ItemIndex, 2);
+}
+
+TEST_F(SettingsTest, DeletingAsksAboutTheOlderKeyOfAnUninstalledEdition) {
+  for (const int answer : {idNo, idYes}) {
+    {
+      TRegistry reg(THive::CurrentUser, context_.Hives);
+      ASSERT_TRUE(reg.OpenKey(kOlderSettingsKey, true));
+      reg.WriteString("ProgPath", Path("gone/twinsift.exe"));
+      TRegistry machine(THive::LocalMachine, context_.Hives);
+      ASSERT_TRUE(machine.OpenKey(kOlderUninstallKey, true));
+    }
+    TForm1 f(loop_, ui_);
+    TWindowSettings window;
+    TSettings settings = Start(f, window);
+    ui_.ClearCalls();
+    ui_.SetBoxAnswer(answer);
+    settings.ButtonDelRegClick();
+    EXPECT_THAT(BoxTexts(), ElementsAre(MsgText(askDelReg)));
+    TRegistry user(THive::CurrentUser, context_.Hives);
+    EXPECT_EQ(user.KeyExists(kOlderSettingsKey), answer == idNo);
+    EXPECT_EQ(user.KeyExists(kMakerKey), answer == idNo);
+    EXPECT_EQ(TRegistry(THive::LocalMachine, context_.Hives).KeyExists(kOlderUninstallKey), answer == idNo);
+  }
+}
+
+}  // namespace
+}  // namespace tw
