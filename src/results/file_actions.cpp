@@ -167,7 +167,8 @@ class TActionRun {
   void WalkChecked(F&& handle) {
     for (int i = 0; i < list_.Count() && !Stopped(); ++i) {
       TResultEntry& entry = *list_.Item(i);
-      if (!entry.Has(reChecked)) continue;
+      // An entry of a catalogue or archive names no file of its own, whatever its marks say.
+      if (!entry.Has(reChecked) || entry.Has(reVirtual)) continue;
       if (handle(entry) == ERROR_SUCCESS) Handled(entry);
       AfterFile();
     }
@@ -353,7 +354,7 @@ class TShortcutRun {
     const TFileExpect* checkTarget = target->Has(reVirtual) ? nullptr : &targetExpect;
     for (TResultEntry* entry : members) {
       if (run_.Stopped()) return true;
-      if (!entry->Has(reChecked) || run_.WasHandled(*entry)) continue;
+      if (!entry->Has(reChecked) || entry->Has(reVirtual) || run_.WasHandled(*entry)) continue;
       const std::string fullName = entry->FullName();
       const TFileExpect expect = ExpectOf(*entry);
       const uint32_t code = ReplaceWithSymlink(fullName, linkTarget, &expect, checkTarget);
@@ -416,7 +417,8 @@ void LinkByDisplayGroups(TActionRun& run, TShortcutRun& links) {
   std::vector<TResultEntry*> members;
   for (int first = 0; first < list.Count() && !run.Stopped();) {
     const int last = list.GroupLast(first);
-    members.assign(list.Items().begin() + first, list.Items().begin() + last + 1);
+    const auto rows = list.Items().subspan(static_cast<size_t>(first), static_cast<size_t>(last - first + 1));
+    members.assign(rows.begin(), rows.end());
     if (!links.HandleSet(members)) return;
     first = last + 1;
   }
