@@ -10,19 +10,10 @@
 
 #include "engine/criteria.h"
 #include "engine/size_units.h"
+#include "platform/file_attributes.h"
 #include "platform/mask.h"
 
 namespace tw {
-
-// File attribute bits.
-enum : uint32_t {
-  faReadOnly = 0x01,
-  faHidden = 0x02,
-  faSystem = 0x04,
-  faDirectory = 0x10,
-  faArchive = 0x20,
-  faNormal = 0x80,
-};
 
 // Modes of the attribute and the size group: ignore, exclude, limit to.
 enum : uint8_t { fmIgnore = 0, fmExclude = 1, fmLimitTo = 2 };

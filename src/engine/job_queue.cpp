@@ -13,12 +13,28 @@ void TJobQueue::Push(TFileInfosPtr record) {
     } else {
       finished_ = true;
     }
-    // One consumer: it needs a wake-up only when it is waiting, which saves a signal per
-    // record while it keeps up.
-    wake = consumerWaiting_;
-    consumerWaiting_ = false;
+    wake = TakeWaiter();
   }
   if (wake) available_.notify_one();
+}
+
+void TJobQueue::PushChain(TFileChain&& chain) {
+  if (chain.Empty()) return;
+  bool wake = false;
+  {
+    std::lock_guard lock(mutex_);
+    chain_.Splice(chain);
+    wake = TakeWaiter();
+  }
+  if (wake) available_.notify_one();
+}
+
+bool TJobQueue::TakeWaiter() {
+  // One consumer: it needs a wake-up only when it is waiting, which saves a signal per
+  // record while it keeps up.
+  const bool waiting = consumerWaiting_;
+  consumerWaiting_ = false;
+  return waiting;
 }
 
 TFileInfosPtr TJobQueue::Pop() {

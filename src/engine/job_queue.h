@@ -27,6 +27,9 @@ class TJobQueue {
   // Appends a record; a null record is the end marker.
   void Push(TFileInfosPtr record);
   void PushEnd() { Push(nullptr); }
+  // Appends every record of chain, in its order, with one lock and at most one wake-up;
+  // the chain is empty afterwards. An empty chain changes nothing.
+  void PushChain(TFileChain&& chain);
 
   // The oldest record; null once the queue is empty and finished (the end). Never null
   // before the end.
@@ -40,6 +43,8 @@ class TJobQueue {
 
  private:
   bool Available() const;
+  // Under the lock: whether the consumer waits, which it then no longer does.
+  bool TakeWaiter();
   TFileInfosPtr TakeHead();
 
   mutable std::mutex mutex_;

@@ -1,15 +1,7 @@
 #include "engine/thread_browse.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <utility>
 
@@ -19,16 +11,11 @@
 #include "engine/tw_zip_reader.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
+#include "platform/dir_lister.h"
 #include "platform/file_time.h"
-#include "platform/win_error.h"
+#include "platform/thread_id.h"
 
 namespace tw {
-
-// From platform/dir_lister.h, whose attribute constants clash with those of
-// engine/filters.h in one translation unit; declared here until the two agree.
-bool IsPseudoFileSystem(const std::string& folder);
-uint32_t AttributesFromStat(const struct stat& st, std::string_view name);
-
 namespace {
 
 // The status line is for a person: a few updates a second are all anyone can read, and a
@@ -39,28 +26,15 @@ constexpr unsigned kStatusCheckEvery = 256;
 // Records held back at most before they go to the job queue together.
 constexpr size_t kRecordBurst = 64;
 
-struct TDirCloser {
-  void operator()(DIR* dir) const { closedir(dir); }
-};
-using TDirPtr = std::unique_ptr<DIR, TDirCloser>;
-
-bool IsDotOrDotDot(const char* name) {
-  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-uint64_t LocalDateOf(const struct stat& st) {
-  return FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
-}
-
 // Debug channel of the workers: standard error, only when asked for.
 void TraceThreadStart() {
   if (std::getenv("TW_TRACE") == nullptr) return;
-  std::fprintf(stderr, "BrowseThread: %lx\n", static_cast<unsigned long>(syscall(SYS_gettid)));
+  std::fprintf(stderr, "BrowseThread: %lx\n", static_cast<unsigned long>(CurrentThreadId()));
 }
 
 }  // namespace
@@ -81,41 +55,35 @@ class TThreadBrowse::TFolderWalk {
  public:
   TFolderWalk(TThreadBrowse& browse, std::string& path) : browse_(browse), path_(path) {}
 
-  // path_ ends in "/"; parentFd and name say how to open it (see OpenFolder).
-  void Walk(int parentFd, const char* name, dev_t device, bool listed) {
+  // path_ ends in "/". A listed folder (no parent) is opened by its path; one met in the
+  // walk by its name in the parent's listing, device being the one it lies on.
+  void Walk(const TDirLister* parent, std::string_view name, uint64_t device) {
     const TDirectories& list = *browse_.currentList_;
     if (!list.Exclusions().empty() && list.IsExcluded(path_)) return;
     browse_.PostFolderStatus(path_);
-    const int fd = browse_.OpenFolder(parentFd, name, path_);
-    if (fd < 0) {
-      browse_.LogBrowseError(WinErrorFromErrnoForPath(errno, path_), path_);
+    TDirLister folder;
+    if (const uint32_t code = browse_.OpenFolder(folder, parent, name, path_)) {
+      browse_.LogBrowseError(code, path_);
       return;
     }
-    TDirPtr dir(fdopendir(fd));
-    if (!dir) {
-      const int err = errno;
-      close(fd);
-      browse_.LogBrowseError(WinErrorFromErrno(err), path_);
-      return;
-    }
-    if (listed) {
+    if (parent == nullptr) {
       // A listed folder is never tested by the filter, but kernel file systems are never walked.
-      struct stat st {};
-      if (fstat(dirfd(dir.get()), &st) != 0) {
-        browse_.LogBrowseError(WinErrorFromErrno(errno), path_);
+      if (const uint32_t code = folder.GetDevice(device)) {
+        browse_.LogBrowseError(code, path_);
         return;
       }
-      if (IsPseudoFileSystem(path_)) return;
-      device = st.st_dev;
+      if (folder.IsPseudoFileSystem()) return;
     }
-    ReadEntries(dir.get(), device);
+    // A folder of a walk without subfolders cannot pass: no need to look at it.
+    folder.SkipFolders((browse_.settings_.AttribFilter.ExcludeMask & faDirectory) != 0);
+    ReadEntries(folder, device);
     browse_.FlushRecords();
   }
 
  private:
-  void ReadEntries(DIR* dir, dev_t device) {
-    const int fd = dirfd(dir);
+  void ReadEntries(TDirLister& folder, uint64_t device) {
     unsigned sinceStatusCheck = 0;
+    TListEntry entry;
     for (;;) {
       if (browse_.CheckStop()) {
         browse_.cancelled_ = true;
@@ -125,71 +93,60 @@ class TThreadBrowse::TFolderWalk {
         sinceStatusCheck = 0;
         browse_.FlushFolderStatus();
       }
-      errno = 0;
-      const struct dirent* entry = readdir(dir);
-      if (entry == nullptr) {
-        if (errno != 0) browse_.LogBrowseError(WinErrorFromErrno(errno), path_);
+      if (!folder.Read(entry)) {
+        if (const uint32_t code = folder.LastError()) browse_.LogBrowseError(code, path_);
         return;
       }
-      const char* name = entry->d_name;
-      if (IsDotOrDotDot(name) || entry->d_type == DT_LNK) continue;
-      // A folder of a walk without subfolders cannot pass: no need to look at it.
-      if (entry->d_type == DT_DIR && (browse_.settings_.AttribFilter.ExcludeMask & faDirectory) != 0) continue;
-      struct stat st {};
-      if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        // Gone between listing and looking: it is simply no longer there.
-        if (errno != ENOENT) LogEntryError(name, WinErrorFromErrno(errno));
-        continue;
-      }
-      if (S_ISLNK(st.st_mode)) continue;
-      if (S_ISDIR(st.st_mode)) {
-        EnterSubfolder(fd, name, st, device);
+      if (entry.Error != 0) {
+        LogEntryError(entry.Name, entry.Error);
+      } else if ((entry.Attr & faDirectory) != 0) {
+        EnterSubfolder(folder, entry, device);
         if (browse_.cancelled_) return;
       } else {
-        TakeFile(name, st);
+        TakeFile(entry);
       }
     }
   }
 
-  void EnterSubfolder(int fd, const char* name, const struct stat& st, dev_t device) {
-    if (!browse_.settings_.AttribFilter.Passes(AttributesFromStat(st, name))) return;
+  void EnterSubfolder(const TDirLister& folder, const TListEntry& entry, uint64_t device) {
+    if (!browse_.settings_.AttribFilter.Passes(entry.Attr)) return;
     // What this folder gave so far must not wait for the whole subtree.
     browse_.FlushRecords();
     const size_t length = path_.size();
-    path_.append(name).push_back('/');
+    path_.append(entry.Name).push_back('/');
     // Kernel file systems are mounted, so only a change of device can lead into one.
-    if (st.st_dev == device || !IsPseudoFileSystem(path_)) {
-      TFolderWalk(browse_, path_).Walk(fd, name, st.st_dev, false);
+    if (entry.Device == device || !IsPseudoFileSystem(path_)) {
+      TFolderWalk(browse_, path_).Walk(&folder, entry.Name, entry.Device);
     }
     path_.resize(length);
   }
 
-  void TakeFile(const char* name, const struct stat& st) {
-    const size_t nameLength = std::strlen(name);
-    const std::string_view nameView(name, nameLength);
-    const bool regular = S_ISREG(st.st_mode);
+  void TakeFile(const TListEntry& entry) {
+    // Only regular files carry the archive bit; nothing else is ever read.
+    const bool regular = (entry.Attr & faArchive) != 0;
     const TBrowseSettings& settings = browse_.settings_;
-    if (regular && settings.ScanArchives && HasExtension(nameView, ".zip")) {
-      std::string archive = path_ + name;
+    if (regular && settings.ScanArchives && HasExtension(entry.Name, ".zip")) {
+      std::string archive = path_;
+      archive.append(entry.Name);
       browse_.ReadArchive(archive, archive);
     }
-    const uint32_t attributes = AttributesFromStat(st, nameView);
-    if (!settings.AttribFilter.Passes(attributes)) return;
-    const uint64_t size = regular ? static_cast<uint64_t>(st.st_size) : 0;
-    if (!settings.SizeFilter.Passes(size)) return;
-    if (!settings.NameFilter.Passes(nameView)) return;
+    if (!settings.AttribFilter.Passes(entry.Attr)) return;
+    if (!settings.SizeFilter.Passes(entry.Size)) return;
+    if (!settings.NameFilter.Passes(entry.Name)) return;
     TFileInfosPtr record = NewFileInfos();
-    record->Name.assign(name, nameLength);
+    record->Name.assign(entry.Name);
     record->Path = path_;
-    record->Size = size;
-    record->Date = LocalDateOf(st);
-    record->Attributes = attributes;
+    record->Size = entry.Size;
+    record->Date = FileTimeToLocalFileTime(entry.Time);
+    record->Attributes = entry.Attr;
     record->Flags = browse_.currentIsLibrary_ ? fiLibrary : 0;
     browse_.AddFile(std::move(record));
   }
 
-  void LogEntryError(const char* name, uint32_t code) {
-    browse_.LogBrowseError(code, path_ + name);
+  void LogEntryError(std::string_view name, uint32_t code) {
+    std::string path = path_;
+    path.append(name);
+    browse_.LogBrowseError(code, path);
   }
 
   TThreadBrowse& browse_;
@@ -274,7 +231,7 @@ void TThreadBrowse::WalkEntry(const TDir& entry) {
 void TThreadBrowse::WalkListedFolder(const std::string& folder) {
   std::string path = FolderWithSlash(folder);
   inFolderWalk_ = true;
-  TFolderWalk(*this, path).Walk(AT_FDCWD, folder.c_str(), 0, true);
+  TFolderWalk(*this, path).Walk(nullptr, folder, 0);
   inFolderWalk_ = false;
 }
 
@@ -284,10 +241,11 @@ void TThreadBrowse::ReadArchive(const std::string& path, std::string displayPref
   TTwZipReader(*this, path, std::move(displayPrefix)).Read();
 }
 
-int TThreadBrowse::OpenFolder(int parentFd, const char* name, const std::string&) {
+uint32_t TThreadBrowse::OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,
+                                   const std::string& path) {
   // A listed folder may be reached through a link the user chose; below it, links are not followed.
-  const int flags = O_RDONLY | O_DIRECTORY | O_CLOEXEC | (parentFd == AT_FDCWD ? 0 : O_NOFOLLOW);
-  return openat(parentFd, name, flags);
+  if (parent == nullptr) return folder.Open(std::string(name));
+  return folder.OpenAt(*parent, name, path);
 }
 
 void TThreadBrowse::AddFile(TFileInfosPtr record) {
@@ -297,7 +255,7 @@ void TThreadBrowse::AddFile(TFileInfosPtr record) {
 }
 
 void TThreadBrowse::FlushRecords() {
-  while (TFileInfosPtr record = pending_.PopFront()) queue_->Push(std::move(record));
+  queue_->PushChain(std::move(pending_));
 }
 
 void TThreadBrowse::PostSourceStatus(const std::string& path) {

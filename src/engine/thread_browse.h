@@ -2,8 +2,6 @@
 // The enumeration thread: turns the two folder lists of a scan into file records in the
 // job queue, fresh records before library records, and always ends the queue with its end
 // marker, also when the walk was cancelled or crashed, so the grouping never waits forever.
-#include <sys/types.h>
-
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -18,6 +16,7 @@
 
 namespace tw {
 
+class TDirLister;
 class TTwStatusServer;
 class TTwThreadManager;
 
@@ -63,11 +62,12 @@ class TThreadBrowse : public TSuspdSafeThread {
  protected:
   void Execute() override;
 
-  // Opens a folder for listing: a listed one by its path (parentFd is AT_FDCWD, name the
-  // whole path), one met in the walk by its name relative to its parent's descriptor.
-  // Returns an owned descriptor, or -1 with errno set. A seam for failures tests cannot
+  // Opens a folder for listing into folder: a listed one by its path (parent is null, name
+  // the path as listed), one met in the walk by its name in its parent's listing; path is
+  // the whole folder path, ending in "/". Win error code. A seam for failures tests cannot
   // cause with permissions alone (they may run as root).
-  virtual int OpenFolder(int parentFd, const char* name, const std::string& path);
+  virtual uint32_t OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,
+                              const std::string& path);
 
  private:
   class TFolderWalk;

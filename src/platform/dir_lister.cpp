@@ -77,6 +77,19 @@ std::string LastComponent(const std::string& path) {
   return path.substr(begin, end - begin);
 }
 
+bool IsDotOrDotDot(const char* name) {
+  return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
+}
+
+void FillEntry(const struct stat& st, std::string_view name, TListEntry& entry) {
+  entry.Name = name;
+  entry.Error = 0;
+  entry.Attr = AttributesFromStat(st, name);
+  entry.Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
+  entry.Time = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
+  entry.Device = static_cast<uint64_t>(st.st_dev);
+}
+
 void FillFromStat(const struct stat& st, std::string name, TSearchRec& rec) {
   rec.Attr = AttributesFromStat(st, name);
   rec.Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
@@ -92,6 +105,7 @@ TDirLister::~TDirLister() = default;
 
 void TDirLister::Close() {
   dir_.reset();
+  pseudoKnown_ = false;
   pseudo_ = false;
 }
 
@@ -101,6 +115,22 @@ uint32_t TDirLister::Open(const std::string& folder) {
   failures_.clear();
   const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return WinErrorFromErrnoForPath(errno, folder);
+  return Adopt(fd);
+}
+
+uint32_t TDirLister::OpenAt(const TDirLister& parent, std::string_view name, const std::string& fullPathForErrors) {
+  Close();
+  lastError_ = 0;
+  failures_.clear();
+  if (!parent.dir_) return WinErrorFromErrno(EBADF);
+  // The name is a view into the parent's listing, which is not zero-terminated in general.
+  const std::string zname(name);
+  const int fd = openat(dirfd(parent.dir_.get()), zname.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return WinErrorFromErrnoForPath(errno, fullPathForErrors);
+  return Adopt(fd);
+}
+
+uint32_t TDirLister::Adopt(int fd) {
   DIR* dir = fdopendir(fd);
   if (dir == nullptr) {
     const int err = errno;
@@ -108,33 +138,67 @@ uint32_t TDirLister::Open(const std::string& folder) {
     return WinErrorFromErrno(err);
   }
   dir_.reset(dir);
-  pseudo_ = IsPseudoFd(dirfd(dir));
   return ERROR_SUCCESS;
 }
 
-bool TDirLister::Next(TSearchRec& rec) {
+bool TDirLister::Read(TListEntry& entry) {
   while (dir_) {
     errno = 0;
-    const struct dirent* entry = readdir(dir_.get());
-    if (entry == nullptr) {
+    const struct dirent* found = readdir(dir_.get());
+    if (found == nullptr) {
       lastError_ = WinErrorFromErrno(errno);
       Close();
       return false;
     }
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    if (entry->d_type == DT_LNK) continue;
+    const char* name = found->d_name;
+    if (IsDotOrDotDot(name) || found->d_type == DT_LNK) continue;
+    if (skipFolders_ && found->d_type == DT_DIR) continue;
     struct stat st {};
     if (fstatat(dirfd(dir_.get()), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
       // Gone between readdir and fstatat: it is simply no longer there.
-      if (errno != ENOENT) failures_.push_back({name, WinErrorFromErrno(errno)});
-      continue;
+      if (errno == ENOENT) continue;
+      entry = TListEntry{};
+      entry.Name = name;
+      entry.Error = WinErrorFromErrno(errno);
+      return true;
     }
     if (S_ISLNK(st.st_mode)) continue;
-    FillFromStat(st, name, rec);
+    FillEntry(st, name, entry);
     return true;
   }
   return false;
+}
+
+bool TDirLister::Next(TSearchRec& rec) {
+  TListEntry entry;
+  while (Read(entry)) {
+    if (entry.Error != 0) {
+      failures_.push_back({std::string(entry.Name), entry.Error});
+      continue;
+    }
+    rec.Name.assign(entry.Name);
+    rec.Attr = entry.Attr;
+    rec.Size = entry.Size;
+    rec.Time = entry.Time;
+    return true;
+  }
+  return false;
+}
+
+uint32_t TDirLister::GetDevice(uint64_t& device) const {
+  if (!dir_) return WinErrorFromErrno(EBADF);
+  struct stat st {};
+  if (fstat(dirfd(dir_.get()), &st) != 0) return WinErrorFromErrno(errno);
+  device = static_cast<uint64_t>(st.st_dev);
+  return ERROR_SUCCESS;
+}
+
+bool TDirLister::IsPseudoFileSystem() {
+  if (!pseudoKnown_ && dir_) {
+    pseudo_ = IsPseudoFd(dirfd(dir_.get()));
+    pseudoKnown_ = true;
+  }
+  return pseudo_;
 }
 
 std::vector<TListFailure> TDirLister::TakeFailures() {

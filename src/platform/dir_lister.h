@@ -11,22 +11,26 @@
 
 #include <dirent.h>
 
-namespace tw {
+#include "platform/file_attributes.h"
 
-enum : uint32_t {
-  faReadOnly = 0x01,
-  faHidden = 0x02,
-  faSysFile = 0x04,
-  faDirectory = 0x10,
-  faArchive = 0x20,
-  faNormal = 0x80,
-};
+namespace tw {
 
 struct TSearchRec {
   std::string Name;
   uint64_t Size = 0;  // 0 for anything but a regular file
   uint64_t Time = 0;  // UTC FILETIME of the last modification
   uint32_t Attr = 0;
+};
+
+// One entry as a walk needs it. Name points into the listing and stays valid until the
+// next Read, Open or Close of the lister that gave it.
+struct TListEntry {
+  std::string_view Name;
+  uint32_t Error = 0;  // not 0: the entry could not be examined, and only Name is set
+  uint32_t Attr = 0;
+  uint64_t Size = 0;    // 0 for anything but a regular file
+  uint64_t Time = 0;    // UTC FILETIME of the last modification
+  uint64_t Device = 0;  // the file system the entry lies on
 };
 
 // An entry that was listed but could not be examined (other than having vanished).
@@ -42,13 +46,27 @@ class TDirLister {
   TDirLister(const TDirLister&) = delete;
   TDirLister& operator=(const TDirLister&) = delete;
 
-  // Win error code, 0 = ok. Closes a listing that was open before.
+  // Win error code, 0 = ok. Closes a listing that was open before. A link on the way
+  // to folder, or folder itself being one, is followed.
   uint32_t Open(const std::string& folder);
-  // Skips ".", "..", symbolic links and entries that vanish while listed.
+  // Opens the folder name in the folder parent is listing, without following a link.
+  // The whole path only serves to tell a missing folder on the way (3) from a missing
+  // folder (2). Win error code; closes a listing that was open before.
+  uint32_t OpenAt(const TDirLister& parent, std::string_view name, const std::string& fullPathForErrors);
+  // Entries the listing itself reports as folders are passed over without a look at them:
+  // a walk that takes no folders saves their examination.
+  void SkipFolders(bool skip) { skipFolders_ = skip; }
+  // The next entry, examined with one system call; skips ".", "..", symbolic links and
+  // entries that vanish while listed. An entry that cannot be examined comes with Error set.
+  bool Read(TListEntry& entry);
+  // The same as a record; entries that cannot be examined go to the failures instead.
   bool Next(TSearchRec& rec);
-  // The error that ended Next, 0 at a clean end.
+  // The error that ended Read or Next, 0 at a clean end.
   uint32_t LastError() const { return lastError_; }
-  bool IsPseudoFileSystem() const { return pseudo_; }
+  // Device of the open folder itself. Win error code.
+  uint32_t GetDevice(uint64_t& device) const;
+  // Looked up at the first call for an open folder: on tmpfs it reads the mount table.
+  bool IsPseudoFileSystem();
   // Entries skipped because they could not be examined; the list is emptied.
   std::vector<TListFailure> TakeFailures();
   void Close();
@@ -57,8 +75,12 @@ class TDirLister {
   struct TDirCloser {
     void operator()(DIR* dir) const;
   };
+  uint32_t Adopt(int fd);
+
   std::unique_ptr<DIR, TDirCloser> dir_;
   uint32_t lastError_ = 0;
+  bool skipFolders_ = false;
+  bool pseudoKnown_ = false;
   bool pseudo_ = false;
   std::vector<TListFailure> failures_;
 };

@@ -28,6 +28,8 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "platform/dir_lister.h"
+#include "platform/win_error.h"
 
 namespace tw::enumeration {
 
@@ -124,24 +126,22 @@ class TRecordingWindow : public TStatusWindow {
   std::vector<std::string> Events;
 };
 
-// A walk with a hook before every folder is opened: the hook returns an errno to fail the
-// open with (0 to go on), or acts on the walk (cancel, pause, remove, throw).
+// A walk with a hook before every folder is opened: the hook returns an error code to fail
+// the open with (0 to go on), or acts on the walk (cancel, pause, remove, throw).
 class THookedBrowse : public TThreadBrowse {
  public:
-  using THook = std::function<int(THookedBrowse&, const std::string& path)>;
+  using THook = std::function<uint32_t(THookedBrowse&, const std::string& path)>;
   THookedBrowse(TBrowseSettings settings, std::shared_ptr<TJobQueue> queue, TTwStatusServer& status,
                 TTwThreadManager* manager, THook hook)
       : TThreadBrowse(std::move(settings), std::move(queue), status, manager), hook_(std::move(hook)) {}
 
  protected:
-  int OpenFolder(int parentFd, const char* name, const std::string& path) override {
+  uint32_t OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,
+                      const std::string& path) override {
     if (hook_) {
-      if (const int err = hook_(*this, path); err != 0) {
-        errno = err;
-        return -1;
-      }
+      if (const uint32_t code = hook_(*this, path); code != 0) return code;
     }
-    return TThreadBrowse::OpenFolder(parentFd, name, path);
+    return TThreadBrowse::OpenFolder(folder, parent, name, path);
   }
 
  private:

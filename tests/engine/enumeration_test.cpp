@@ -348,7 +348,7 @@ TEST_F(EnumerationTest, AFolderThatCannotBeListedIsLoggedAndTheWalkGoesOn) {
   TBrowseSettings settings = Settings();
   settings.FreshList.Add(dsRecursive, tree.Path("w"));
   const TWalkResult walk = Walk(std::move(settings), [&](THookedBrowse&, const std::string& path) {
-    return path == denied ? EACCES : 0;
+    return path == denied ? ERROR_ACCESS_DENIED : ERROR_SUCCESS;
   });
 
   EXPECT_THAT(walk.FullNames(), UnorderedElementsAre(tree.Path("w/a/1"), tree.Path("w/b/3")));
@@ -375,7 +375,7 @@ TEST_F(EnumerationTest, FoldersThatVanishOrNeverWereAreLoggedWithTheirCodes) {
   settings.FreshList.Add(dsSimple, tree.Path("no/such/folder"));
   const TWalkResult walk = Walk(std::move(settings), [&](THookedBrowse&, const std::string& path) {
     if (path == vanishing) rmdir(path.c_str());  // gone between listing its parent and opening it
-    return 0;
+    return ERROR_SUCCESS;
   });
 
   EXPECT_THAT(walk.FullNames(), ElementsAre(tree.Path("v/keep/1")));
@@ -394,7 +394,7 @@ TEST_F(EnumerationTest, ACrashInTheWalkIsReportedAndTheQueueStillEnds) {
   settings.FreshList.Add(dsSimple, tree.Path("c/boom"));
   settings.LibraryList.Add(dsSimple, tree.Path("c/first"));
   const std::string boom = tree.Path("c/boom/");
-  const TWalkResult walk = Walk(std::move(settings), [&](THookedBrowse&, const std::string& path) -> int {
+  const TWalkResult walk = Walk(std::move(settings), [&](THookedBrowse&, const std::string& path) -> uint32_t {
     if (path == boom) throw std::runtime_error("disk on fire");
     return 0;
   });

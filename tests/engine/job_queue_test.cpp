@@ -70,6 +70,34 @@ TEST(JobQueue, ConsumerOnAnotherThreadGetsEveryRecordOnceInOrderFreshFirst) {
   }
 }
 
+TEST(JobQueue, ChainsPushedWholeKeepTheirOrderAmongSinglesBeforeTheEnd) {
+  // The consumer waits in between, so every push may have to wake it.
+  constexpr uint64_t kChainSizes[] = {1, 0, 64, 3, 500};
+  auto queue = std::make_shared<TJobQueue>();
+  std::vector<uint64_t> received;
+  std::thread consumer([queue, &received] {
+    while (TFileInfosPtr record = queue->Pop()) {
+      EXPECT_EQ(record->Next, nullptr) << "a popped record must not reach into the queue";
+      received.push_back(record->Size);
+    }
+  });
+  uint64_t id = 0;
+  for (const uint64_t size : kChainSizes) {
+    TFileChain chain;
+    for (uint64_t i = 0; i < size; ++i) chain.Append(Record(id++));
+    queue->PushChain(std::move(chain));
+    EXPECT_TRUE(chain.Empty()) << "the records now belong to the queue";
+    queue->Push(Record(id++));
+    std::this_thread::yield();
+  }
+  queue->PushEnd();
+  consumer.join();
+  ASSERT_EQ(received.size(), id);
+  for (uint64_t i = 0; i < received.size(); ++i) ASSERT_EQ(received[i], i);
+  EXPECT_TRUE(queue->Finished());
+  EXPECT_EQ(queue->Pop(), nullptr);
+}
+
 TEST(JobQueue, PopWaitsForARecordInsteadOfReturningTheEndEarly) {
   TJobQueue queue;
   std::atomic<bool> returned{false};

@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "platform/file_time.h"
 #include "platform/win_error.h"
@@ -78,6 +81,86 @@ TEST_F(DirListerTree, ListsEntriesWithWindowsAttributesAndSkipsLinks) {
   EXPECT_EQ(found.at("plain.txt").Time, FileTimeFromUnix(1079645982, 500000000));
 }
 
+TEST_F(DirListerTree, ReadGivesWhatNextGivesPlusTheDevice) {
+  const auto expected = ListAll(dir_.Path());
+  TDirLister lister;
+  ASSERT_EQ(lister.Open(dir_.Path()), ERROR_SUCCESS);
+  uint64_t device = 0;
+  ASSERT_EQ(lister.GetDevice(device), ERROR_SUCCESS);
+  struct stat st {};
+  ASSERT_EQ(stat(dir_.Path().c_str(), &st), 0);
+  EXPECT_EQ(device, static_cast<uint64_t>(st.st_dev));
+  std::map<std::string, TListEntry> found;
+  TListEntry entry;
+  while (lister.Read(entry)) {
+    EXPECT_EQ(entry.Error, ERROR_SUCCESS) << entry.Name;
+    EXPECT_TRUE(found.emplace(std::string(entry.Name), entry).second) << "listed twice: " << entry.Name;
+  }
+  EXPECT_EQ(lister.LastError(), ERROR_SUCCESS);
+  ASSERT_EQ(found.size(), expected.size());
+  for (const auto& [name, rec] : expected) {
+    const auto it = found.find(name);
+    ASSERT_NE(it, found.end()) << name;
+    EXPECT_EQ(it->second.Attr, rec.Attr) << name;
+    EXPECT_EQ(it->second.Size, rec.Size) << name;
+    EXPECT_EQ(it->second.Time, rec.Time) << name;
+    EXPECT_EQ(it->second.Device, device) << name;
+  }
+}
+
+TEST_F(DirListerTree, SkippedFoldersAreLeftOutAndEverythingElseStays) {
+  TDirLister lister;
+  ASSERT_EQ(lister.Open(dir_.Path()), ERROR_SUCCESS);
+  lister.SkipFolders(true);
+  std::vector<std::string> names;
+  TListEntry entry;
+  while (lister.Read(entry)) names.emplace_back(entry.Name);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden", "fifo", "plain.txt", "readonly.txt"}));
+}
+
+TEST_F(DirListerTree, OpenAtOpensASubfolderByNameButNeverThroughALink) {
+  WriteFile(dir_ / "sub/inner", "x");
+  TDirLister parent;
+  ASSERT_EQ(parent.Open(dir_.Path()), ERROR_SUCCESS);
+  const struct {
+    const char* Name;
+    uint32_t Error;
+  } cases[] = {
+      {"sub", ERROR_SUCCESS},
+      {"absent", ERROR_FILE_NOT_FOUND},
+      {"plain.txt", 0x20000000u + ENOTDIR},
+  };
+  for (const auto& c : cases) {
+    TDirLister folder;
+    EXPECT_EQ(folder.OpenAt(parent, c.Name, dir_ / c.Name + "/"), c.Error) << c.Name;
+  }
+  TDirLister link;
+  EXPECT_NE(link.OpenAt(parent, "linkdir", dir_ / "linkdir/"), ERROR_SUCCESS);
+  TListEntry entry;
+  EXPECT_FALSE(link.Read(entry));
+
+  TDirLister sub;
+  ASSERT_EQ(sub.OpenAt(parent, "sub", dir_ / "sub/"), ERROR_SUCCESS);
+  ASSERT_TRUE(sub.Read(entry));
+  EXPECT_EQ(entry.Name, "inner");
+  EXPECT_EQ(entry.Attr, faArchive);
+  EXPECT_FALSE(sub.Read(entry));
+}
+
+TEST(DirLister, OpenAtReportsAMissingFolderOnTheWay) {
+  TTempDir dir;
+  ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
+  ASSERT_EQ(mkdir((dir / "a/b").c_str(), 0755), 0);
+  TDirLister parent;
+  ASSERT_EQ(parent.Open(dir / "a"), ERROR_SUCCESS);
+  // The listing outlives its folder: what it held is gone, and so is the way to it.
+  ASSERT_EQ(rmdir((dir / "a/b").c_str()), 0);
+  ASSERT_EQ(rmdir((dir / "a").c_str()), 0);
+  TDirLister child;
+  EXPECT_EQ(child.OpenAt(parent, "b", dir / "a/b/"), ERROR_PATH_NOT_FOUND);
+}
+
 TEST_F(DirListerTree, SizesBeyondFourGigabytes) {
   const std::string big = dir_ / "big.bin";
   {
@@ -134,6 +217,13 @@ TEST(DirLister, EntriesThatCannotBeExaminedAreReportedNotListed) {
   EXPECT_EQ(failures[0].Name, "inside");
   EXPECT_EQ(failures[0].Error, ERROR_ACCESS_DENIED);
   EXPECT_TRUE(lister.TakeFailures().empty());
+
+  ASSERT_EQ(lister.Open(dir / "noexec"), ERROR_SUCCESS);
+  TListEntry entry;
+  ASSERT_TRUE(lister.Read(entry)) << "Read hands the entry out with its error";
+  EXPECT_EQ(entry.Name, "inside");
+  EXPECT_EQ(entry.Error, ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(lister.Read(entry));
   chmod((dir / "noexec").c_str(), 0755);
 }
 
@@ -147,6 +237,9 @@ TEST(DirLister, PseudoFileSystems) {
     TDirLister lister;
     ASSERT_EQ(lister.Open("/proc"), ERROR_SUCCESS);
     EXPECT_TRUE(lister.IsPseudoFileSystem());
+    TDirLister sys;
+    ASSERT_EQ(sys.OpenAt(lister, "sys", "/proc/sys/"), ERROR_SUCCESS);
+    EXPECT_TRUE(sys.IsPseudoFileSystem());
   }
   if (std::filesystem::exists("/sys/kernel")) {
     EXPECT_TRUE(IsPseudoFileSystem("/sys"));
