@@ -641,17 +641,21 @@ void TSettings::ButtonDelRegClick() {
   CheckBoxSaveRegClick();
 }
 
-void TSettings::CheckBoxSaveRegClick() {
-  const bool save = form_.CheckBoxSaveReg.Checked;
-  form_.CBSaveWindowPos.Enabled = save;
-  form_.CBSaveResultListColumns.Enabled = save;
-  form_.CBRegFiletypes.Enabled = save && context_.MayRegisterFiletypes;
-  form_.btnRegFiletypes.Enabled = save && context_.MayRegisterFiletypes;
+void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes) {
+  const bool save = form.CheckBoxSaveReg.Checked;
+  form.CBSaveWindowPos.Enabled = save;
+  form.CBSaveResultListColumns.Enabled = save;
+  form.CBRegFiletypes.Enabled = save && mayRegisterFiletypes;
+  form.btnRegFiletypes.Enabled = save && mayRegisterFiletypes;
 }
 
-void TSettings::UncheckSaveReg() {
-  form_.CheckBoxSaveReg.Checked = false;
-  CheckBoxSaveRegClick();
+void UncheckSaveReg(TForm1& form, bool mayRegisterFiletypes) {
+  form.CheckBoxSaveReg.Checked = false;
+  ApplySaveRegBox(form, mayRegisterFiletypes);
 }
+
+void TSettings::CheckBoxSaveRegClick() { ApplySaveRegBox(form_, context_.MayRegisterFiletypes); }
+
+void TSettings::UncheckSaveReg() { tw::UncheckSaveReg(form_, context_.MayRegisterFiletypes); }
 
 }  // namespace tw

@@ -136,6 +136,12 @@ std::string EncodeColumns(bool store, const TColumnLayout& columns);
 // A restored position kept on the desktop.
 TWindowBounds PlaceRestoredWindow(TWindowBounds bounds, const TDesktopMetrics& desktop);
 
+// The enabling that follows CheckBoxSaveReg: the two sub-options, and file-type registration
+// when the user may register.
+void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes = true);
+// The script's nosavereg: nothing is written when the window closes.
+void UncheckSaveReg(TForm1& form, bool mayRegisterFiletypes = true);
+
 class TSettings {
  public:
   TSettings(TForm1& form, TWindowSettings& window, TSettingsContext context);

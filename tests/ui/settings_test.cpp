@@ -382,8 +382,9 @@ TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {
   first.Save();
   const std::string before = test::TTempFolder::Read(context_.Hives.CurrentUser);
   form().CBDate.Checked = true;
-  first.UncheckSaveReg();
+  UncheckSaveReg(form());  // as the script's command does it
   EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  EXPECT_FALSE(form().CBRegFiletypes.Enabled);
   first.Save();
   EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), before);
 }
