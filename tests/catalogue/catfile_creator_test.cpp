@@ -258,6 +258,18 @@ TEST_F(CatfileCreatorTest, ChecksumsAreReadFromDiskWhenTheListLacksThem) {
   EXPECT_EQ(files[2].Flags, fiCrcKnown | fiSampleKnown);
 }
 
+TEST_F(CatfileCreatorTest, ASampleAcrossTwoReadBlocksIsPutTogether) {
+  // 512 KiB: the four middle bytes straddle the boundary of the reads.
+  std::string content(512u << 10, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>((i * 7) % 251);
+  temp_.Write("big", content);
+  TChecksums sums;
+  int messages = 0;
+  ASSERT_TRUE(ComputeChecksums(temp_.File("big"), sums, [&] { ++messages; }));
+  EXPECT_EQ(sums.Crc, Crc32(content.data(), content.size()));
+  EXPECT_EQ(sums.MiddleSample, GetU32(BytesOf(content, content.size() / 2 - 2)));
+}
+
 TEST_F(CatfileCreatorTest, KnownChecksumsAreTakenUnlessTheScanComparedOnlyPartOfTheFiles) {
   const std::string folder = temp_.File("");
   temp_.Write("f", "whole content");
