@@ -533,8 +533,16 @@ std::string TTwScrCmd_CheckedFilesAction::GetName() const {
 }
 
 int TTwScrCmd_CheckedFilesAction::Execute() {
-  // The file actions join here once this build has them.
-  return CommandNotAvailable(*this);
+  TFileActionHost* actions = Host()->FileActions();
+  if (actions == nullptr) return CommandNotAvailable(*this);
+  bool done = false;
+  switch (Action) {
+    case faMove: done = MoveCheckedFiles(*actions, Mode, Destination); break;
+    case faRecycle: done = RecycleCheckedFiles(*actions, Mode); break;
+    case faShortcut: done = ShortcutCheckedFiles(*actions, Mode); break;
+    default: done = DeleteCheckedFiles(*actions, Mode); break;
+  }
+  return done ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ result lists
@@ -577,13 +585,13 @@ TTwScrCmd_CreateCatfile::TTwScrCmd_CreateCatfile(TTwScriptHost* host) : TTwScrCo
 
 bool TTwScrCmd_CreateCatfile::SetOption(std::string_view word) {
   switch (Letter(word)) {
-    case 'a': Entries = ceAll; return true;
-    case 's': Entries = ceSelected; return true;
-    case 'c': Entries = ceChecked; return true;
-    case 'd': Data |= cdDirAttributes; return true;
-    case 'f': Data |= cdCrc32; return true;
-    case 'l': PathMode = cpComplete; return true;
-    case 'n': PathMode = cpNeeded; return true;
+    case 'a': Entries = ceAllEntries; return true;
+    case 's': Entries = ceSelectedEntries; return true;
+    case 'c': Entries = ceCheckedEntries; return true;
+    case 'd': Data |= cdfDirAttributes; return true;
+    case 'f': Data |= cdfChecksums; return true;
+    case 'l': PathMode = cpmComplete; return true;
+    case 'n': PathMode = cpmNeeded; return true;
     case 'r': break;
     default: return false;
   }
@@ -596,15 +604,23 @@ bool TTwScrCmd_CreateCatfile::SetOption(std::string_view word) {
   std::string_view base;
   if (!QuotedValues(word.substr(equals + 1), base, nullptr) || base.empty()) return false;
   BasePath.assign(base);
-  PathMode = cpRelative;
+  PathMode = cpmBelowBase;
   return true;
 }
 
 bool TTwScrCmd_CreateCatfile::SetString(std::string_view text) { return TakeText(text, FileName, HasParam); }
 
 int TTwScrCmd_CreateCatfile::Execute() {
-  // Catalogue creation joins here once this build has it.
-  return CommandNotAvailable(*this);
+  TCatfileHost* catfileHost = Host()->CatfileHost();
+  if (catfileHost == nullptr) return CommandNotAvailable(*this);
+  TCatFileOptions options;
+  options.FileName = FileName;
+  options.EntrySelection = static_cast<uint8_t>(Entries);
+  options.DataFlags = Data;
+  options.PathMode = static_cast<uint8_t>(PathMode);
+  options.BasePath = BasePath;
+  TForm1& form = FormOf(Host());
+  return CreateCatfile(form.ResultList(), form.ScanCriteria, options, *catfileHost) ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ the program

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "catalogue/cat_file_options.h"
 #include "results/check_criteria.h"
 #include "script/tw_scr_parent.h"
 
@@ -210,9 +211,6 @@ class TTwScrCmd_ExportResults : public TTwScrCommand {
 };
 
 // Entries, data and path mode of a catalogue made from the result list.
-enum : int { ceAll = 0, ceSelected = 1, ceChecked = 2 };
-enum : uint8_t { cdDirAttributes = 0x01, cdCrc32 = 0x02 };
-enum : int { cpComplete = 0, cpNeeded = 1, cpRelative = 2 };
 
 class TTwScrCmd_CreateCatfile : public TTwScrCommand {
  public:
@@ -220,9 +218,9 @@ class TTwScrCmd_CreateCatfile : public TTwScrCommand {
   bool SetOption(std::string_view word) override;
   bool SetString(std::string_view text) override;
   int Execute() override;
-  int Entries = ceAll;
+  int Entries = ceAllEntries;
   uint8_t Data = 0;
-  int PathMode = cpNeeded;
+  int PathMode = cpmNeeded;
   std::string FileName;
   std::string BasePath;
 };

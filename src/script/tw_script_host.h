@@ -6,11 +6,14 @@
 #include <vector>
 
 #include "results/result_file.h"
+#include "ui/form_catfile_host.h"
+#include "ui/form_file_action_host.h"
 
 namespace tw {
 
 class TForm1;
 class TFileActionHost;
+class TCatfileHost;
 
 class TTwScriptHost {
  public:
@@ -20,6 +23,8 @@ class TTwScriptHost {
   virtual TResultFileHost& Results() = 0;
   // The file actions' view of the window; null while this build has none.
   virtual TFileActionHost* FileActions() { return nullptr; }
+  // Catalogue creation's view of the window; null while this build has none.
+  virtual TCatfileHost* CatfileHost() { return nullptr; }
   // The window closes once the script has run its remaining commands.
   virtual void CloseMainWindow() = 0;
   virtual bool CloseRequested() const = 0;
@@ -31,10 +36,12 @@ class TTwScriptHost {
 // operations.
 class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
  public:
-  explicit TForm1ScriptHost(TForm1& form) : form_(form) {}
+  explicit TForm1ScriptHost(TForm1& form) : form_(form), fileActions_(form), catfileHost_(form) {}
 
   TForm1& Form() override { return form_; }
   TResultFileHost& Results() override { return *this; }
+  TFileActionHost* FileActions() override { return &fileActions_; }
+  TCatfileHost* CatfileHost() override { return &catfileHost_; }
   void CloseMainWindow() override { closeRequested_ = true; }
   bool CloseRequested() const override { return closeRequested_; }
   bool Shutdown() override;
@@ -48,6 +55,8 @@ class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
 
  private:
   TForm1& form_;
+  TFormFileActionHost fileActions_;
+  TFormCatfileHost catfileHost_;
   bool closeRequested_ = false;
 };
 

@@ -8,31 +8,13 @@
 #include "catalogue/catfile_creator.h"
 #include "messages/message_catalogue.h"
 #include "ui/form1.h"
+#include "ui/form_catfile_host.h"
 #include "ui/form_fixture.h"
 
 namespace tw {
 namespace {
 
 using ::testing::UnorderedElementsAre;
-
-// The main window as the catalogue's host, as the menu item and the script command use it.
-class TFormCatfileHost : public TCatfileHost {
- public:
-  explicit TFormCatfileHost(TForm1& form) : form_(form) {}
-  void BeginCatfileWork(int32_t entryCount) override {
-    form_.FormStateChange(true, true);
-    form_.ShowStatusLine(Str(strCreatingCatfile));
-    form_.StatusServer().SetRange(entryCount);
-    form_.ResetProgress(entryCount);
-  }
-  void AdvanceCatfileWork() override { form_.StatusServer().Advance(1); }
-  void ProcessMessages() override { form_.UI().ProcessMessages(); }
-  bool Aborted() const override { return form_.Aborted(); }
-  void EndCatfileWork() override { form_.FormStateChange(false, false); }
-
- private:
-  TForm1& form_;
-};
 
 class CatfileRoundTripTest : public FormTest {};
 

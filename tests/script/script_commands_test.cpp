@@ -134,13 +134,79 @@ TEST_F(ScriptCommandsTest, RunThatCannotStartFailsNamingRun) {
   EXPECT_FALSE(TTwMessages::Instance().ScriptActive());
 }
 
-TEST_F(ScriptCommandsTest, ActionsThisBuildLacksFailCleanlyAndRunTheOnErrorCommands) {
+TEST_F(ScriptCommandsTest, ActionWithNothingCheckedFailsAndRunsTheOnErrorCommands) {
   const std::string log = (dir_ / "log.txt").string();
-  EXPECT_EQ(Run("-onerror savelog \"" + log + "\" -deletechecked p"), srFailed);
+  EXPECT_EQ(Run("-execmode p -onerror savelog \"" + log + "\" -deletechecked p"), srFailed);
   EXPECT_NE(FailedCommandLine().find("\"DeleteCheckedFiles\""), std::string::npos);
-  std::ifstream saved(log);
-  const std::string text((std::istreambuf_iterator<char>(saved)), {});
-  EXPECT_NE(text.find("DeleteCheckedFiles\" is not available"), std::string::npos) << text;
+  EXPECT_TRUE(fs::exists(log));
+}
+
+// The actions on checked files after a scan: the first file of the set is checked.
+struct TCheckedActionCase {
+  const char* Switches;  // after the scan; DEST stands for the destination folder
+  bool FirstStays;       // the checked file is still where it was
+  const char* MovedTo;   // below DEST, or empty
+  bool LinkLeft;         // a symbolic link replaced the checked file
+};
+
+class ScriptCheckedActionTest : public ScriptCommandsTest,
+                                public ::testing::WithParamInterface<TCheckedActionCase> {};
+
+TEST_P(ScriptCheckedActionTest, ActsOnTheCheckedFileOnlyAndEmptiesTheSet) {
+  const TCheckedActionCase& c = GetParam();
+  WriteFile(dir_ / "d/a/one.bin", "same content");
+  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const fs::path dest = dir_ / "dest";
+  std::string action = c.Switches;
+  const size_t mark = action.find("DEST");
+  if (mark != std::string::npos) action.replace(mark, 4, "\"" + dest.string() + "\"");
+  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -sortby p -checkfirst " +
+                action),
+            srDone);
+
+  const fs::path first = dir_ / "d/a/one.bin";
+  EXPECT_EQ(fs::exists(fs::symlink_status(first)), c.FirstStays) << c.Switches;
+  EXPECT_EQ(fs::is_symlink(fs::symlink_status(first)), c.LinkLeft) << c.Switches;
+  EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "d/b/two.bin"))) << c.Switches;
+  if (*c.MovedTo != 0) {
+    EXPECT_TRUE(fs::is_regular_file(dest / (dir_ / "d").relative_path() / c.MovedTo)) << c.Switches;
+  }
+  // The handled file left the list, and a set of one is no set.
+  EXPECT_EQ(form_->ResultList().Count(), 0) << c.Switches;
+  EXPECT_EQ(form_->State(), TFormState::Idle);
+}
+
+INSTANTIATE_TEST_SUITE_P(Actions, ScriptCheckedActionTest,
+                         ::testing::Values(TCheckedActionCase{"-deletechecked p", false, "", false},
+                                           TCheckedActionCase{"-movechecked p DEST", false, "a/one.bin", false},
+                                           TCheckedActionCase{"-shortcutchecked p", true, "", true}));
+
+TEST_F(ScriptCommandsTest, CreateCatfileWritesTheListedFiles) {
+  WriteFile(dir_ / "d/a/one.bin", "same content");
+  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string catalogue = (dir_ / "out.twc").string();
+  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -createcatfile a f \"" +
+                catalogue + "\""),
+            srDone);
+  EXPECT_GT(fs::file_size(catalogue), 0u);
+  EXPECT_EQ(form_->State(), TFormState::Idle);
+
+  // A second scan against the catalogue finds each file again, by size and CRC32.
+  ASSERT_EQ(Run("-clearfolders -addfolder \"" + (dir_ / "d").string() + "\" -addfolder l \"" + catalogue +
+                "\" -run"),
+            srDone);
+  EXPECT_EQ(form_->ResultList().Count(), 4);
+}
+
+TEST_F(ScriptCommandsTest, CreateCatfileIntoAMissingFolderFails) {
+  WriteFile(dir_ / "d/a/one.bin", "same content");
+  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string catalogue = (dir_ / "no/such/folder/out.twc").string();
+  EXPECT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -createcatfile \"" +
+                catalogue + "\""),
+            srFailed);
+  EXPECT_NE(FailedCommandLine().find("\"CreateCatfile\""), std::string::npos);
+  EXPECT_FALSE(fs::exists(catalogue));
 }
 
 TEST_F(ScriptCommandsTest, OnErrorCommandsRunWhenALaterSwitchDoesNotParse) {

@@ -1,0 +1,30 @@
+#include "ui/form_file_action_host.h"
+
+#include "ui/form1.h"
+
+namespace tw {
+
+TResultList& TFormFileActionHost::ResultList() { return form_.ResultList(); }
+TUserInterface& TFormFileActionHost::UI() { return form_.UI(); }
+uint8_t TFormFileActionHost::ScanCriteria() const { return form_.ScanCriteria; }
+bool TFormFileActionHost::FindEmptyDirs() const { return form_.CBFindEmptyDirs.Checked; }
+bool TFormFileActionHost::HideExtensions() const { return form_.CBHideExtensions.Checked; }
+bool TFormFileActionHost::Aborted() const { return form_.Aborted(); }
+void TFormFileActionHost::SetAborted(bool aborted) { form_.SetAborted(aborted); }
+void TFormFileActionHost::FormStateChange(bool busy, bool lockList) { form_.FormStateChange(busy, lockList); }
+void TFormFileActionHost::ShowStatusLine(const std::string& text) { form_.ShowStatusLine(text); }
+void TFormFileActionHost::StartAnimation(int animation) { form_.StartAnimation(animation); }
+void TFormFileActionHost::StopAnimation() { form_.AnimationActive = false; }
+void TFormFileActionHost::SetCancelEnabled(bool enabled) { form_.ButtonCancel.Enabled = enabled; }
+void TFormFileActionHost::StartProgress(int32_t range) { form_.ResetProgress(range); }
+
+void TFormFileActionHost::StepProgress() {
+  ++form_.ProgressBar1Position;
+  const int64_t range = form_.ProgressBar1Max > 0 ? form_.ProgressBar1Max : 1;
+  form_.LabelPercent.Caption = std::to_string(int64_t{form_.ProgressBar1Position} * 100 / range) + "%";
+}
+
+void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ProgressBar1Max); }
+void TFormFileActionHost::SetListEnabled(bool enabled) { form_.ListView1.Enabled = enabled; }
+
+}  // namespace tw
