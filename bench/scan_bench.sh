@@ -5,6 +5,10 @@
 #
 #   bench/scan_bench.sh [TREE_DIR]        (default: /tmp/tw-bench-tree, reused when present)
 #   SCAN_TOOL=path/to/scan_tool           to use an existing build instead of build-bench/
+#   TWINSIFT=path/to/twinsift             likewise for the console program
+#
+# The console program scans the same tree from its command line; its text export must list
+# the same sets in the same order as the window model.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -18,6 +22,12 @@ if [[ -z "$tool" ]]; then
   cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
   cmake --build "$here/build-bench" --target scan_tool -j2 >/dev/null
   tool="$here/build-bench/scan_tool"
+fi
+program="${TWINSIFT:-}"
+if [[ -z "$program" ]]; then
+  cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$here/build-bench" --target twinsift -j2 >/dev/null
+  program="$here/build-bench/twinsift"
 fi
 
 if [[ ! -d "$tree" || ! -s "$truth" ]]; then
@@ -88,6 +98,20 @@ sys.exit(0 if ok else 1)
 PY
 
 printf 'twinsift scan_tool (size + CRC32): %.2f s wall\n' "$(echo "$t1 - $t0" | bc)"
+
+p0=$(date +%s.%N)
+"$program" -execmode p -nosavereg -addfolder "$tree" -setcompare s c -run -exportresults t "$work/export.txt"
+p1=$(date +%s.%N)
+# Export lines: shade and check mark, name, folder, ...; the shade changes with each set.
+tr -d '\r' <"$work/export.txt" | awk -F'\t' '{ s = substr($1, 1, 1); if (NR > 1 && s != last) print ""; last = s; print $3 $2 } END { if (NR > 0) print "" }' >"$work/program.txt"
+if cmp -s "$work/sets.txt" "$work/program.txt"; then
+  echo "twinsift console program: the same sets in the same order as the window model"
+else
+  echo "FAIL: twinsift console program lists other sets or another order than the window model"
+  diff "$work/sets.txt" "$work/program.txt" | head -20
+  exit 1
+fi
+printf 'twinsift console program:          %.2f s wall\n' "$(echo "$p1 - $p0" | bc)"
 if command -v jdupes >/dev/null; then
   j0=$(date +%s.%N)
   jdupes -r -q "$tree" >"$work/jdupes.txt" || true
