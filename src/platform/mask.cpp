@@ -116,8 +116,6 @@ char32_t FoldCase(char32_t c) {
   return FoldOther(c);
 }
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out += static_cast<char>(c);
@@ -135,8 +133,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out += static_cast<char>(0x80 | (c & 0x3F));
   }
 }
-
-}  // namespace
 
 std::string FoldCaseUtf8(std::string_view text) {
   std::string out;

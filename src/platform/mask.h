@@ -23,6 +23,9 @@ inline constexpr char32_t kInvalidByteBase = 0x110000;
 // Decodes the character at pos and advances pos past it; pos must be below text.size().
 char32_t DecodeUtf8(std::string_view text, size_t& pos);
 
+// Appends the UTF-8 bytes of a code point below kInvalidByteBase.
+void AppendUtf8(std::string& out, char32_t c);
+
 // Simple case folding (to lower case) of one code point; characters without a case stay as they are.
 char32_t FoldCase(char32_t c);
 

@@ -76,24 +76,6 @@ void HoareSort(std::span<T> items, int lo, int hi, Compare compare) {
 // dozen entries on; below that the plain comparison is cheaper.
 constexpr int kFoldOnceFrom = 64;
 
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 // The text with every character folded, written so that comparing bytes gives the order of
 // CompareEntries: UTF-8 keeps the order of code points, and a byte that is no character
 // (which compares above every character) becomes 0xF8 and the byte, above every UTF-8 lead.

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/scratch_mount.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
@@ -31,43 +32,7 @@ using testing::Checks;
 using testing::Names;
 using testing::TRec;
 
-// A tmpfs of the test's own, unmounted on every way out of the test.
-class TScratchMount {
- public:
-  explicit TScratchMount(const std::string& options) {
-    if (geteuid() != 0) {
-      why_ = "mounting a scratch tmpfs needs root";
-      return;
-    }
-    std::string pattern = (fs::temp_directory_path() / "twmntXXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-      why_ = std::string("no mount point: ") + std::strerror(errno);
-      return;
-    }
-    path_ = pattern;
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
-      return;
-    }
-    mounted_ = true;
-  }
-  ~TScratchMount() {
-    if (mounted_) umount2(path_.c_str(), MNT_DETACH);
-    if (!path_.empty()) rmdir(path_.c_str());
-  }
-  TScratchMount(const TScratchMount&) = delete;
-  TScratchMount& operator=(const TScratchMount&) = delete;
-
-  bool Ok() const { return mounted_; }
-  const std::string& Why() const { return why_; }
-  std::string Path() const { return path_ + "/"; }
-  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
-
- private:
-  std::string path_;
-  std::string why_;
-  bool mounted_ = false;
-};
+using testing::TScratchMount;
 
 class TFakeHost : public TFileActionHost {
  public:
