@@ -581,17 +581,19 @@ int TTwScrCmd_ExportResults::Execute() {
 
 TTwScrCmd_CreateCatfile::TTwScrCmd_CreateCatfile(TTwScriptHost* host) : TTwScrCommand("CreateCatfile", host) {
   Required = true;
+  // From the command line, the catalogue holds no extra data unless asked for.
+  Options.DataFlags = 0;
 }
 
 bool TTwScrCmd_CreateCatfile::SetOption(std::string_view word) {
   switch (Letter(word)) {
-    case 'a': Entries = ceAllEntries; return true;
-    case 's': Entries = ceSelectedEntries; return true;
-    case 'c': Entries = ceCheckedEntries; return true;
-    case 'd': Data |= cdfDirAttributes; return true;
-    case 'f': Data |= cdfChecksums; return true;
-    case 'l': PathMode = cpmComplete; return true;
-    case 'n': PathMode = cpmNeeded; return true;
+    case 'a': Options.EntrySelection = ceAllEntries; return true;
+    case 's': Options.EntrySelection = ceSelectedEntries; return true;
+    case 'c': Options.EntrySelection = ceCheckedEntries; return true;
+    case 'd': Options.DataFlags |= cdfDirAttributes; return true;
+    case 'f': Options.DataFlags |= cdfChecksums; return true;
+    case 'l': Options.PathMode = cpmComplete; return true;
+    case 'n': Options.PathMode = cpmNeeded; return true;
     case 'r': break;
     default: return false;
   }
@@ -603,24 +605,18 @@ bool TTwScrCmd_CreateCatfile::SetOption(std::string_view word) {
   }
   std::string_view base;
   if (!QuotedValues(word.substr(equals + 1), base, nullptr) || base.empty()) return false;
-  BasePath.assign(base);
-  PathMode = cpmBelowBase;
+  Options.BasePath.assign(base);
+  Options.PathMode = cpmBelowBase;
   return true;
 }
 
-bool TTwScrCmd_CreateCatfile::SetString(std::string_view text) { return TakeText(text, FileName, HasParam); }
+bool TTwScrCmd_CreateCatfile::SetString(std::string_view text) { return TakeText(text, Options.FileName, HasParam); }
 
 int TTwScrCmd_CreateCatfile::Execute() {
   TCatfileHost* catfileHost = Host()->CatfileHost();
   if (catfileHost == nullptr) return CommandNotAvailable(*this);
-  TCatFileOptions options;
-  options.FileName = FileName;
-  options.EntrySelection = static_cast<uint8_t>(Entries);
-  options.DataFlags = Data;
-  options.PathMode = static_cast<uint8_t>(PathMode);
-  options.BasePath = BasePath;
   TForm1& form = FormOf(Host());
-  return CreateCatfile(form.ResultList(), form.ScanCriteria, options, *catfileHost) ? srDone : srFailed;
+  return CreateCatfile(form.ResultList(), form.ScanCriteria, Options, *catfileHost) ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ the program

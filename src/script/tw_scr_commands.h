@@ -210,19 +210,13 @@ class TTwScrCmd_ExportResults : public TTwScrCommand {
   std::string Path;
 };
 
-// Entries, data and path mode of a catalogue made from the result list.
-
 class TTwScrCmd_CreateCatfile : public TTwScrCommand {
  public:
   explicit TTwScrCmd_CreateCatfile(TTwScriptHost* host);
   bool SetOption(std::string_view word) override;
   bool SetString(std::string_view text) override;
   int Execute() override;
-  int Entries = ceAllEntries;
-  uint8_t Data = 0;
-  int PathMode = cpmNeeded;
-  std::string FileName;
-  std::string BasePath;
+  TCatFileOptions Options;
 };
 
 class TTwScrCmd_Close : public TTwScrCommand {

@@ -12,8 +12,6 @@
 namespace tw {
 
 class TForm1;
-class TFileActionHost;
-class TCatfileHost;
 
 class TTwScriptHost {
  public:

@@ -1,5 +1,6 @@
 #include "ui/form_file_action_host.h"
 
+#include "engine/progress_display.h"
 #include "ui/form1.h"
 
 namespace tw {
@@ -20,8 +21,7 @@ void TFormFileActionHost::StartProgress(int32_t range) { form_.ResetProgress(ran
 
 void TFormFileActionHost::StepProgress() {
   ++form_.ProgressBar1Position;
-  const int64_t range = form_.ProgressBar1Max > 0 ? form_.ProgressBar1Max : 1;
-  form_.LabelPercent.Caption = std::to_string(int64_t{form_.ProgressBar1Position} * 100 / range) + "%";
+  form_.LabelPercent.Caption = std::to_string(ProgressPercent(form_.ProgressBar1Position, form_.ProgressBar1Max)) + "%";
 }
 
 void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ProgressBar1Max); }

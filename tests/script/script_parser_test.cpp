@@ -53,7 +53,9 @@ std::string Describe(const TTwScrObject& item) {
   } else if (auto* c = dynamic_cast<const TTwScrCmd_ExportResults*>(&item)) {
     out << "exportresults " << c->Format << " " << c->Path;
   } else if (auto* c = dynamic_cast<const TTwScrCmd_CreateCatfile*>(&item)) {
-    out << "createcatfile " << c->Entries << int(c->Data) << c->PathMode << " " << c->BasePath << " " << c->FileName;
+    const TCatFileOptions& o = c->Options;
+    out << "createcatfile " << int(o.EntrySelection) << int(o.DataFlags) << int(o.PathMode) << " " << o.BasePath << " "
+        << o.FileName;
   } else if (auto* c = dynamic_cast<const TTwScrCommand*>(&item)) {
     out << c->GetName();
   }
