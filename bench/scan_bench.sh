@@ -17,17 +17,14 @@ truth="${tree}.json"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 
-tool="${SCAN_TOOL:-}"
-if [[ -z "$tool" ]]; then
+tool="${SCAN_TOOL:-$here/build-bench/scan_tool}"
+program="${TWINSIFT:-$here/build-bench/twinsift}"
+targets=()
+[[ -z "${SCAN_TOOL:-}" ]] && targets+=(scan_tool)
+[[ -z "${TWINSIFT:-}" ]] && targets+=(twinsift)
+if (( ${#targets[@]} > 0 )); then
   cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$here/build-bench" --target scan_tool -j2 >/dev/null
-  tool="$here/build-bench/scan_tool"
-fi
-program="${TWINSIFT:-}"
-if [[ -z "$program" ]]; then
-  cmake -S "$here" -B "$here/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$here/build-bench" --target twinsift -j2 >/dev/null
-  program="$here/build-bench/twinsift"
+  cmake --build "$here/build-bench" --target "${targets[@]}" -j2 >/dev/null
 fi
 
 if [[ ! -d "$tree" || ! -s "$truth" ]]; then

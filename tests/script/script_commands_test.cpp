@@ -61,6 +61,13 @@ class ScriptCommandsTest : public MessagesTest {
     std::ofstream(path, std::ios::binary) << content;
   }
 
+  // Two files of one content in two folders below d/; gives d quoted for a switch.
+  std::string WriteTwins() {
+    WriteFile(dir_ / "d/a/one.bin", "same content");
+    WriteFile(dir_ / "d/b/two.bin", "same content");
+    return "\"" + (dir_ / "d").string() + "\"";
+  }
+
   std::string FailedCommandLine() const {
     for (const std::string& line : NewLogLines()) {
       if (line.find("脚本命令") != std::string::npos) return line;
@@ -154,14 +161,12 @@ class ScriptCheckedActionTest : public ScriptCommandsTest,
 
 TEST_P(ScriptCheckedActionTest, ActsOnTheCheckedFileOnlyAndEmptiesTheSet) {
   const TCheckedActionCase& c = GetParam();
-  WriteFile(dir_ / "d/a/one.bin", "same content");
-  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string folder = WriteTwins();
   const fs::path dest = dir_ / "dest";
   std::string action = c.Switches;
   const size_t mark = action.find("DEST");
   if (mark != std::string::npos) action.replace(mark, 4, "\"" + dest.string() + "\"");
-  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -sortby p -checkfirst " +
-                action),
+  ASSERT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -sortby p -checkfirst " + action),
             srDone);
 
   const fs::path first = dir_ / "d/a/one.bin";
@@ -182,28 +187,23 @@ INSTANTIATE_TEST_SUITE_P(Actions, ScriptCheckedActionTest,
                                            TCheckedActionCase{"-shortcutchecked p", true, "", true}));
 
 TEST_F(ScriptCommandsTest, CreateCatfileWritesTheListedFiles) {
-  WriteFile(dir_ / "d/a/one.bin", "same content");
-  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string folder = WriteTwins();
   const std::string catalogue = (dir_ / "out.twc").string();
-  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -createcatfile a f \"" +
-                catalogue + "\""),
+  ASSERT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -createcatfile a f \"" + catalogue + "\""),
             srDone);
   EXPECT_GT(fs::file_size(catalogue), 0u);
   EXPECT_EQ(form_->State(), TFormState::Idle);
 
   // A second scan against the catalogue finds each file again, by size and CRC32.
-  ASSERT_EQ(Run("-clearfolders -addfolder \"" + (dir_ / "d").string() + "\" -addfolder l \"" + catalogue +
-                "\" -run"),
+  ASSERT_EQ(Run("-clearfolders -addfolder " + folder + " -addfolder l \"" + catalogue + "\" -run"),
             srDone);
   EXPECT_EQ(form_->ResultList().Count(), 4);
 }
 
 TEST_F(ScriptCommandsTest, CreateCatfileIntoAMissingFolderFails) {
-  WriteFile(dir_ / "d/a/one.bin", "same content");
-  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string folder = WriteTwins();
   const std::string catalogue = (dir_ / "no/such/folder/out.twc").string();
-  EXPECT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() + "\" -setcompare s c -run -createcatfile \"" +
-                catalogue + "\""),
+  EXPECT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -createcatfile \"" + catalogue + "\""),
             srFailed);
   EXPECT_NE(FailedCommandLine().find("\"CreateCatfile\""), std::string::npos);
   EXPECT_FALSE(fs::exists(catalogue));
@@ -225,12 +225,11 @@ TEST_F(ScriptCommandsTest, ExportOfAnEmptyListSucceedsWithoutWriting) {
 }
 
 TEST_F(ScriptCommandsTest, ScanWaitsThenTheScriptSortsChecksAndExports) {
-  WriteFile(dir_ / "d/a/one.bin", "same content");
-  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string folder = WriteTwins();
   WriteFile(dir_ / "d/b/odd.bin", "other stuff!");
   const std::string out = (dir_ / "out.txt").string();
-  ASSERT_EQ(Run("-execmode p -addfolder \"" + (dir_ / "d").string() +
-                "\" -setcompare s c -run -sortby n b -checkfirst -exportresults t \"" + out + "\""),
+  ASSERT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -sortby n b -checkfirst -exportresults t \"" +
+                out + "\""),
             srDone);
   std::ifstream in(out, std::ios::binary);
   const std::string text((std::istreambuf_iterator<char>(in)), {});
@@ -242,12 +241,10 @@ TEST_F(ScriptCommandsTest, ScanWaitsThenTheScriptSortsChecksAndExports) {
 }
 
 TEST_F(ScriptCommandsTest, CancellingTheScanDropsTheRestOfTheScript) {
-  WriteFile(dir_ / "d/a/one.bin", "same content");
-  WriteFile(dir_ / "d/b/two.bin", "same content");
+  const std::string folder = WriteTwins();
   const std::string out = (dir_ / "never.txt").string();
   auto line = std::make_unique<TTwCommandLine>(host_.get());
-  ASSERT_TRUE(line->ParseCommandLine("twinsift -addfolder \"" + (dir_ / "d").string() +
-                                     "\" -run -exportresults t \"" + out + "\""));
+  ASSERT_TRUE(line->ParseCommandLine("twinsift -addfolder " + folder + " -run -exportresults t \"" + out + "\""));
   root_->Append(std::move(line));
   ASSERT_EQ(root_->Execute(), srWaitAgain);
   // The scan's end is handled by the main loop, which has not run yet: it still runs.
