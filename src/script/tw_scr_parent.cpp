@@ -123,7 +123,7 @@ bool TTwScrParent::ParseSwitch(std::string_view text) {
   } else {
     ShowMsgFmt(msgParseUnknownCommandC, {FirstWord(text)});
   }
-  if (!ok && onError_) onError_->Execute();
+  if (!ok && onError_ && onError_->Execute() == srWaitAgain) onErrorRunning_ = true;
   return ok;
 }
 
@@ -161,10 +161,28 @@ size_t TTwScrParent::QueuedCount() const {
 
 int TTwScrParent::Execute() {
   SetActive(true);
+  const uint64_t epoch = clearCount_;
+  ++depth_;
+  int result = onErrorRunning_ ? RunOnError() : RunQueue(epoch);
+  --depth_;
+  if (clearCount_ != epoch) {
+    // Dropped while an item ran: nothing of this list may run any more.
+    result = srFailed;
+    if (depth_ == 0) onError_.reset();
+  }
+  SetActive(result == srWaitAgain);
+  return result;
+}
+
+int TTwScrParent::RunQueue(uint64_t epoch) {
   int result = srDone;
   std::unique_ptr<TTwScrObject> item = Pop();
   while (item && result == srDone) {
-    switch (item->Execute()) {
+    running_ = item.get();
+    const int itemResult = item->Execute();
+    running_ = nullptr;
+    if (clearCount_ != epoch) return srFailed;
+    switch (itemResult) {
       case srDone:
         item = Pop();
         break;
@@ -176,27 +194,46 @@ int TTwScrParent::Execute() {
         PushFront(std::move(item));
         result = srWaitAgain;
         break;
-      default: {
-        if (const auto* command = dynamic_cast<const TTwScrCommand*>(item.get())) {
-          ShowMsgFmt(msgScriptExecutionFailed, {command->GetName()});
-        }
-        item.reset();
-        if (onError_) onError_->Execute();
-        result = srFailed;
-        break;
-      }
+      default:
+        return Fail(std::move(item));
     }
   }
-  SetActive(result == srWaitAgain);
   return result;
 }
 
+int TTwScrParent::Fail(std::unique_ptr<TTwScrObject> item) {
+  if (const auto* command = dynamic_cast<const TTwScrCommand*>(item.get())) {
+    ShowMsgFmt(msgScriptExecutionFailed, {command->GetName()});
+  }
+  item.reset();
+  // The script ends here; only the on-error commands still run.
+  while (Pop()) {
+  }
+  if (!onError_) return srFailed;
+  onErrorRunning_ = true;
+  return RunOnError();
+}
+
+// An on-error command may start a scan: this list then waits for it like any run.
+int TTwScrParent::RunOnError() {
+  running_ = onError_.get();
+  const int result = onError_->Execute();
+  running_ = nullptr;
+  if (result == srWaitAgain && onErrorRunning_) return srWaitAgain;
+  onErrorRunning_ = false;
+  return srFailed;
+}
+
 void TTwScrParent::Clear() {
+  ++clearCount_;
   SetActive(false);
   // Unlinked one by one: a long queue must not recurse through its Next pointers.
   while (Pop()) {
   }
-  onError_.reset();
+  if (auto* parent = dynamic_cast<TTwScrParent*>(running_)) parent->Clear();
+  onErrorRunning_ = false;
+  // A running on-error list is still on the stack; Execute releases it on the way out.
+  if (depth_ == 0) onError_.reset();
 }
 
 void TTwScrParent::SetActive(bool active) {

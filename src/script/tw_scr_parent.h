@@ -4,6 +4,7 @@
 //
 // Everything here runs on the main thread.
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -46,10 +47,17 @@ class TTwScrParent : public TTwScrObject {
 
   void Append(std::unique_ptr<TTwScrObject> item);
   std::unique_ptr<TTwScrObject> Pop();
-  // srFailed, srDone or srWaitAgain.
+  // srFailed, srDone or srWaitAgain. After a failure the on-error list runs; when it
+  // waits for a scan, this list waits with it and its next Execute goes on with the
+  // on-error commands, ending in srFailed.
   int Execute() override;
-  // Drops every queued item and the on-error list; Active becomes false.
+  // Drops every queued item and the on-error list; Active becomes false. Safe while an
+  // item runs (a confirmed cancel): that item's list stops when the item returns.
   void Clear();
+  // A parse failure ran the on-error list and one of its commands started a scan.
+  bool WaitingOnError() const { return onErrorRunning_; }
+  // The root holds a list that is already waiting (WaitingOnError): wait with it.
+  void HoldWaiting() { SetActive(true); }
 
   bool Active() const { return active_; }
   TTwScrObject* Head() const { return head_.get(); }
@@ -64,6 +72,9 @@ class TTwScrParent : public TTwScrObject {
  private:
   void SetActive(bool active);
   void PushFront(std::unique_ptr<TTwScrObject> item);
+  int RunQueue(uint64_t epoch);
+  int Fail(std::unique_ptr<TTwScrObject> item);
+  int RunOnError();
 
   TTwScriptHost* host_;
   std::unique_ptr<TTwScrObject> head_;
@@ -71,6 +82,10 @@ class TTwScrParent : public TTwScrObject {
   std::unique_ptr<TTwCommandLine> onError_;
   bool active_ = false;
   std::function<void(bool)> onActiveChange_;
+  bool onErrorRunning_ = false;    // the on-error list waits for a scan it started
+  TTwScrObject* running_ = nullptr;  // the item whose Execute is on the stack
+  int depth_ = 0;                   // nested Execute calls of this list
+  uint64_t clearCount_ = 0;         // Clear calls so far: a change stops a running Execute
 };
 
 // One parsed command line; an item that can itself wait in another queue.

@@ -68,6 +68,11 @@ TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::s
   if (!line->ParseCommandLine(commandLine)) {
     result.ParseFailed = true;
     result.ScriptResult = srFailed;
+    // An on-error command started a scan: the root waits for it and runs the rest.
+    if (line->WaitingOnError()) {
+      root.Append(std::move(line));
+      root.HoldWaiting();
+    }
     return result;
   }
   root.Append(std::move(line));

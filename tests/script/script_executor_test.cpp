@@ -142,6 +142,81 @@ TEST_F(ScriptExecutorTest, ClearDropsAWaitingScriptWithoutOnErrorCommands) {
   EXPECT_EQ(trace_, "R");
 }
 
+// A command that drops the whole script while it runs, as a cancel confirmed inside a
+// file action does.
+class TClearingCommand : public TTwScrCommand {
+ public:
+  TClearingCommand(std::string& trace, TTwScrParent& root) : TTwScrCommand("X", nullptr), trace_(trace), root_(root) {}
+  int Execute() override {
+    trace_ += "X";
+    root_.Clear();
+    return srDone;
+  }
+
+ private:
+  std::string& trace_;
+  TTwScrParent& root_;
+};
+
+TEST_F(ScriptExecutorTest, RunAmongTheOnErrorCommandsIsWaitedForAndTheRestRunsAfterIt) {
+  auto line = std::make_unique<TTwCommandLine>();
+  ASSERT_TRUE(line->ParseSwitch("onerror lang"));
+  line->OnError()->Append(Cmd("E"));
+  line->OnError()->Append(Cmd("R", {srDoneWait}));
+  line->OnError()->Append(Cmd("S"));
+  line->Append(Cmd("A"));
+  line->Append(Cmd("F", {srFailed}));
+  line->Append(Cmd("B"));
+  root_.Append(std::move(line));
+  root_.Append(Cmd("T"));
+
+  EXPECT_EQ(root_.Execute(), srWaitAgain);
+  EXPECT_EQ(trace_, "AFER");
+  EXPECT_TRUE(root_.Active());  // the unattended rule still applies to the scan
+  EXPECT_TRUE(TTwMessages::Instance().ScriptActive());
+
+  EXPECT_EQ(root_.Execute(), srFailed);
+  EXPECT_EQ(trace_, "AFERS");  // neither the failed line's B nor the root's T
+  EXPECT_FALSE(root_.Active());
+  EXPECT_EQ(root_.QueuedCount(), 0u);
+}
+
+TEST_F(ScriptExecutorTest, ClearWhileAnItemRunsStopsEveryListOnTheWay) {
+  struct TCase {
+    const char* Name;
+    bool InOnError;  // the clearing command is an on-error command
+    const char* Trace;
+  };
+  const TCase cases[] = {
+      {"in the script", false, "AX"},
+      {"in the on-error list", true, "AFX"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    trace_.clear();
+    auto line = std::make_unique<TTwCommandLine>();
+    ASSERT_TRUE(line->ParseSwitch("onerror lang"));
+    line->Append(Cmd("A"));
+    if (c.InOnError) {
+      line->Append(Cmd("F", {srFailed}));
+      line->OnError()->Append(std::make_unique<TClearingCommand>(trace_, root_));
+    } else {
+      line->Append(std::make_unique<TClearingCommand>(trace_, root_));
+      line->OnError()->Append(Cmd("E"));
+    }
+    line->OnError()->Append(Cmd("G"));
+    line->Append(Cmd("B"));
+    root_.Append(std::move(line));
+    root_.Append(Cmd("T"));
+
+    EXPECT_EQ(root_.Execute(), srFailed);
+    EXPECT_EQ(trace_, c.Trace);
+    EXPECT_FALSE(root_.Active());
+    EXPECT_FALSE(TTwMessages::Instance().ScriptActive());
+    EXPECT_EQ(root_.QueuedCount(), 0u);
+  }
+}
+
 TEST_F(ScriptExecutorTest, LongQueueIsDestroyedWithoutDeepRecursion) {
   auto line = std::make_unique<TTwCommandLine>();
   for (int i = 0; i < 200000; ++i) line->Append(std::make_unique<TTwCommandLine>());
