@@ -15,6 +15,7 @@
 #include "platform/locale_info.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "ui/console/console_interrupt.h"
 #include "ui/console/console_main_loop.h"
 #include "ui/console/console_user_interface.h"
 #include "ui/form1.h"
@@ -58,6 +59,16 @@ void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
   }
 }
 
+// Ctrl-C is the Cancel button: during a scan or a file action it asks askReallyAbort
+// (the scan paused meanwhile) and cancels or goes on; with nothing to cancel it ends the
+// program as Ctrl-C always does.
+void HandleInterrupt(tw::TForm1& form) {
+  if (!form.ButtonCancel.Enabled) tw::TConsoleInterrupt::EndProgram();
+  form.ButtonCancelClick();
+  // Not confirmed: the next Ctrl-C asks again. Confirmed: a second one ends the program.
+  if (!form.Aborted()) tw::TConsoleInterrupt::Rearm();
+}
+
 // Unattended, the reasons went to the scan log only: show them where the caller looks.
 void ReportFailure() {
   const std::vector<std::string> lines = tw::TTwLog::Instance().Lines();
@@ -75,6 +86,7 @@ int Run(int argc, char** argv) {
   std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
   ui->SetMainLoop(&loop);
   tw::TForm1 form(loop, *ui);
+  tw::TConsoleInterrupt interrupt([&loop, &form] { loop.Post([&form] { HandleInterrupt(form); }); });
   tw::TForm1ScriptHost host(form);
   tw::TTwScrParent root(&host);
   root.SetOnActiveChange([](bool active) { tw::TTwMessages::Instance().SetScriptActive(active); });

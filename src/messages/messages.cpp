@@ -28,19 +28,33 @@ void ShowText(const TMsg& msg, const std::string& text) {
   if (msg.BoxMode == 2 || (msg.BoxMode == 0 && !unattended)) MsgBox(text, msg.Style, msg.Icon);
 }
 
+// A user interface that cannot ask: every question takes its own default, whatever the
+// exec mode, and one without default its safe answer.
+bool NobodyToAsk() {
+  const TUserInterface* ui = TTwMessages::Instance().UserInterface();
+  return ui != nullptr && !ui->CanAsk();
+}
+
+void LogAnswer(const TMsg& msg, const std::string& text, int answer) {
+  if (msg.LogMode != 1) LogLine(kDefaultAnswerStyle, text + " [" + AnswerLabel(answer) + "]", 0);
+}
+
 bool TakesDefault(const TMsg& msg, int defaultAnswer) {
   if (defaultAnswer == 0) return false;
+  if (NobodyToAsk()) return true;
   if (msg.BoxMode == 0) return IsUnattended();
   if (msg.BoxMode == 2) return TTwMessages::Instance().ExecMode() == TTwMessages::ExecModePassive;
   return false;
 }
 
 int AskText(const TMsg& msg, const std::string& text, int defaultAnswer) {
-  if (!TakesDefault(msg, defaultAnswer)) return MsgBox(text, msg.Style, msg.Icon);
-  if (msg.LogMode != 1) {
-    LogLine(kDefaultAnswerStyle, text + " [" + AnswerLabel(defaultAnswer) + "]", 0);
+  if (TakesDefault(msg, defaultAnswer)) {
+    LogAnswer(msg, text, defaultAnswer);
+    return defaultAnswer;
   }
-  return defaultAnswer;
+  const int answer = MsgBox(text, msg.Style, msg.Icon);
+  if (NobodyToAsk()) LogAnswer(msg, text, answer);  // the safe answer of a box without default
+  return answer;
 }
 
 std::vector<std::string> CountdownLabels(int buttonSet) {
@@ -151,9 +165,20 @@ int AskMsgFmt(int key, std::initializer_list<TFormatArg> args, int defaultAnswer
   return AskMsgFmt(key, ArgsOf(args), defaultAnswer);
 }
 
+int AskMsgBox(int key, int defaultAnswer) {
+  const TMsg& msg = TTwCatalogue::Instance().Msg(key);
+  const std::string text(msg.Text);
+  if (defaultAnswer != 0 && NobodyToAsk()) {
+    LogAnswer(msg, text, defaultAnswer);
+    return defaultAnswer;
+  }
+  return MsgBox(text, msg.Style, msg.Icon);
+}
+
 int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds) {
   const TMsg& msg = TTwCatalogue::Instance().Msg(key);
-  std::string text = MessageText(msg, args) + "\r\n\r\n" + Str(strCountdownDialog);
+  const std::string question = MessageText(msg, args);
+  std::string text = question + "\r\n\r\n" + Str(strCountdownDialog);
   int buttonSet = ButtonSet(msg.Style);
   std::vector<std::string> labels = CountdownLabels(buttonSet);
   if (labels.empty()) return kNoAnswer;
@@ -162,7 +187,10 @@ int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds) {
   int iconClass = IconClassOfStyle(msg.Style);
   int index = ui->CountdownDialog(text, IconClassCaption(iconClass), iconClass,
                                   CountdownDefaultIndex(buttonSet, defaultAnswer), labels, seconds);
-  return CountdownAnswer(buttonSet, index);
+  const int answer = CountdownAnswer(buttonSet, index);
+  // Nobody could see the count: say in the log what was answered.
+  if (!ui->CanAsk()) LogAnswer(msg, question, answer);
+  return answer;
 }
 
 int AskMsgCountdown(int key, std::initializer_list<TFormatArg> args, int defaultAnswer,

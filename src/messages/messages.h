@@ -63,6 +63,10 @@ int AskMsg(int key, int defaultAnswer);
 int AskMsgFmt(int key, TFormatArgs args, int defaultAnswer);
 int AskMsgFmt(int key, std::initializer_list<TFormatArg> args, int defaultAnswer);
 
+// A question that is always a box, whatever the modes (askReallyAbort: only a person
+// presses Cancel). With nobody to ask the default is taken and logged.
+int AskMsgBox(int key, int defaultAnswer);
+
 // Always asks, in the countdown dialog; 0xFFFF for a button set without labels or a
 // dialog that could not be shown.
 int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds);

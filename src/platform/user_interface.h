@@ -30,6 +30,10 @@ class TUserInterface {
   virtual int MessageBox(const std::string& text, const std::string& caption, uint32_t style,
                          uint16_t ownIcon) = 0;
 
+  // False when nobody can answer a question (the console without a terminal): questions
+  // then take their own default answer.
+  virtual bool CanAsk() const { return true; }
+
   // The countdown dialog. text holds "%d" for the seconds left; iconClass 1..4.
   // Returns the index of the chosen button, negative when the dialog could not be made.
   virtual int CountdownDialog(const std::string& text, const std::string& caption, int iconClass,

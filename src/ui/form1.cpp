@@ -656,8 +656,7 @@ void TForm1::ButtonCancelClick() {
   if (!ButtonCancel.Enabled) return;
   if (!scanRunning_) {
     // A file operation or catalogue creation: its loop stops at the flag.
-    const TMsg& msg = TTwCatalogue::Instance().Msg(askReallyAbort);
-    if (MsgBox(msg.Text, msg.Style, msg.Icon) != idYes) return;
+    if (AskMsgBox(askReallyAbort, idYes) != idYes) return;
     aborted_ = true;
     if (OnAbortScript) OnAbortScript();
     ShowStatusLine(Str(strAbortingASAP));
@@ -668,8 +667,7 @@ void TForm1::ButtonCancelClick() {
   const bool animationWasActive = AnimationActive;
   AnimationActive = false;
   // Always a box, even unattended: only a person presses Cancel.
-  const TMsg& msg = TTwCatalogue::Instance().Msg(askReallyAbort);
-  if (MsgBox(msg.Text, msg.Style, msg.Icon) == idYes) {
+  if (AskMsgBox(askReallyAbort, idYes) == idYes) {
     aborted_ = true;
     browseManager_->Cancel();
     findDupesManager_->Cancel();

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <iostream>
@@ -11,6 +12,7 @@
 #include "messages/tw_log.h"
 #include "platform/delphi_format.h"
 #include "platform/main_loop.h"
+#include "ui/console/console_interrupt.h"
 
 namespace tw {
 
@@ -57,6 +59,24 @@ std::string TerminalText(const std::string& text) {
   return out;
 }
 
+std::string Trimmed(const std::string& text) {
+  size_t first = 0;
+  size_t last = text.size();
+  while (first < last && std::isspace(static_cast<unsigned char>(text[first]))) ++first;
+  while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1]))) --last;
+  return text.substr(first, last - first);
+}
+
+bool ParseChoice(const std::string& text, int& number) {
+  if (text.empty() || text.size() > 3) return false;
+  number = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return true;
+}
+
 }  // namespace
 
 int SafeAnswerForButtons(uint32_t style) {
@@ -91,13 +111,22 @@ std::string ProgressLine(const std::string& text, size_t width) {
   return out;
 }
 
+TConsoleUserInterface::TConsoleUserInterface(std::unique_ptr<TTerminalInput> input, std::ostream& out,
+                                             std::ostream& err, TConsoleTerminals terminals,
+                                             std::chrono::milliseconds tick)
+    : input_(std::move(input)), out_(out), err_(err), terminals_(terminals), tick_(tick) {}
+
 TConsoleUserInterface::TConsoleUserInterface(std::istream& in, std::ostream& out, std::ostream& err,
                                              bool inputIsTerminal, bool errorIsTerminal)
-    : in_(in), out_(out), err_(err), inputIsTerminal_(inputIsTerminal), errorIsTerminal_(errorIsTerminal) {}
+    : TConsoleUserInterface(std::make_unique<TStreamInput>(in), out, err,
+                            TConsoleTerminals{inputIsTerminal, false, errorIsTerminal}) {}
 
 std::unique_ptr<TConsoleUserInterface> TConsoleUserInterface::ForStandardStreams() {
-  return std::make_unique<TConsoleUserInterface>(std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
-                                                 ::isatty(STDERR_FILENO) == 1);
+  const TConsoleTerminals terminals{::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
+                                    ::isatty(STDERR_FILENO) == 1};
+  return std::make_unique<TConsoleUserInterface>(
+      std::make_unique<TFdInput>(STDIN_FILENO, [] { return TConsoleInterrupt::Count(); }), std::cout, std::cerr,
+      terminals);
 }
 
 void TConsoleUserInterface::ClearProgressLine() {
@@ -107,11 +136,17 @@ void TConsoleUserInterface::ClearProgressLine() {
 }
 
 std::optional<std::string> TConsoleUserInterface::ReadLine(const std::string& prompt) {
-  if (!inputIsTerminal_) return std::nullopt;
+  if (!terminals_.Input) return std::nullopt;
   out_ << prompt << std::flush;
   std::string line;
-  if (!std::getline(in_, line)) return std::nullopt;
-  return line;
+  switch (input_->ReadLine(line, std::nullopt)) {
+    case TInputEvent::Line:
+      return line;
+    case TInputEvent::Interrupted:
+      TConsoleInterrupt::EndProgram();
+    default:
+      return std::nullopt;
+  }
 }
 
 int TConsoleUserInterface::MessageBox(const std::string& text, const std::string& caption, uint32_t style,
@@ -141,26 +176,130 @@ int TConsoleUserInterface::MessageBox(const std::string& text, const std::string
   return answer;
 }
 
+// The line that holds the count is kept apart so that it can be redrawn each second; the
+// rest of the text is printed once.
+TCountdownText SplitCountdownText(const std::string& text) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find('\n', start);
+    std::string line = text.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(std::move(line));
+    if (end == std::string::npos) break;
+    start = end + 1;
+  }
+  TCountdownText parts;
+  size_t live = lines.size();
+  for (size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i].find("%d") != std::string::npos) {
+      live = i;
+      break;
+    }
+  }
+  if (live < lines.size()) parts.Live = lines[live];
+  // A count in the middle of the text (no caller has one) stays in the text as well.
+  const size_t bodyEnd = live + 1 == lines.size() ? live : lines.size();
+  for (size_t i = 0; i < bodyEnd; ++i) {
+    if (i > 0) parts.Body += '\n';
+    parts.Body += lines[i];
+  }
+  while (!parts.Body.empty() && parts.Body.back() == '\n') parts.Body.pop_back();
+  return parts;
+}
+
+namespace {
+
+std::string WithSeconds(const std::string& templ, int seconds) {
+  std::string shown;
+  if (!TryFormat(templ, std::initializer_list<TFormatArg>{seconds}, shown)) shown = templ;
+  return shown;
+}
+
+}  // namespace
+
+void TConsoleUserInterface::RedrawCountdownLine(const std::string& line) {
+  if (!terminals_.Output) return;
+  // The count sits on the line above the prompt; whatever is being typed stays put.
+  out_ << "\x1b" "7\x1b[1A\r" << line << "\x1b[K\x1b" "8" << std::flush;
+}
+
 int TConsoleUserInterface::CountdownDialog(const std::string& text, const std::string& caption, int,
                                            int defaultIndex, const std::vector<std::string>& labels, int seconds) {
   std::lock_guard lock(mutex_);
   ClearProgressLine();
-  std::string shown;
-  if (!TryFormat(text, std::initializer_list<TFormatArg>{seconds}, shown)) shown = text;
-  out_ << caption << ": " << TerminalText(shown) << "\n";
-  for (size_t i = 0; i < labels.size(); ++i) out_ << "  " << (i + 1) << ") " << labels[i] << "\n";
+  const TCountdownText parts = SplitCountdownText(text);
+  const bool hasPause = seconds >= 0 && !labels.empty();
+  const int pauseIndex = hasPause ? static_cast<int>(labels.size()) - 1 : -1;
+  const int answers = static_cast<int>(labels.size()) - (hasPause ? 1 : 0);
+  const bool defaultValid = defaultIndex >= 0 && defaultIndex < answers;
+  int remaining = std::max(seconds, 0);
+  bool counting = seconds > 0;
+
+  out_ << caption << ": " << WithSeconds(parts.Body, remaining) << "\n";
+  for (int i = 0; i < static_cast<int>(labels.size()); ++i) {
+    if (i == pauseIndex && !counting) continue;  // a stopped count has no pause any more
+    out_ << "  " << (i + 1) << ") " << labels[static_cast<size_t>(i)] << (i == defaultIndex ? " *" : "") << "\n";
+  }
+  auto liveLine = [&] { return WithSeconds(parts.Live, remaining); };
+  auto chosen = [&](int index) {
+    out_ << "-> " << (index + 1);
+    if (index >= 0 && index < static_cast<int>(labels.size())) out_ << ") " << labels[static_cast<size_t>(index)];
+    out_ << "\n" << std::flush;
+    return index;
+  };
+  if (!terminals_.Input) {
+    if (!parts.Live.empty()) out_ << liveLine() << "\n";
+    return chosen(defaultIndex);
+  }
+
+  using clock = std::chrono::steady_clock;
+  auto deadline = clock::now() + tick_;
+  auto prompt = [&] {
+    // A stopped count is not shown again: it would promise a choice that no longer comes.
+    if (counting && !parts.Live.empty()) out_ << liveLine() << "\n";
+    out_ << "> " << std::flush;
+  };
+  if (!counting && !parts.Live.empty()) out_ << liveLine() << "\n";
+  prompt();
   for (;;) {
-    const std::optional<std::string> line = ReadLine("> ");
-    if (!line) break;
-    try {
-      const int choice = std::stoi(*line);
-      if (choice >= 1 && choice <= static_cast<int>(labels.size())) return choice - 1;
-    } catch (const std::exception&) {
-      // not a number: ask again
+    std::optional<std::chrono::milliseconds> wait;
+    if (counting) {
+      wait = std::max(std::chrono::milliseconds(0),
+                      std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()));
+    }
+    std::string line;
+    switch (input_->ReadLine(line, wait)) {
+      case TInputEvent::Timeout:
+        if (!counting) break;
+        --remaining;
+        if (remaining <= 0) {
+          input_->DiscardPending();
+          RedrawCountdownLine(liveLine());
+          out_ << "\n";
+          return chosen(defaultIndex);
+        }
+        RedrawCountdownLine(liveLine());
+        deadline += tick_;
+        break;
+      case TInputEvent::Line: {
+        const std::string answer = Trimmed(line);
+        int number = 0;
+        if (answer.empty() && defaultValid) return chosen(defaultIndex);  // Enter: the default button
+        if (ParseChoice(answer, number) && number >= 1 && number <= static_cast<int>(labels.size())) {
+          if (number - 1 != pauseIndex) return chosen(number - 1);
+          counting = false;  // Pause: the count stops and the question waits for an answer
+        }
+        prompt();
+        break;
+      }
+      case TInputEvent::Interrupted:
+        TConsoleInterrupt::EndProgram();
+      case TInputEvent::End:
+        out_ << "\n";
+        return chosen(defaultIndex);
     }
   }
-  out_ << "-> " << (defaultIndex + 1) << "\n" << std::flush;
-  return defaultIndex;
 }
 
 std::optional<std::string> TConsoleUserInterface::AskPath(const std::string& title, const std::string& initial) {
@@ -203,7 +342,7 @@ void TConsoleUserInterface::ProcessMessages() {
 }
 
 void TConsoleUserInterface::ShowStatus(const std::string& text) {
-  if (!errorIsTerminal_) return;
+  if (!terminals_.Error) return;
   std::lock_guard lock(mutex_);
   err_ << "\r" << ProgressLine(text, 79) << "\x1b[K" << std::flush;
   progressShown_ = true;

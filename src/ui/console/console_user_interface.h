@@ -1,8 +1,11 @@
 #pragma once
 // The user-interface port on a terminal: boxes and questions are printed; a question reads
-// its answer from standard input when that is a terminal, otherwise it takes the safe answer
-// (Cancel, else No, else OK). Window-only effects do nothing. While a scan runs a progress
-// line is kept on standard error when that is a terminal.
+// its answer from standard input when that is a terminal, otherwise nobody can ask
+// (CanAsk false): the message raisers then take each question's own default, and a box
+// asked all the same takes the safe answer (Cancel, else No, else OK). The countdown
+// dialog counts down on the terminal. Window-only effects do nothing. While a scan runs a
+// progress line is kept on standard error when that is a terminal.
+#include <chrono>
 #include <iosfwd>
 #include <memory>
 #include <mutex>
@@ -11,22 +14,36 @@
 #include <vector>
 
 #include "platform/user_interface.h"
+#include "ui/console/terminal_input.h"
 
 namespace tw {
 
 class TMainLoop;
 
+// Which of the three streams are terminals.
+struct TConsoleTerminals {
+  bool Input = false;   // questions are asked
+  bool Output = false;  // the countdown is redrawn in place
+  bool Error = false;   // the progress line is shown
+};
+
 class TConsoleUserInterface : public TUserInterface {
  public:
+  // tick: one second of the countdown (tests make it short).
+  TConsoleUserInterface(std::unique_ptr<TTerminalInput> input, std::ostream& out, std::ostream& err,
+                        TConsoleTerminals terminals,
+                        std::chrono::milliseconds tick = std::chrono::milliseconds(1000));
   // inputIsTerminal: questions are asked on in; errorIsTerminal: progress lines go to err.
   TConsoleUserInterface(std::istream& in, std::ostream& out, std::ostream& err, bool inputIsTerminal,
                         bool errorIsTerminal);
-  // On the process's standard streams, asking only where they are terminals.
+  // On the process's standard streams, asking only where they are terminals; Ctrl-C
+  // during a question ends the program (TConsoleInterrupt).
   static std::unique_ptr<TConsoleUserInterface> ForStandardStreams();
 
   // ProcessMessages runs this loop's pending calls; none set: it does nothing.
   void SetMainLoop(TMainLoop* loop) { loop_ = loop; }
 
+  bool CanAsk() const override { return terminals_.Input; }
   int MessageBox(const std::string& text, const std::string& caption, uint32_t style, uint16_t ownIcon) override;
   int CountdownDialog(const std::string& text, const std::string& caption, int iconClass, int defaultIndex,
                       const std::vector<std::string>& labels, int seconds) override;
@@ -45,16 +62,25 @@ class TConsoleUserInterface : public TUserInterface {
   std::optional<std::string> ReadLine(const std::string& prompt);
   std::optional<std::string> AskPath(const std::string& title, const std::string& initial);
   void ClearProgressLine();
+  void RedrawCountdownLine(const std::string& line);
 
-  std::istream& in_;
+  std::unique_ptr<TTerminalInput> input_;
   std::ostream& out_;
   std::ostream& err_;
-  const bool inputIsTerminal_;
-  const bool errorIsTerminal_;
+  const TConsoleTerminals terminals_;
+  const std::chrono::milliseconds tick_;
   TMainLoop* loop_ = nullptr;
   std::mutex mutex_;  // workers may raise boxes while the main thread prints
   bool progressShown_ = false;
 };
+
+// A countdown text cut in two: the line with the count ("%d"), redrawn each second, and
+// the rest, printed once.
+struct TCountdownText {
+  std::string Body;
+  std::string Live;
+};
+TCountdownText SplitCountdownText(const std::string& text);
 
 // The answer a box gives when nobody can be asked: Cancel, else No, else OK.
 int SafeAnswerForButtons(uint32_t style);
