@@ -2,6 +2,7 @@
 // A stand-in for the person at the desk: records every call made through the
 // user-interface port and answers boxes, countdowns and dialogs as the test tells it.
 // Calls may come from several threads at once.
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,6 +59,10 @@ class TFakeUserInterface : public TUserInterface {
   void QueueSaveFile(std::optional<std::string> path) {
     Locked([&] { saveFiles_.push_back(std::move(path)); });
   }
+
+  // False plays the console with no terminal: nobody can answer.
+  void SetCanAsk(bool canAsk) { canAsk_.store(canAsk); }
+  bool CanAsk() const override { return canAsk_.load(); }
 
   int MessageBox(const std::string& text, const std::string& caption, uint32_t style,
                  uint16_t ownIcon) override {
@@ -152,6 +157,7 @@ class TFakeUserInterface : public TUserInterface {
   }
 
  private:
+  std::atomic<bool> canAsk_{true};
   template <typename T>
   static T Next(std::deque<T>& queue, T fixed) {
     if (queue.empty()) return fixed;

@@ -342,6 +342,60 @@ TEST_F(BadTemplateTest, ADefaultAnswerIsNotLoggedEither) {
   ExpectNothingHappened();
 }
 
+// With nobody to ask (the console without a terminal) every question takes its own
+// default in every exec mode, with or without a script, and says so in the log.
+TEST_F(MessagesTest, NobodyToAskTakesEachQuestionsOwnDefaultInEveryMode) {
+  ui_.SetCanAsk(false);
+  ui_.SetBoxAnswer(idCancel);  // what the console answers a box it cannot ask
+  struct TCase {
+    int Key;
+    int Default;
+    int Answer;
+    bool Box;  // shown all the same (a question without default)
+  };
+  const TCase cases[] = {
+      {askNoCriterionSelected, idYes, idYes, false},  // BoxMode 0
+      {askDeleteFiles, idYes, idYes, false},           // BoxMode 2: even outside exec mode p
+      {askReallyAbort, 0, idCancel, true},             // no default: the safe answer
+  };
+  for (const int mode : {TTwMessages::ExecModeDefault, TTwMessages::ExecModeInteractive, TTwMessages::ExecModePassive}) {
+    for (const bool script : {false, true}) {
+      TTwMessages::Instance().SetExecMode(mode);
+      TTwMessages::Instance().SetScriptActive(script);
+      for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "mode " << mode << " script " << script << " key " << c.Key);
+        const size_t boxes = ui_.Boxes().size();
+        const size_t logged = NewLogLines().size();
+        const std::string text = MsgText(c.Key);
+        const int answer = c.Key == askDeleteFiles ? AskMsgFmt(c.Key, {2.0, 3.0}, c.Default) : AskMsg(c.Key, c.Default);
+        EXPECT_EQ(answer, c.Answer);
+        EXPECT_EQ(ui_.Boxes().size(), boxes + (c.Box ? 1 : 0));
+        const auto lines = NewLogLines();
+        ASSERT_EQ(lines.size(), logged + 1);
+        EXPECT_NE(lines.back().find("[" + AnswerLabel(c.Answer) + "]"), std::string::npos) << lines.back();
+      }
+    }
+  }
+  // The cancel question is always a box for a person; with nobody there, its default.
+  EXPECT_EQ(AskMsgBox(askReallyAbort, idYes), idYes);
+  ui_.SetCanAsk(true);
+  ui_.SetBoxAnswer(idNo);
+  EXPECT_EQ(AskMsgBox(askReallyAbort, idYes), idNo);
+}
+
+TEST_F(MessagesTest, NobodyToAskLogsTheAnswerOfACountdown) {
+  ui_.SetCanAsk(false);
+  ui_.SetCountdownIndex(0);  // the console takes the default button
+  EXPECT_EQ(AskMsgCountdown(askDeleteFiles, {1.0, 1.0}, idYes, 30), idYes);
+  const auto lines = NewLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].substr(0, 2), "? ");
+  // The question and its answer; the count line was never seen by anybody.
+  const std::string& templ = MsgText(askDeleteFiles);
+  EXPECT_NE(lines[0].find(templ.substr(templ.rfind('\n') + 1) + " [" + AnswerLabel(idYes) + "]"), std::string::npos)
+      << lines[0];
+}
+
 TEST_F(MessagesTest, MsgBoxWithoutUserInterfaceGivesTheUnansweredButton) {
   TTwMessages::Instance().SetUserInterface(nullptr);
   EXPECT_EQ(MsgBox("t", 0x10, 0), idOK);

@@ -46,10 +46,10 @@ TEST(ConsoleUserInterfaceTest, AnswersFromTheTerminalOrTheSafeDefault) {
 
 TEST(ConsoleUserInterfaceTest, CountdownDialogsAndPaths) {
   TConsole asked("2\n", true);
-  EXPECT_EQ(asked.ui.CountdownDialog("in %d s", "c", 2, 0, {"yes", "no"}, 30), 1);
+  EXPECT_EQ(asked.ui.CountdownDialog("in %d s", "c", 2, 0, {"yes", "no", "pause"}, 30), 1);
   EXPECT_NE(asked.out.str().find("in 30 s"), std::string::npos);
   TConsole unattended("2\n", false);
-  EXPECT_EQ(unattended.ui.CountdownDialog("in %d s", "c", 2, 0, {"yes", "no"}, 30), 0);
+  EXPECT_EQ(unattended.ui.CountdownDialog("in %d s", "c", 2, 0, {"yes", "no", "pause"}, 30), 0);
 
   TConsole folder("/data\n", true);
   EXPECT_EQ(folder.ui.ChooseFolder("folder", ""), std::optional<std::string>("/data"));

@@ -52,10 +52,11 @@ TInputEvent TFdInput::ReadLine(std::string& line, std::optional<std::chrono::mil
     if (ended_) return TInputEvent::End;
     if (interrupts_ && interrupts_() != presses) return TInputEvent::Interrupted;
     auto wait = kSlice;
+    bool lastLook = false;  // the time is up: what is there already still counts
     if (timeout) {
       const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now());
-      if (left.count() <= 0) return TInputEvent::Timeout;
-      wait = std::min(wait, left);
+      lastLook = left.count() <= 0;
+      wait = std::clamp(left, std::chrono::milliseconds(0), wait);
     }
     pollfd entry{fd_, POLLIN, 0};
     const int ready = ::poll(&entry, 1, static_cast<int>(wait.count()));
@@ -64,7 +65,10 @@ TInputEvent TFdInput::ReadLine(std::string& line, std::optional<std::chrono::mil
       ended_ = true;
       continue;
     }
-    if (ready == 0) continue;
+    if (ready == 0) {
+      if (lastLook) return TInputEvent::Timeout;
+      continue;
+    }
     char chunk[4096];
     const ssize_t got = ::read(fd_, chunk, sizeof chunk);
     if (got > 0) {
