@@ -41,7 +41,10 @@ constexpr const char* kUsage =
     "  -checkall|checkfirst|checklast|checkselected [y|n]\n"
     "  -exportresults [a|t|b] \"FILE\"        text (.txt) or result list (.twr)\n"
     "  -importresults \"FILE\"   -showlog   -savelog [a|o] \"FILE\"   -logfile [a|o] \"FILE\"\n"
-    "  -onerror COMMAND          run COMMAND when a later command fails\n";
+    "  -onerror COMMAND          run COMMAND when a later command fails\n"
+    "\n"
+    "Ctrl-C during a scan or a file action is its Cancel button: it asks whether to cancel\n"
+    "(without a terminal it cancels); a second Ctrl-C meanwhile ends the program at once.\n";
 
 // Waits for the scans the script starts; the script itself goes on from ScanFinished.
 void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
@@ -57,16 +60,6 @@ void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
       break;
     }
   }
-}
-
-// Ctrl-C is the Cancel button: during a scan or a file action it asks askReallyAbort
-// (the scan paused meanwhile) and cancels or goes on; with nothing to cancel it ends the
-// program as Ctrl-C always does.
-void HandleInterrupt(tw::TForm1& form) {
-  if (!form.ButtonCancel.Enabled) tw::TConsoleInterrupt::EndProgram();
-  form.ButtonCancelClick();
-  // Not confirmed: the next Ctrl-C asks again. Confirmed: a second one ends the program.
-  if (!form.Aborted()) tw::TConsoleInterrupt::Rearm();
 }
 
 // Unattended, the reasons went to the scan log only: show them where the caller looks.
@@ -86,7 +79,7 @@ int Run(int argc, char** argv) {
   std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
   ui->SetMainLoop(&loop);
   tw::TForm1 form(loop, *ui);
-  tw::TConsoleInterrupt interrupt([&loop, &form] { loop.Post([&form] { HandleInterrupt(form); }); });
+  tw::TConsoleInterrupt interrupt([&loop, &form] { loop.Post([&form] { tw::CancelOnInterrupt(form); }); });
   tw::TForm1ScriptHost host(form);
   tw::TTwScrParent root(&host);
   root.SetOnActiveChange([](bool active) { tw::TTwMessages::Instance().SetScriptActive(active); });

@@ -185,14 +185,16 @@ TEST_F(ConsoleQuestionsTest, RunAmongTheOnErrorCommandsIsWaitedFor) {
 // their CRC, yet take no room on disk.
 class ConsoleInterruptTest : public ConsoleQuestionsTest {
  protected:
+  static constexpr int kFiles = 32;
+
   void SetUp() override {
     ConsoleQuestionsTest::SetUp();
     if (IsSkipped()) return;
     fs::create_directories(dir_ / "big");
-    for (int i = 0; i < 64; ++i) {
+    for (int i = 0; i < kFiles; ++i) {
       const fs::path file = dir_ / "big" / ("f" + std::to_string(i));
       std::ofstream(file).close();
-      fs::resize_file(file, 64u << 20);
+      fs::resize_file(file, 32u << 20);
     }
   }
 
@@ -272,7 +274,7 @@ TEST_F(ConsoleInterruptTest, OnATerminalCtrlCAsksNoGoesOnAndASecondPressEndsTheP
     } else {
       ASSERT_TRUE(WIFEXITED(status)) << status;
       EXPECT_EQ(WEXITSTATUS(status), 0) << terminal_;
-      EXPECT_EQ(Lines(ReadAll(dir_ / "out.txt")), 64u);  // the scan went on to its end
+      EXPECT_EQ(Lines(ReadAll(dir_ / "out.txt")), static_cast<size_t>(kFiles));  // the scan went on to its end
     }
   }
 }

@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "ui/form1.h"
+
 namespace tw {
 
 namespace {
@@ -86,6 +88,15 @@ void TConsoleInterrupt::ReadPresses() {
 uint64_t TConsoleInterrupt::Count() { return gPresses.load(); }
 
 void TConsoleInterrupt::Rearm() { gPending.store(false); }
+
+bool TConsoleInterrupt::Pending() { return gPending.load(); }
+
+void CancelOnInterrupt(TForm1& form) {
+  if (!form.ButtonCancel.Enabled) TConsoleInterrupt::EndProgram();
+  form.ButtonCancelClick();
+  // Not confirmed: the next Ctrl-C asks again. Confirmed: a second one ends the program.
+  if (!form.Aborted()) TConsoleInterrupt::Rearm();
+}
 
 void TConsoleInterrupt::EndProgram() {
   RestoreDefaultAction();

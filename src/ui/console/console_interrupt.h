@@ -12,6 +12,8 @@
 
 namespace tw {
 
+class TForm1;
+
 class TConsoleInterrupt {
  public:
   // Installs the SIGINT handler; onInterrupt runs on the reading thread after each press
@@ -27,6 +29,8 @@ class TConsoleInterrupt {
   // The press being dealt with is done (the cancel was not confirmed): the next one asks
   // again instead of ending the program.
   static void Rearm();
+  // A press is being dealt with: the next one ends the program.
+  static bool Pending();
   // Ends the program as an unhandled Ctrl-C does: killed by SIGINT (status 130 in a shell).
   [[noreturn]] static void EndProgram();
 
@@ -38,5 +42,10 @@ class TConsoleInterrupt {
   int pipe_[2] = {-1, -1};
   std::thread reader_;
 };
+
+// What a Ctrl-C does, on the main thread: during a scan or a file action it is the
+// window's Cancel button (askReallyAbort, the scan paused meanwhile); with nothing to
+// cancel it ends the program as Ctrl-C always does.
+void CancelOnInterrupt(TForm1& form);
 
 }  // namespace tw
