@@ -79,7 +79,11 @@ int Run(int argc, char** argv) {
   std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
   ui->SetMainLoop(&loop);
   tw::TForm1 form(loop, *ui);
-  tw::TConsoleInterrupt interrupt([&loop, &form] { loop.Post([&form] { tw::CancelOnInterrupt(form); }); });
+  // Nothing to cancel: Ctrl-C ends the program at once, whatever the main thread is doing.
+  tw::TConsoleInterrupt interrupt([&loop, &form] {
+    if (!form.BusyForOtherThreads()) tw::TConsoleInterrupt::EndProgram();
+    loop.Post([&form] { tw::CancelOnInterrupt(form); });
+  });
   tw::TForm1ScriptHost host(form);
   tw::TTwScrParent root(&host);
   root.SetOnActiveChange([](bool active) { tw::TTwMessages::Instance().SetScriptActive(active); });

@@ -127,6 +127,7 @@ TFormState TForm1::State() const {
 
 void TForm1::FormStateChange(bool busy, bool lockList) {
   busy_ = busy;
+  busyShared_.store(busy);
   lockList_ = lockList;
   const TColorRole inputColour = busy ? TColorRole::clBtnFace : TColorRole::clWindow;
   const int count = resultList_->Count();

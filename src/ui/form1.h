@@ -3,6 +3,7 @@
 // window names, the lists of the scan options page, the objects the window owns (result
 // list, status server, thread managers) and the control of a scan. The Qt window and the
 // console front end only show and edit this model; every rule lives here.
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -137,6 +138,8 @@ class TForm1 : public TStatusWindow {
   void FormStateChange(bool busy, bool lockList);
   TFormState State() const;
   bool Busy() const { return busy_; }
+  // Busy() for other threads: the console's Ctrl-C reader tells a cancel from an exit by it.
+  bool BusyForOtherThreads() const { return busyShared_.load(); }
   bool ScanRunning() const { return scanRunning_; }
   // The cancel flag loops of file operations and catalogue creation test before each file.
   bool Aborted() const { return aborted_; }
@@ -257,6 +260,7 @@ class TForm1 : public TStatusWindow {
   std::unique_ptr<TTwThreadManager> browseManager_;
   std::unique_ptr<TTwThreadManager> findDupesManager_;
   bool busy_ = false;
+  std::atomic<bool> busyShared_{false};
   bool lockList_ = false;
   bool scanRunning_ = false;
   bool aborted_ = false;

@@ -181,6 +181,19 @@ TEST_F(ConsoleQuestionsTest, RunAmongTheOnErrorCommandsIsWaitedFor) {
   EXPECT_EQ(Lines(ReadAll(dir_ / "after.txt")), 2u) << ReadAll(dir_ / "stdout");
 }
 
+TEST_F(ConsoleQuestionsTest, CtrlCAtAQuestionWithNothingToCancelEndsTheProgram) {
+  int master = -1;
+  const pid_t pid = Spawn({"-execmode", "i", "-addfolder", Path("tree"), "-setcompare", "-run", "-exportresults", "t",
+                           Path("out.txt")},
+                          &master);
+  ASSERT_TRUE(WaitFor(pid, master, [&] { return Has(terminal_, "[Y "); })) << terminal_;  // askNoCriterionSelected
+  ::kill(pid, SIGINT);
+  const int status = Finish(pid, master);
+  ::close(master);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << terminal_;
+  EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+}
+
 // A tree whose scan takes a while: large sparse files of one size are read through for
 // their CRC, yet take no room on disk.
 class ConsoleInterruptTest : public ConsoleQuestionsTest {
