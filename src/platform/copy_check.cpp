@@ -12,7 +12,7 @@ namespace tw {
 
 namespace {
 
-constexpr size_t kCompareBlock = size_t{1} << 20;
+constexpr size_t kCompareBlock = size_t{1} << 18;
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
