@@ -2,7 +2,6 @@
 
 #include <filesystem>
 #include <memory>
-#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -272,15 +271,11 @@ class TLastCopyGuard {
   uint32_t Admit(const TResultEntry& entry) {
     const std::string fullName = entry.FullName();
     if (!Take(entry, fullName)) return kKeptByGuard;
-    const auto cached = lastKept_.find(entry.SetIndex);
-    if (cached != lastKept_.end() && Stays(*cached->second, entry) && IsCopy(*cached->second)) return ERROR_SUCCESS;
     // Members that are not checked stay for sure, so they are asked first.
     for (const bool checked : {false, true}) {
       for (const TResultEntry* member = run_.List().SetHead(entry.SetIndex); member != nullptr;
            member = member->NextInSet) {
-        if (member->Has(reChecked) != checked || !Stays(*member, entry) || !IsCopy(*member)) continue;
-        lastKept_[entry.SetIndex] = member;
-        return ERROR_SUCCESS;
+        if (member->Has(reChecked) == checked && Stays(*member, entry) && IsCopy(*member)) return ERROR_SUCCESS;
       }
     }
     run_.KeptAsLastCopy(fullName);
@@ -312,9 +307,6 @@ class TLastCopyGuard {
   TActionRun& run_;
   bool contentGoes_;
   TCopyCheck check_;
-  // The member that served last, per set: checking all but one of a large set would
-  // otherwise walk the set's chain once per file.
-  std::unordered_map<int32_t, const TResultEntry*> lastKept_;
 };
 
 // ---------------------------------------------------------------------------------------
