@@ -1,7 +1,9 @@
 // Deleting checked files from a list of a million entries: the cost must grow with the
 // number of checked files, not with checked files times list length. The checked entries
-// are real small files (in /dev/shm when there is one, else the temporary folder), spread
-// evenly over the list; the rest of the list names files that are never touched.
+// and the copies that stay beside them are real small files (in /dev/shm when there is one,
+// else the temporary folder), spread evenly over the list; the rest of the list names files
+// that are never touched. A second case deletes a few large duplicates, where the cost of
+// making sure the copy that stays still holds the same bytes shows.
 #include <benchmark/benchmark.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,39 +76,53 @@ std::string ScratchRoot() {
   return pattern + "/";
 }
 
-// Sets of two; the first file of every stride-th set is real and checked.
-void Fill(tw::TResultList& list, const std::string& root, int checked) {
-  const int sets = kEntries / 2;
+// A file of the given content below folder, described as a scan would describe it.
+tw::TFileInfosPtr RealFile(const std::string& folder, const std::string& name, const std::string& content) {
+  tw::TFileInfosPtr record = tw::NewFileInfos();
+  record->Name = name;
+  record->Path = folder;
+  std::ofstream(folder + name, std::ios::binary) << content;
+  struct stat st {};
+  stat((folder + name).c_str(), &st);
+  record->Size = static_cast<uint64_t>(st.st_size);
+  record->Date = tw::FileTimeToLocalFileTime(tw::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+  return record;
+}
+
+// Sets of two; every stride-th set names two real files of equal content, the first
+// checked and the second staying.
+void Fill(tw::TResultList& list, const std::string& root, int checked, int entries, const std::string& content) {
+  const int sets = entries / 2;
   const int stride = sets / checked;
   int made = 0;
   for (int set = 0; set < sets; ++set) {
     tw::TFileChain chain;
+    const bool real = set % stride == 0 && made < checked;
+    const std::string folder = root + std::to_string(made / kFilesPerFolder) + "/";
+    if (real && made % kFilesPerFolder == 0) fs::create_directory(folder);
     for (int k = 0; k < 2; ++k) {
-      tw::TFileInfosPtr record = tw::NewFileInfos();
-      record->Name = "f" + std::to_string(set) + "_" + std::to_string(k);
-      record->Path = "/nonexistent/untouched/";
-      record->Size = 1;
-      if (k == 0 && set % stride == 0 && made < checked) {
-        const std::string folder = root + std::to_string(made / kFilesPerFolder) + "/";
-        if (made % kFilesPerFolder == 0) fs::create_directory(folder);
-        std::ofstream(folder + record->Name) << 'x';
-        struct stat st {};
-        stat((folder + record->Name).c_str(), &st);
-        record->Path = folder;
-        record->Date = tw::FileTimeToLocalFileTime(tw::FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
-        ++made;
+      const std::string name = "f" + std::to_string(set) + "_" + std::to_string(k);
+      if (real) {
+        chain.Append(RealFile(folder, name, content));
+        continue;
       }
+      tw::TFileInfosPtr record = tw::NewFileInfos();
+      record->Name = name;
+      record->Path = "/nonexistent/untouched/";
+      record->Size = content.size();
       chain.Append(std::move(record));
     }
+    if (real) ++made;
     list.AddSet(chain.Release());
   }
+  // The chain lists a set's files in reverse, so the display shows f_0 first.
   for (int row = 0; row < list.Count(); ++row) {
-    if (list.Item(row)->Path.str() != "/nonexistent/untouched/") list.Check(row);
+    const tw::TResultEntry& entry = *list.Item(row);
+    if (entry.Path.str() != "/nonexistent/untouched/" && entry.Name.back() == '0') list.Check(row);
   }
 }
 
-void BM_DeleteChecked(benchmark::State& state) {
-  const int checked = static_cast<int>(state.range(0));
+void RunDeletes(benchmark::State& state, int checked, int entries, const std::string& content) {
   const std::string root = ScratchRoot();
   if (root.empty()) {
     state.SkipWithError("no scratch folder");
@@ -116,18 +132,33 @@ void BM_DeleteChecked(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     auto host = std::make_unique<TBenchHost>();
-    Fill(host->list, root, checked);
+    Fill(host->list, root, checked, entries, content);
     state.ResumeTiming();
     const bool ok = tw::DeleteCheckedFiles(*host, tw::famPassive);
     state.PauseTiming();
-    if (!ok || host->list.Count() != kEntries - checked) state.SkipWithError("files were left");
+    if (!ok || host->list.Count() != entries - checked) state.SkipWithError("files were left");
+    fs::remove_all(root);
+    fs::create_directory(root);
     host.reset();
     state.ResumeTiming();
   }
   fs::remove_all(root);
   state.counters["files_per_s"] = benchmark::Counter(checked, benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["MB_per_s"] = benchmark::Counter(static_cast<double>(checked) * static_cast<double>(content.size()) / 1e6,
+                                                  benchmark::Counter::kIsIterationInvariantRate);
+}
+
+void BM_DeleteChecked(benchmark::State& state) {
+  RunDeletes(state, static_cast<int>(state.range(0)), kEntries, "x");
 }
 BENCHMARK(BM_DeleteChecked)->Arg(10000)->Arg(100000)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// Large duplicates: state.range(0) MiB each, 64 of them checked.
+void BM_DeleteCheckedLarge(benchmark::State& state) {
+  const std::string content(static_cast<size_t>(state.range(0)) << 20, 'L');
+  RunDeletes(state, 64, 128, content);
+}
+BENCHMARK(BM_DeleteCheckedLarge)->Arg(1)->Arg(4)->Iterations(3)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

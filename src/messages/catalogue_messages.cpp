@@ -112,6 +112,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgParseMissingParam), 0x10, 0, 2, 0, "有个命令参数丢失 \"%s\".\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgParseError), 0x10, 0, 2, 0, "命令行 \"%s\" 不能正常解析;\r\n可能其中有参数不合法.\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgScriptExecutionFailed), 0x10, 0, 0, 0, "脚本命令 \"%s\" 执行失败.\r\n解析和执行脚本/命令行中止."},
+    {TW_KEY(logLastCopyKept), 0x30, 0, 1, 2, "保留文件 \"%s\": 集合中没有其他副本留在磁盘上 (另一个目录条目, 内容相同), 最后一个副本不会被处理"},  // own text
+    {TW_KEY(logFileChangedSinceScan), 0x30, 0, 1, 2, "保留文件 \"%s\": 文件在扫描之后已被更改 (大小或日期不同, 或者不再是普通文件)"},  // own text
+    {TW_KEY(msgResultNameNotUtf8), 0x10, 0, 0, 0, "不能保存结果列表 \"%s\": 文件名 \"%s\" 不是有效的 UTF-8 文本, 重新导入时会指向另一个文件.\r\n可以先重命名这个文件, 或者导出为文本文件."},  // own text
 }};
 
 #undef TW_KEY

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <limits>
 #include <cstdio>
 #include <random>
@@ -190,6 +191,51 @@ uint32_t WriteFileAtomically(const std::string& path, std::string_view data) {
     return error;
   }
   return SyncFolder(FolderOf(path));
+}
+
+uint32_t TAtomicFileWriter::Create(const std::string& path) {
+  Discard();
+  target_ = path;
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    TFileHandle direct(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!direct.IsOpen()) return WinErrorFromErrnoForPath(errno, path);
+    file_ = std::move(direct);
+    return ERROR_SUCCESS;
+  }
+  struct stat link {};
+  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
+    // Replacing the link itself would cut it off from the file it names.
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (resolved != nullptr) {
+      target_ = resolved;
+      std::free(resolved);
+    }
+  }
+  return CreateTempNextTo(target_, file_, temp_);
+}
+
+uint32_t TAtomicFileWriter::Write(std::string_view data) {
+  if (!file_.IsOpen()) return WinErrorFromErrno(EBADF);
+  return WriteAll(file_.Fd(), data);
+}
+
+uint32_t TAtomicFileWriter::Commit() {
+  if (!file_.IsOpen()) return WinErrorFromErrno(EBADF);
+  if (temp_.empty()) return file_.Close();
+  uint32_t error = WriteAndReplace(target_, std::string_view(), file_, temp_);
+  if (error != ERROR_SUCCESS) {
+    Discard();
+    return error;
+  }
+  temp_.clear();
+  return SyncFolder(FolderOf(target_));
+}
+
+void TAtomicFileWriter::Discard() {
+  file_.Close();
+  if (!temp_.empty()) unlink(temp_.c_str());
+  temp_.clear();
 }
 
 }  // namespace tw

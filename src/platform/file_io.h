@@ -43,4 +43,29 @@ uint32_t ReadWholeFile(const std::string& path, std::string& out);
 // A failure to sync the folder after the rename is reported too, though the data is in place.
 uint32_t WriteFileAtomically(const std::string& path, std::string_view data);
 
+// A file written piece by piece that takes its name only when complete: the bytes go to a
+// temporary file in the same folder, and Commit syncs it and renames it over the name.
+// Until then, and whenever something fails, a file of that name stays as it was; a writer
+// dropped without Commit removes its temporary file. A symbolic link is followed to the
+// file it names, which is then replaced; a name that stands for a device or a pipe cannot
+// be replaced and is written to directly.
+class TAtomicFileWriter {
+ public:
+  TAtomicFileWriter() = default;
+  ~TAtomicFileWriter() { Discard(); }
+  TAtomicFileWriter(const TAtomicFileWriter&) = delete;
+  TAtomicFileWriter& operator=(const TAtomicFileWriter&) = delete;
+
+  uint32_t Create(const std::string& path);
+  uint32_t Write(std::string_view data);
+  // Puts the file in place; a failure leaves the old file and removes the temporary one.
+  uint32_t Commit();
+  void Discard();
+
+ private:
+  TFileHandle file_;
+  std::string target_;
+  std::string temp_;  // empty when writing straight to the target
+};
+
 }  // namespace tw

@@ -155,6 +155,8 @@ bool ValidNewName(const std::string& name) {
 
 }  // namespace
 
+bool MatchesExpect(const struct stat& st, const TFileExpect* expect) { return Matches(st, expect); }
+
 bool SplitPath(const std::string& path, TPathParts& parts) {
   if (path.empty() || path.front() != '/') return false;
   const size_t slash = path.rfind('/');

@@ -12,6 +12,8 @@
 #include "platform/file_io.h"
 #include "platform/win_error.h"
 
+struct stat;
+
 namespace tw {
 
 // The file is not the one the scan saw any more (another kind, size or time).
@@ -24,6 +26,9 @@ struct TFileExpect {
   uint64_t Size = 0;
   uint64_t LocalDate = 0;
 };
+
+// True for a regular file that matches expect (nullptr: any regular file); st from lstat.
+bool MatchesExpect(const struct stat& st, const TFileExpect* expect);
 
 // Called about every megabyte of a copy; false cancels it (ERROR_REQUEST_ABORTED).
 using TKeepGoing = std::function<bool()>;

@@ -8,6 +8,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "platform/copy_check.h"
 #include "platform/delphi_format.h"
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
@@ -143,7 +144,16 @@ class TActionRun {
 
   void Fail(const std::string& fullName, uint32_t code) {
     failed_ = true;
+    // Not an I/O error: the file is kept on purpose, and the log says why in words.
+    if (code == ERROR_FILE_CHANGED) {
+      LogMsgFmt(logFileChangedSinceScan, {fullName}, code);
+      return;
+    }
     LogMsgFmt(texts_.LogFailure, {fullName, code}, -2);
+  }
+  void KeptAsLastCopy(const std::string& fullName) {
+    failed_ = true;
+    LogMsgFmt(logLastCopyKept, {fullName}, 0);
   }
   void MarkFailed() { failed_ = true; }
 
@@ -244,6 +254,61 @@ class TActionRun {
   const std::string* lastPath_ = nullptr;
 };
 
+// What a handler returns for a file the guard kept; the guard has logged it already.
+constexpr uint32_t kKeptByGuard = 0xFFFFFFFFu;
+
+// No action removes the last copy. Before a file goes, it must still be the file the scan
+// saw, and a member of its set that stays must still be on disk as another directory entry;
+// where the content goes with the file (delete, link), that member must hold the same bytes.
+// A member checked for this run but not handled yet is still on disk and counts; once it is
+// handled it no longer does, so of a set checked whole the last file stays. Entries of
+// catalogues and archives are no copies on disk and never count.
+class TLastCopyGuard {
+ public:
+  TLastCopyGuard(TActionRun& run, bool contentGoes) : run_(run), contentGoes_(contentGoes) {}
+
+  // ERROR_SUCCESS when entry may go, else kKeptByGuard.
+  uint32_t Admit(const TResultEntry& entry) {
+    const std::string fullName = entry.FullName();
+    if (!Take(entry, fullName)) return kKeptByGuard;
+    // Members that are not checked stay for sure, so they are asked first.
+    for (const bool checked : {false, true}) {
+      for (const TResultEntry* member = run_.List().SetHead(entry.SetIndex); member != nullptr;
+           member = member->NextInSet) {
+        if (member->Has(reChecked) == checked && Stays(*member, entry) && IsCopy(*member)) return ERROR_SUCCESS;
+      }
+    }
+    run_.KeptAsLastCopy(fullName);
+    return kKeptByGuard;
+  }
+
+  // A link keeps the content only in its target.
+  uint32_t AdmitWithTarget(const TResultEntry& entry, const TResultEntry& target) {
+    const std::string fullName = entry.FullName();
+    if (!Take(entry, fullName)) return kKeptByGuard;
+    if (!target.Has(reVirtual) && IsCopy(target)) return ERROR_SUCCESS;
+    run_.KeptAsLastCopy(fullName);
+    return kKeptByGuard;
+  }
+
+ private:
+  bool Take(const TResultEntry& entry, const std::string& fullName) {
+    const TFileExpect expect = ExpectOf(entry);
+    const uint32_t code = check_.Take(fullName, &expect, contentGoes_);
+    if (code == ERROR_SUCCESS) return true;
+    run_.Fail(fullName, code);
+    return false;
+  }
+  bool Stays(const TResultEntry& member, const TResultEntry& entry) const {
+    return &member != &entry && !member.Has(reVirtual) && !run_.WasHandled(member);
+  }
+  bool IsCopy(const TResultEntry& member) { return check_.Compare(member.FullName()) == TCopyState::Same; }
+
+  TActionRun& run_;
+  bool contentGoes_;
+  TCopyCheck check_;
+};
+
 // ---------------------------------------------------------------------------------------
 // Move
 
@@ -342,7 +407,7 @@ int AskLinkToArchive(TFileActionHost& host, int mode) {
 
 class TShortcutRun {
  public:
-  explicit TShortcutRun(TActionRun& run) : run_(run) {}
+  explicit TShortcutRun(TActionRun& run) : run_(run), guard_(run, true) {}
 
   // False when the user ended the run at the archive question.
   bool HandleSet(const std::vector<TResultEntry*>& members) {
@@ -357,10 +422,11 @@ class TShortcutRun {
       if (!entry->Has(reChecked) || entry->Has(reVirtual) || run_.WasHandled(*entry)) continue;
       const std::string fullName = entry->FullName();
       const TFileExpect expect = ExpectOf(*entry);
-      const uint32_t code = ReplaceWithSymlink(fullName, linkTarget, &expect, checkTarget);
+      uint32_t code = guard_.AdmitWithTarget(*entry, *target);
+      if (code == ERROR_SUCCESS) code = ReplaceWithSymlink(fullName, linkTarget, &expect, checkTarget);
       if (code == ERROR_SUCCESS) {
         run_.Handled(*entry);
-      } else {
+      } else if (code != kKeptByGuard) {
         run_.Fail(fullName, code);
       }
       run_.AfterFile();
@@ -409,6 +475,7 @@ class TShortcutRun {
   }
 
   TActionRun& run_;
+  TLastCopyGuard guard_;
   TArchiveChoice choice_ = TArchiveChoice::NotAsked;
 };
 
@@ -504,7 +571,9 @@ bool DeleteCheckedFiles(TFileActionHost& host, int mode) {
   if (!Prepare(host, kDeleteTexts, mode, false, kDeleteTexts.Confirm)) return false;
   TActionRun run(host, kDeleteTexts, mode);
   run.BeginBusy(Str(strDeletingChecked), {});
+  TLastCopyGuard guard(run, true);
   run.WalkChecked([&](const TResultEntry& entry) {
+    if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     const TFileExpect expect = ExpectOf(entry);
     const uint32_t code = DeleteFileChecked(fullName, &expect);
@@ -519,7 +588,9 @@ bool RecycleCheckedFiles(TFileActionHost& host, int mode) {
   TActionRun run(host, kRecycleTexts, mode);
   run.BeginBusy(Str(strRecyclingChecked), {});
   const std::string homeTrash = host.HomeTrash();
+  TLastCopyGuard guard(run, false);
   run.WalkChecked([&](const TResultEntry& entry) {
+    if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     const TFileExpect expect = ExpectOf(entry);
     const uint32_t code = MoveToTrash(fullName, &expect, homeTrash);
@@ -546,7 +617,9 @@ bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::
     host.ProcessMessages();
     return !host.Aborted();
   };
+  TLastCopyGuard guard(run, false);
   run.WalkChecked([&](const TResultEntry& entry) {
+    if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     uint32_t code = HasDotComponent(entry.Path.view()) ? ERROR_INVALID_NAME : ERROR_SUCCESS;
     const std::string folder = MoveTargetFolder(*target, entry.Path.str());

@@ -162,17 +162,19 @@ bool ReadRecord(TBlockReader& reader, const THeader& header, TResultEntryFields&
   return true;
 }
 
-void ShowLoadedInView(TResultList& list, const THeader& header) {
-  TResultView* view = list.View();
-  if (view == nullptr) return;
+void ShowLoaded(TResultList& list, const THeader& header) {
   const int count = list.Count();
-  view->SetRowCount(count);
-  for (int row = 0; row < count; ++row) {
-    if (list.Item(row)->Has(reSelected)) view->SetRowSelected(row, true);
+  TResultView* view = list.View();
+  if (view != nullptr) {
+    view->SetRowCount(count);
+    for (int row = 0; row < count; ++row) {
+      if (list.Item(row)->Has(reSelected)) view->SetRowSelected(row, true);
+    }
   }
   // The focused row comes from outside: only a row of the list can take the focus.
   if (header.Focused < 0 || header.Focused >= count) return;
-  view->SetFocusedRow(header.Focused);
+  list.SetFocusedRow(header.Focused);
+  if (view == nullptr) return;
   const int half = std::max(view->RowsPerPage(), 0) / 2;
   const int64_t target = std::min<int64_t>(count - 1, static_cast<int64_t>(header.Focused) + half);
   view->MakeRowVisible(static_cast<int>(target));
@@ -180,17 +182,14 @@ void ShowLoadedInView(TResultList& list, const THeader& header) {
 
 // ------------------------------------------------------------------ writing
 
-// A file created for an export; bytes are gathered and written in blocks. The entry whose
-// bytes were first in a block that failed is the one reported.
+// The file of an export, written to a temporary file that takes the name only when complete
+// (an export that fails leaves an older file of that name as it was). Bytes are gathered and
+// written in blocks; the entry whose bytes were first in a block that failed is the one
+// reported.
 class TExportFile {
  public:
   // Win error, 0 on success.
-  uint32_t Create(const std::string& path) {
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) return WinErrorFromErrnoForPath(errno, path);
-    file_ = TFileHandle(fd);
-    return 0;
-  }
+  uint32_t Create(const std::string& path) { return writer_.Create(path); }
   // Adds the bytes of entry index; false with error() set when a block could not be written.
   bool Add(std::string_view bytes, int index) {
     if (pending_.empty()) firstIndex_ = index;
@@ -198,35 +197,66 @@ class TExportFile {
     return pending_.size() < kWriteBlock || Flush();
   }
   bool Flush() {
-    size_t done = 0;
-    while (done < pending_.size()) {
-      const ssize_t n = ::write(file_.Fd(), pending_.data() + done, pending_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        error_ = n < 0 ? WinErrorFromErrno(errno) : WinErrorFromErrno(ENOSPC);
-        return false;
-      }
-      done += static_cast<size_t>(n);
+    if (pending_.empty()) return true;
+    const uint32_t error = writer_.Write(pending_);
+    if (error != 0) {
+      error_ = error;
+      return false;
     }
     pending_.clear();
     return true;
   }
-  // The last block and the close; a failure of either is a failed write.
+  // The last block, the sync and the renaming into place; a failure of any is a failed write.
   bool Finish() {
     if (!Flush()) return false;
-    const uint32_t closeError = file_.Close();
-    if (closeError != 0) error_ = closeError;
-    return closeError == 0;
+    const uint32_t error = writer_.Commit();
+    if (error != 0) error_ = error;
+    return error == 0;
   }
   uint32_t Error() const { return error_; }
   int FailedIndex() const { return firstIndex_; }
 
  private:
-  TFileHandle file_;
+  TAtomicFileWriter writer_;
   std::string pending_;
   int firstIndex_ = -1;
   uint32_t error_ = 0;
 };
+
+// A name for a message: bytes that are not UTF-8 are shown as \xHH.
+std::string ShownName(std::string_view text) {
+  std::string out;
+  for (size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (i + length <= text.size() && IsValidUtf8(text.substr(i, length))) {
+      out.append(text.substr(i, length));
+      i += length;
+      continue;
+    }
+    char escaped[8];
+    std::snprintf(escaped, sizeof escaped, "\\x%02X", lead);
+    out += escaped;
+    ++i;
+  }
+  return out;
+}
+
+// A result file stores names as bytes that an import takes for UTF-8, or else for the
+// legacy code page: a name that is not UTF-8 would come back as another name, naming
+// another file. The first such entry the filter accepts, or nullptr.
+const TResultEntry* FirstNameNotUtf8(const TResultList& list, const std::function<bool(const TResultEntry&)>& accept) {
+  const std::string* lastGoodPath = nullptr;  // entries of one folder share its text
+  for (const TResultEntry* entry : list.Items()) {
+    if (!accept(*entry)) continue;
+    if (&entry->Path.str() != lastGoodPath) {
+      if (!IsValidUtf8(entry->Path.view())) return entry;
+      lastGoodPath = &entry->Path.str();
+    }
+    if (!IsValidUtf8(entry->Name)) return entry;
+  }
+  return nullptr;
+}
 
 class TBusyCursor {
  public:
@@ -300,6 +330,12 @@ bool WriteEntries(TResultFileHost& host, const std::string& fileName, int format
   TBusyCursor cursor(host.UI());
   TReadGuard guard(list, host.ScanRunning());
   const bool crcValues = (host.ScanCriteria() & scContentCrc) != 0;
+  if (format == efBinary) {
+    if (const TResultEntry* bad = FirstNameNotUtf8(list, accept)) {
+      ShowMsgFmt(msgResultNameNotUtf8, {fileName, ShownName(bad->FullName())});
+      return false;
+    }
+  }
 
   TExportFile file;
   const uint32_t createError = file.Create(fileName);
@@ -329,10 +365,8 @@ bool WriteEntries(TResultFileHost& host, const std::string& fileName, int format
 }
 
 int FocusedRowForFile(const TResultList& list) {
-  if (list.View() != nullptr) {
-    const int focused = list.View()->FocusedRow();
-    if (focused >= 0 && focused < list.Count()) return focused;
-  }
+  const int focused = list.FocusedRow();
+  if (focused >= 0 && focused < list.Count()) return focused;
   for (int row = 0; row < list.Count(); ++row) {
     if (list.Item(row)->Has(reSelected)) return row;
   }
@@ -443,7 +477,7 @@ int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags
   }
   // A key outside the table would leave the list grouped by nothing.
   list.SetGroupKey(header.GroupKey <= rkPathLength ? header.GroupKey : static_cast<uint8_t>(rkDupeSet));
-  ShowLoadedInView(list, header);
+  ShowLoaded(list, header);
   return rfLoaded;
 }
 

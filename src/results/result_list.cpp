@@ -268,6 +268,7 @@ void TResultList::Clear() {
   std::vector<TResultEntry*>().swap(set_heads_);
   set_count_.store(0, std::memory_order_release);
   paths_.Clear();
+  focused_ = nullptr;
   checked_count_ = 0;
   checked_bytes_ = 0;
   sort_key_ = rkUnsorted;
@@ -445,6 +446,7 @@ void TResultList::RemoveAt(int index) {
   std::copy(items_.begin() + index + 1, items_.begin() + count, items_.begin() + index);
   items_[static_cast<size_t>(count - 1)] = nullptr;
   count_.store(count - 1, std::memory_order_release);
+  if (entry == focused_) focused_ = nullptr;
   delete entry;
   if (view_ != nullptr) view_->DeleteRow(index);
 }
@@ -484,6 +486,7 @@ int TResultList::RemoveMarked() {
       runs.emplace_back(i, 1);
     }
     Uncheck(e);
+    if (e == focused_) focused_ = nullptr;
     delete e;
   }
   std::fill(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.begin() + count, nullptr);
@@ -570,6 +573,16 @@ void TResultList::NoteSelection(int row, bool selected) {
     return;
   }
   if (row >= 0 && row < Count()) set(Item(row));
+}
+
+int TResultList::FocusedRow() const {
+  if (view_ != nullptr) return view_->FocusedRow();
+  return focused_ != nullptr ? IndexOf(focused_) : -1;
+}
+
+void TResultList::SetFocusedRow(int row) {
+  focused_ = RowOrNull(row);
+  if (view_ != nullptr) view_->SetFocusedRow(focused_ != nullptr ? row : -1);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -211,6 +211,11 @@ class TResultList final : public TResultManager {
   void MarkGroups();
   // The view's report of a selection change of one row, or of all rows (row -1).
   void NoteSelection(int row, bool selected);
+  // The row with the focus, -1 for none. The view holds it when there is one; a list
+  // without a view (the console) keeps the focused entry itself, so that it follows the
+  // entry through sorting and is lost only with it.
+  int FocusedRow() const;
+  void SetFocusedRow(int row);
 
   // Loading a saved list: PrepareLoad clears, makes setCount empty sets and room for
   // entryCount entries; AppendEntry adds one at the end of the display and on the front of
@@ -255,6 +260,7 @@ class TResultList final : public TResultManager {
   uint8_t sort_key_ = rkUnsorted;
   uint8_t group_key_ = rkDupeSet;
   bool sorting_ = false;
+  const TResultEntry* focused_ = nullptr;
 };
 
 // The status line's text for the checked files: count, whole kB, and for small or large

@@ -1,5 +1,7 @@
 #include "results/selection.h"
 
+#include <algorithm>
+
 namespace tw {
 
 namespace {
@@ -91,7 +93,7 @@ void MoveFocus(TResultList& list, int newRow, int oldRow, int selectionMode, boo
   TListLock lock(list);
   if (newRow < 0 || newRow >= list.Count()) return;
   TResultView* view = list.View();
-  if (view != nullptr) view->SetFocusedRow(newRow);
+  list.SetFocusedRow(newRow);
 
   const bool moveSelection = selectionMode == 1 || (selectionMode == 0 && !ctrlHeld);
   if (moveSelection) {
@@ -113,16 +115,14 @@ void MoveFocus(TResultList& list, int newRow, int oldRow, int selectionMode, boo
 
 void MoveToPreviousGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
   TListLock lock(list);
-  TResultView* view = list.View();
-  const int focused = view != nullptr && view->FocusedRow() > 0 ? view->FocusedRow() : 0;
+  const int focused = std::max(list.FocusedRow(), 0);
   if (focused == 0 || focused >= list.Count()) return;
   MoveFocus(list, list.GroupFirst(focused - 1), focused, 0, keepHeight, ctrlHeld);
 }
 
 void MoveToNextGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
   TListLock lock(list);
-  TResultView* view = list.View();
-  const int focused = view != nullptr && view->FocusedRow() > 0 ? view->FocusedRow() : 0;
+  const int focused = std::max(list.FocusedRow(), 0);
   if (focused >= list.Count()) return;
   const int target = list.GroupLast(focused) + 1;
   if (target >= list.Count()) return;

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "engine/crc32.h"
+#include "platform/delphi_format.h"
 #include "platform/file_ops.h"
 #include "platform/file_time.h"
 #include "results/fake_result_view.h"
@@ -96,6 +99,11 @@ bool IsLink(const std::string& path) {
   return fs::is_symlink(fs::symlink_status(path, ignored));
 }
 
+// A log message with one file name, as the log shows it.
+std::string LogText(int key, const std::string& fullName) {
+  return Format(TTwCatalogue::Instance().Msg(key).Text, {fullName});
+}
+
 // The fixed start of a catalogue message, up to its first placeholder.
 std::string Head(int key) {
   const std::string& text = TTwCatalogue::Instance().Msg(key).Text;
@@ -130,6 +138,17 @@ class FileActionsTest : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << content;
     struct stat st {};
     EXPECT_EQ(stat(path.c_str(), &st), 0);
+    const size_t slash = path.rfind('/');
+    TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
+    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    return rec;
+  }
+
+  // An existing path (a hard link, a path through a folder alias) as a scan would list it.
+  TRec Listed(const std::string& relative) {
+    const std::string path = root + relative;
+    struct stat st {};
+    EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     const size_t slash = path.rfind('/');
     TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
     rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
@@ -317,8 +336,8 @@ TEST_F(FileActionsTest, FileThatVanishedOrChangedFailsAloneAndIsLogged) {
   EXPECT_EQ(Names(host.list), "keep1gonekeep2editedkeep3keep4");
   EXPECT_EQ(Checks(host.list), ".x.x..");
   EXPECT_TRUE(Logged("不能删除文件 \"" + root + "gone\" (发生 I/O-错误 2)"));
-  EXPECT_TRUE(Logged("不能删除文件 \"" + root + "edited\" (发生 I/O-错误 " +
-                     std::to_string(ERROR_FILE_CHANGED) + ")"));
+  EXPECT_TRUE(Logged(LogText(logFileChangedSinceScan, root + "edited")));
+  EXPECT_FALSE(Logged(std::to_string(ERROR_FILE_CHANGED))) << "a change is no I/O error";
   EXPECT_TRUE(BoxShown(msgSomeFilesNotDeleted));
   EXPECT_EQ(host.ui.ScanLogShown(), 1);
 }
@@ -561,7 +580,7 @@ TEST_F(FileActionsTest, LinkFailsAndKeepsTheFileWhenTheTargetIsGone) {
   EXPECT_FALSE(ShortcutCheckedFiles(host, famInteractive));
   EXPECT_FALSE(IsLink(root + "a"));
   EXPECT_EQ(Slurp(root + "a"), "same content");
-  EXPECT_TRUE(Logged("不能替换文件 \"" + root + "a\" (发生 I/O-错误 2)"));
+  EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "a")));
   EXPECT_TRUE(BoxShown(msgSomeFilesNotLinked));
   EXPECT_EQ(Checks(host.list), "x.");
 }
@@ -587,15 +606,19 @@ TEST_F(FileActionsTest, ArchiveTargetsAreAskedAboutOncePerRun) {
   setWithArchive("two");
   CheckNamed("onetwo");
   host.ui.QueueCountdownIndex(0);  // link to the archive
-  EXPECT_TRUE(ShortcutCheckedFiles(host, famInteractive));
+  const bool linked = ShortcutCheckedFiles(host, famInteractive);
   ASSERT_EQ(host.ui.Countdowns().size(), 1u);
   const TCountdownCall call = host.ui.Countdowns()[0];
   EXPECT_EQ(call.Text, Str(askLinkToArchive));
   EXPECT_EQ(call.Labels, (std::vector<std::string>{Str(lblLinkToArchive1), Str(lblLinkToArchive2), Str(lblCancel)}));
   EXPECT_EQ(call.DefaultIndex, 1);
   EXPECT_LT(call.Seconds, 0);
-  EXPECT_EQ(fs::read_symlink(root + "one"), root + "photos.zip");
-  EXPECT_EQ(fs::read_symlink(root + "two"), root + "photos.zip");
+  // Whether the archive holds the same bytes cannot be seen on disk, so both stay.
+  EXPECT_FALSE(linked) << "the files were kept";
+  for (const char* name : {"one", "two"}) {
+    EXPECT_FALSE(IsLink(root + name)) << name;
+    EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + name))) << name;
+  }
 
   // Unattended, such sets are skipped without a question; with a countdown it counts 30 s.
   host.list.Clear();
@@ -627,6 +650,162 @@ TEST_F(FileActionsTest, SetWithOnlyACatalogueEntryLeftIsPassedOver) {
   EXPECT_FALSE(IsLink(root + "a"));
   EXPECT_TRUE(IsLink(root + "b"));
   EXPECT_EQ(Names(host.list), "ac.jpgkeep");
+}
+
+
+// ---------------------------------------------------------------- the last copy
+
+// prefix followed by the four bytes that give the whole the CRC32 crc: the CRC register is
+// run back through four zero bytes from the value it must end with.
+std::string WithCrc(const std::string& prefix, uint32_t crc) {
+  std::array<uint32_t, 256> table{};
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint32_t r = i;
+    for (int bit = 0; bit < 8; ++bit) r = (r & 1) != 0 ? (r >> 1) ^ 0xEDB88320u : r >> 1;
+    table[i] = r;
+  }
+  uint32_t reg = ~crc;
+  for (int step = 0; step < 4; ++step) {
+    uint32_t index = 0;
+    while ((table[index] >> 24) != (reg >> 24)) ++index;
+    reg = ((reg ^ table[index]) << 8) | index;
+  }
+  const uint32_t tail = reg ^ Crc32Update(kCrc32Preset, prefix.data(), prefix.size());
+  std::string out = prefix;
+  for (int i = 0; i < 4; ++i) out.push_back(static_cast<char>((tail >> (8 * i)) & 0xFF));
+  return out;
+}
+
+TEST(FileActionHelpers, ForcedCrcCollisionIsOne) {
+  const std::string a = WithCrc("first file, its own bytes", 0x12345678u);
+  const std::string b = WithCrc("other file, other bytes!!", 0x12345678u);
+  EXPECT_EQ(Crc32(a.data(), a.size()), 0x12345678u);
+  EXPECT_EQ(Crc32(b.data(), b.size()), 0x12345678u);
+  EXPECT_EQ(a.size(), b.size());
+  EXPECT_NE(a, b);
+}
+
+struct TGuardAction {
+  const char* name;
+  bool contentGoes;  // delete and link take the content with the file
+  std::function<bool(TFileActionHost&, const std::string& root)> run;
+};
+
+std::vector<TGuardAction> GuardActions() {
+  return {
+      {"delete", true, [](TFileActionHost& h, const std::string&) { return DeleteCheckedFiles(h, famPassive); }},
+      {"link", true, [](TFileActionHost& h, const std::string&) { return ShortcutCheckedFiles(h, famPassive); }},
+      {"recycle", false, [](TFileActionHost& h, const std::string&) { return RecycleCheckedFiles(h, famPassive); }},
+      {"move", false,
+       [](TFileActionHost& h, const std::string& root) { return MoveCheckedFiles(h, famPassive, root + "dest"); }},
+  };
+}
+
+// Each case lists a set of two in folder c/: row 0 is the checked file c/a, row 1 the member
+// meant to stay. after() spoils that member once the list is made.
+TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
+  const std::string collisionA = WithCrc("first file, its own bytes", 0xC0FFEE00u);
+  const std::string collisionB = WithCrc("other file, other bytes!!", 0xC0FFEE00u);
+  struct TCase {
+    const char* name;
+    bool onlyWhenContentGoes;  // recycle and move keep the content, so they may go on
+    std::function<void()> make;
+    std::function<void()> after;
+  };
+  const std::vector<TCase> cases{
+      {"kept member vanished", false,
+       [&] { host.list.AddSet(testing::Chain({Real("c/a"), Real("c/k")})); },
+       [&] { fs::remove(root + "c/k"); }},
+      {"kept member changed, same size", true,
+       [&] { host.list.AddSet(testing::Chain({Real("c/a"), Real("c/k")})); },
+       [&] { std::ofstream(root + "c/k", std::ios::binary) << "SAME CONTENT"; }},
+      {"kept member is a hard link of the file", false,
+       [&] {
+         const TRec a = Real("c/a");
+         fs::create_hard_link(root + "c/a", root + "c/k");
+         host.list.AddSet(testing::Chain({a, Listed("c/k")}));
+       },
+       [] {}},
+      {"the same path twice", false,
+       [&] { host.list.AddSet(testing::Chain({Real("c/a"), Listed("c/a")})); },
+       [] {}},
+      {"the same file through a folder alias", false,
+       [&] {
+         const TRec a = Real("c/a");
+         fs::create_directory_symlink(root + "c", root + "alias");
+         host.list.AddSet(testing::Chain({a, Listed("alias/a")}));
+       },
+       [] {}},
+      {"CRC32 collision", true,
+       [&] {
+         TRec a = Real("c/a", collisionA);
+         TRec b = Real("c/k", collisionB);
+         a.Crc = b.Crc = 0xC0FFEE00u;
+         a.Flags = b.Flags = fiCrcKnown;
+         host.list.AddSet(testing::Chain({a, b}));
+       },
+       [] {}},
+  };
+  for (const TGuardAction& action : GuardActions()) {
+    for (const TCase& c : cases) {
+      if (c.onlyWhenContentGoes && !action.contentGoes) continue;
+      SCOPED_TRACE(std::string(action.name) + ": " + c.name);
+      host.list.Clear();
+      for (const char* leftover : {"c", "alias", "dest", "Trash"}) fs::remove_all(root + leftover);
+      fs::create_directory(root + "dest");
+      logStart = TTwLog::Instance().Count();
+      c.make();
+      host.list.Check(0);
+      c.after();
+      const std::string before = Slurp(root + "c/a");
+      EXPECT_FALSE(action.run(host, root)) << "a kept file counts as a failure";
+      EXPECT_FALSE(IsLink(root + "c/a"));
+      EXPECT_EQ(Slurp(root + "c/a"), before) << "nothing lost";
+      EXPECT_EQ(Checks(host.list), "x.") << "the entry stays, still checked";
+      EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/a")));
+      EXPECT_TRUE(fs::is_empty(root + "dest"));
+      EXPECT_FALSE(fs::exists(host.trash + "/files/a"));
+    }
+  }
+}
+
+TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
+  for (const TGuardAction& action : GuardActions()) {
+    SCOPED_TRACE(action.name);
+    host.list.Clear();
+    fs::remove_all(root + "c");
+    fs::create_directories(root + "dest");
+    host.list.AddSet(testing::Chain({Real("c/a", std::string(3 << 20, 'q')), Real("c/k", std::string(3 << 20, 'q'))}));
+    host.list.Check(0);
+    EXPECT_TRUE(action.run(host, root));
+    EXPECT_EQ(Names(host.list), "k");
+    EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+  }
+}
+
+// Files handled earlier in a run are gone: of a set checked whole, the last file stays.
+TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
+  for (const TGuardAction& action : GuardActions()) {
+    if (std::string(action.name) == "link") continue;  // a set checked whole has no link target
+    SCOPED_TRACE(action.name);
+    host.list.Clear();
+    fs::remove_all(root + "c");
+    fs::create_directories(root + "dest");
+    logStart = TTwLog::Instance().Count();
+    host.list.AddSet(testing::Chain({Real("c/a"), Real("c/b"), Real("c/z")}));
+    host.list.CheckAll(1);
+    host.ui.QueueBoxAnswer(idYes);  // the whole set: go on
+    host.ui.QueueBoxAnswer(idYes);  // confirmation
+    host.ui.QueueBoxAnswer(idNo);   // closing question
+    const bool ok = action.name == std::string("delete")    ? DeleteCheckedFiles(host, famInteractive)
+                    : action.name == std::string("recycle") ? RecycleCheckedFiles(host, famInteractive)
+                                                            : MoveCheckedFiles(host, famInteractive, root + "dest");
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(Names(host.list), "z");
+    EXPECT_EQ(Slurp(root + "c/z"), "same content");
+    EXPECT_FALSE(fs::exists(root + "c/a") || fs::exists(root + "c/b"));
+    EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/z")));
+  }
 }
 
 // ---------------------------------------------------------------- single entries

@@ -3,13 +3,19 @@
 #include "results/result_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <functional>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "common/scratch_mount.h"
 #include "engine/criteria.h"
+#include "platform/win_error.h"
 #include "messages/messages_fixture.h"
 #include "results/fake_result_view.h"
 #include "results/result_list_helpers.h"
@@ -335,6 +341,153 @@ TEST_F(ResultFileTest, ExportReportsAFailedWriteWithTheEntry) {
   EXPECT_FALSE(ExportResults(host_, std::string("/dev/full"), efBinary));
   ASSERT_EQ(ui_.Boxes().size(), 1u);
   EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgCreateFileFailed), {"/dev/full", 112}));
+}
+
+// On the console the list has no view; the focus stored in a file must still come back
+// and be saved again, and it goes with its entry.
+TEST_F(ResultFileTest, ListWithoutAViewKeepsTheStoredFocus) {
+  FillThreeInTwoSets(list_);
+  list_.Item(0)->Flags |= reSelected;  // the first selected row is not the focused one
+  const std::string first = File("focus.twr");
+  ASSERT_TRUE(ExportResults(host_, first, efBinary));
+  ASSERT_EQ(GetLE(ReadAll(first), 18, 4), 2u);
+
+  TResultList bare;
+  TFakeHost bareHost(bare, ui_);
+  ASSERT_TRUE(ImportResults(bareHost, first));
+  EXPECT_EQ(bare.FocusedRow(), 2);
+  const std::string second = File("again.twr");
+  ASSERT_TRUE(ExportResults(bareHost, second, efBinary));
+  EXPECT_EQ(ReadAll(second), ReadAll(first));
+
+  const TResultEntry* focused = bare.Item(2);
+  bare.MutableItems()[2] = bare.Item(0);
+  bare.MutableItems()[0] = const_cast<TResultEntry*>(focused);
+  EXPECT_EQ(bare.FocusedRow(), 0) << "the focus follows its entry";
+  bare.RemoveAt(0);
+  EXPECT_EQ(bare.FocusedRow(), -1);
+  ASSERT_TRUE(ExportResults(bareHost, second, efBinary));
+  EXPECT_EQ(GetLE(ReadAll(second), 18, 4), 1u) << "without focus the first selected row";
+}
+
+// A result file must name exactly the files it was saved from: names an import would read
+// as other names are refused, and the old file stays.
+TEST_F(ResultFileTest, NamesThatAreNotUtf8AreRefusedInAResultFile) {
+  struct TCase {
+    const char* name;
+    const char* path;
+    const char* shown;  // empty: saved and loaded back unchanged
+  };
+  const TCase cases[] = {
+      {"\xE5\x95\x8A.txt", "/d/", ""},
+      {"\xB0\xA1.txt", "/d/", "/d/\\xB0\\xA1.txt"},
+      {"a.txt", "/\xB0\xA1/", "/\\xB0\\xA1/a.txt"},
+      {"x\xE5\x95", "/d/", "/d/x\\xE5\\x95"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.shown);
+    list_.Clear();
+    ui_.ClearCalls();
+    list_.AddSet(Chain({{c.name, c.path, 10}, {"b.txt", "/e/", 10}}));
+    const std::string target = File("names.twr");
+    WriteAll(target, "older file");
+    const bool saved = ExportResults(host_, target, efBinary);
+    if (*c.shown == '\0') {
+      ASSERT_TRUE(saved);
+      TResultList back;
+      TFakeHost backHost(back, ui_);
+      ASSERT_TRUE(ImportResults(backHost, target));
+      EXPECT_EQ(back.Item(0)->FullName(), std::string(c.path) + c.name);
+      continue;
+    }
+    EXPECT_FALSE(saved);
+    ASSERT_EQ(ui_.Boxes().size(), 1u);
+    EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgResultNameNotUtf8), {target, c.shown}));
+    EXPECT_EQ(ReadAll(target), "older file");
+    // Text is never read back: it carries the bytes as they are.
+    ASSERT_TRUE(ExportResults(host_, File("names.txt"), efText));
+    EXPECT_NE(ReadAll(File("names.txt")).find(std::string(c.name) + "\t" + c.path), std::string::npos);
+  }
+}
+
+// A write that fails or is cut short leaves the file it would replace as it was.
+TEST_F(ResultFileTest, InterruptedExportsLeaveTheOldFile) {
+  struct TCase {
+    const char* name;
+    int format;
+    const char* file;
+  };
+  const TCase formats[] = {{"result file", efBinary, "out.twr"}, {"text", efText, "out.txt"}};
+  const auto fill = [](TResultList& list) {
+    for (int set = 0; set < 1500; ++set) {
+      const std::string name = std::string(80, 'n') + std::to_string(set);
+      list.AddSet(Chain({{name + "a", "/some/folder/", 10}, {name + "b", "/other/folder/", 10}}));
+    }
+  };
+  const auto leftovers = [](const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& item : fs::directory_iterator(folder)) names.push_back(item.path().filename().string());
+    return names;
+  };
+  for (const TCase& c : formats) {
+    SCOPED_TRACE(c.name);
+    list_.Clear();
+    fill(list_);
+
+    {
+      SCOPED_TRACE("full volume");
+      testing::TScratchMount volume("size=64k");
+      if (volume.Ok()) {
+        const std::string target = volume / c.file;
+        WriteAll(target, "the old file");
+        ui_.ClearCalls();
+        EXPECT_FALSE(ExportResults(host_, target, c.format));
+        ASSERT_EQ(ui_.Boxes().size(), 1u);
+        EXPECT_NE(ui_.Boxes()[0].Text.find("112"), std::string::npos) << ui_.Boxes()[0].Text;
+        EXPECT_EQ(ReadAll(target), "the old file");
+        EXPECT_EQ(leftovers(volume.Path()), std::vector<std::string>{c.file}) << "no temporary file left";
+      }
+    }
+    {
+      SCOPED_TRACE("read-only folder");
+      testing::TScratchMount volume("size=64k");
+      if (volume.Ok()) {
+        const std::string target = volume / c.file;
+        WriteAll(target, "the old file");
+        ASSERT_TRUE(volume.MakeReadOnly());
+        ui_.ClearCalls();
+        EXPECT_FALSE(ExportResults(host_, target, c.format));
+        ASSERT_EQ(ui_.Boxes().size(), 1u);
+        EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgCreateFileFailed), {target, ERROR_WRITE_PROTECT}));
+        EXPECT_EQ(ReadAll(target), "the old file");
+      }
+    }
+    {
+      SCOPED_TRACE("killed while writing");
+      const std::string target = File(c.file);
+      WriteAll(target, "the old file");
+      // Past this size a write kills the process with SIGXFSZ, in the middle of the export.
+      const auto exportCutShort = [&] {
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max = 20000;
+        setrlimit(RLIMIT_FSIZE, &limit);
+        ExportResults(host_, target, c.format);
+        std::_Exit(0);
+      };
+      EXPECT_EXIT(exportCutShort(), ::testing::KilledBySignal(SIGXFSZ), "");
+      EXPECT_EQ(ReadAll(target), "the old file");
+    }
+  }
+}
+
+TEST_F(ResultFileTest, ExportThroughASymbolicLinkReplacesTheFileItNames) {
+  FillThreeInTwoSets(list_);
+  WriteAll(dir_ / "real.txt", "old");
+  fs::create_symlink(dir_ / "real.txt", dir_ / "link.txt");
+  ASSERT_TRUE(ExportResults(host_, File("link.txt"), efText));
+  EXPECT_TRUE(fs::is_symlink(dir_ / "link.txt"));
+  const std::string line = ResultTextLine(*list_.Item(0), true);
+  EXPECT_EQ(ReadAll(dir_ / "real.txt").substr(0, line.size()), line);
 }
 
 TEST_F(ResultFileTest, SelectionGoesToTheClipboardAndToATextFile) {

@@ -1,0 +1,85 @@
+#include "platform/copy_check.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/win_error.h"
+
+namespace tw {
+
+namespace {
+
+constexpr size_t kCompareBlock = size_t{1} << 18;
+
+bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Opens the regular file that lstat saw as st; false when it was swapped meanwhile.
+bool OpenSeen(const std::string& path, const struct stat& st, TFileHandle& out, int& err) {
+  TFileHandle file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  if (!file.IsOpen()) {
+    err = errno;
+    return false;
+  }
+  struct stat now {};
+  if (fstat(file.Fd(), &now) != 0) {
+    err = errno;
+    return false;
+  }
+  err = 0;
+  if (!S_ISREG(now.st_mode) || !SameEntry(now, st)) return false;
+  out = std::move(file);
+  return true;
+}
+
+}  // namespace
+
+uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bool withContent) {
+  file_.Close();
+  withContent_ = withContent;
+  // Looked at before anything is opened, so that no device or pipe is ever opened.
+  if (lstat(path.c_str(), &taken_) != 0) return WinErrorFromErrnoForPath(errno, path);
+  if (!MatchesExpect(taken_, expect)) return ERROR_FILE_CHANGED;
+  if (!withContent) return ERROR_SUCCESS;
+  int err = 0;
+  if (OpenSeen(path, taken_, file_, err)) return ERROR_SUCCESS;
+  if (err == 0 || err == ELOOP) return ERROR_FILE_CHANGED;
+  return WinErrorFromErrnoForPath(err, path);
+}
+
+TCopyState TCopyCheck::Compare(const std::string& kept) {
+  struct stat st {};
+  if (lstat(kept.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TCopyState::Missing;
+  if (SameEntry(st, taken_)) return TCopyState::SameEntry;
+  if (!withContent_) return TCopyState::Same;
+  if (!file_.IsOpen()) return TCopyState::Differs;
+  if (st.st_size != taken_.st_size) return TCopyState::Differs;
+  TFileHandle other;
+  int err = 0;
+  if (!OpenSeen(kept, st, other, err)) return err == ENOENT ? TCopyState::Missing : TCopyState::Differs;
+  return SameBytes(other) ? TCopyState::Same : TCopyState::Differs;
+}
+
+bool TCopyCheck::SameBytes(const TFileHandle& kept) {
+  const uint64_t size = static_cast<uint64_t>(taken_.st_size);
+  const size_t block = static_cast<size_t>(std::min<uint64_t>(size, kCompareBlock));
+  if (mine_.size() < block) {
+    mine_.resize(block);
+    theirs_.resize(block);
+  }
+  for (uint64_t offset = 0; offset < size;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - offset, block));
+    size_t gotMine = 0;
+    size_t gotTheirs = 0;
+    // A read error or a file that shrank meanwhile proves nothing: it counts as different.
+    if (ReadAt(file_, mine_.data(), want, offset, gotMine) != ERROR_SUCCESS || gotMine != want) return false;
+    if (ReadAt(kept, theirs_.data(), want, offset, gotTheirs) != ERROR_SUCCESS || gotTheirs != want) return false;
+    if (std::memcmp(mine_.data(), theirs_.data(), want) != 0) return false;
+    offset += want;
+  }
+  return true;
+}
+
+}  // namespace tw

@@ -1,0 +1,47 @@
+#pragma once
+// Making sure a duplicate that is about to go is not the last copy of its content. The copy
+// that stays must be another directory entry (another device and inode: neither the same
+// path spelt twice, nor a folder alias, nor a hard link of the same file) and, where the
+// content goes away with the file, hold the same bytes: equal size and CRC32 can still
+// hide two different files.
+#include <sys/stat.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/file_io.h"
+#include "platform/file_ops.h"
+
+namespace tw {
+
+// What the copy that is meant to stay turned out to be.
+enum class TCopyState {
+  Same,       // another entry (with the same bytes, when they were compared)
+  Missing,    // gone, or no longer a regular file
+  SameEntry,  // the very file that is to go, under another name
+  Differs,    // another size or other bytes, or it could not be read
+};
+
+class TCopyCheck {
+ public:
+  // Takes the file that is to go. It must still match expect (nullptr: any regular file);
+  // ERROR_FILE_CHANGED when it does not, another Windows error when it cannot be looked at.
+  // withContent opens it for the byte comparison.
+  uint32_t Take(const std::string& path, const TFileExpect* expect, bool withContent);
+  // What kept is to the file taken last. Bytes are compared when the file was taken
+  // withContent.
+  TCopyState Compare(const std::string& kept);
+
+ private:
+  bool SameBytes(const TFileHandle& kept);
+
+  TFileHandle file_;
+  struct stat taken_ {};
+  bool withContent_ = false;
+  // Kept from file to file: a run compares thousands of files.
+  std::vector<char> mine_;
+  std::vector<char> theirs_;
+};
+
+}  // namespace tw
