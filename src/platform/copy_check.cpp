@@ -62,6 +62,21 @@ TCopyState TCopyCheck::Compare(const std::string& kept) {
   return SameBytes(other) ? TCopyState::Same : TCopyState::Differs;
 }
 
+bool TCopyCheck::ReadTaken(const std::function<void(const char*, size_t)>& sink) {
+  if (!file_.IsOpen()) return false;
+  const uint64_t size = static_cast<uint64_t>(taken_.st_size);
+  const size_t block = static_cast<size_t>(std::min<uint64_t>(size, kCompareBlock));
+  if (mine_.size() < block) mine_.resize(block);
+  for (uint64_t offset = 0; offset < size;) {
+    const size_t want = static_cast<size_t>(std::min<uint64_t>(size - offset, block));
+    size_t got = 0;
+    if (ReadAt(file_, mine_.data(), want, offset, got) != ERROR_SUCCESS || got != want) return false;
+    sink(mine_.data(), want);
+    offset += want;
+  }
+  return true;
+}
+
 bool TCopyCheck::SameBytes(const TFileHandle& kept) {
   const uint64_t size = static_cast<uint64_t>(taken_.st_size);
   const size_t block = static_cast<size_t>(std::min<uint64_t>(size, kCompareBlock));

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,9 @@ class TCopyCheck {
   // What kept is to the file taken last. Bytes are compared when the file was taken
   // withContent.
   TCopyState Compare(const std::string& kept);
+  // Hands every byte of the file taken last (taken withContent) to sink, block by block;
+  // false when it could not be read whole.
+  bool ReadTaken(const std::function<void(const char*, size_t)>& sink);
 
  private:
   bool SameBytes(const TFileHandle& kept);

@@ -1,10 +1,14 @@
 #include "results/file_actions.h"
 
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <unordered_set>
 #include <vector>
 
+#include "engine/crc32.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
@@ -261,8 +265,10 @@ constexpr uint32_t kKeptByGuard = 0xFFFFFFFFu;
 // saw, and a member of its set that stays must still be on disk as another directory entry;
 // where the content goes with the file (delete, link), that member must hold the same bytes.
 // A member checked for this run but not handled yet is still on disk and counts; once it is
-// handled it no longer does, so of a set checked whole the last file stays. Entries of
-// catalogues and archives are no copies on disk and never count.
+// handled it no longer does, so of a set checked whole the last file stays. An entry of a
+// catalogue or archive cannot be opened: it counts where the content stays anyway (recycle,
+// move), and where it goes only when the CRC32 it recorded matches the file's bytes now,
+// which is the whole point of scanning against the catalogue of an offline disc.
 class TLastCopyGuard {
  public:
   TLastCopyGuard(TActionRun& run, bool contentGoes) : run_(run), contentGoes_(contentGoes) {}
@@ -271,11 +277,15 @@ class TLastCopyGuard {
   uint32_t Admit(const TResultEntry& entry) {
     const std::string fullName = entry.FullName();
     if (!Take(entry, fullName)) return kKeptByGuard;
-    // Members that are not checked stay for sure, so they are asked first.
+    // Members that are not checked stay for sure, so they are asked first; files on disk
+    // before recorded entries, because their bytes prove more than a recorded CRC32.
     for (const bool checked : {false, true}) {
-      for (const TResultEntry* member = run_.List().SetHead(entry.SetIndex); member != nullptr;
-           member = member->NextInSet) {
-        if (member->Has(reChecked) == checked && Stays(*member, entry) && IsCopy(*member)) return ERROR_SUCCESS;
+      for (const bool recorded : {false, true}) {
+        for (const TResultEntry* member = run_.List().SetHead(entry.SetIndex); member != nullptr;
+             member = member->NextInSet) {
+          if (member->Has(reChecked) != checked || member->Has(reVirtual) != recorded) continue;
+          if (Stays(*member, entry) && IsCopy(*member, entry)) return ERROR_SUCCESS;
+        }
       }
     }
     run_.KeptAsLastCopy(fullName);
@@ -286,7 +296,7 @@ class TLastCopyGuard {
   uint32_t AdmitWithTarget(const TResultEntry& entry, const TResultEntry& target) {
     const std::string fullName = entry.FullName();
     if (!Take(entry, fullName)) return kKeptByGuard;
-    if (!target.Has(reVirtual) && IsCopy(target)) return ERROR_SUCCESS;
+    if (IsCopy(target, entry)) return ERROR_SUCCESS;
     run_.KeptAsLastCopy(fullName);
     return kKeptByGuard;
   }
@@ -295,18 +305,44 @@ class TLastCopyGuard {
   bool Take(const TResultEntry& entry, const std::string& fullName) {
     const TFileExpect expect = ExpectOf(entry);
     const uint32_t code = check_.Take(fullName, &expect, contentGoes_);
+    takenCrc_.reset();
     if (code == ERROR_SUCCESS) return true;
     run_.Fail(fullName, code);
     return false;
   }
   bool Stays(const TResultEntry& member, const TResultEntry& entry) const {
-    return &member != &entry && !member.Has(reVirtual) && !run_.WasHandled(member);
+    return &member != &entry && !run_.WasHandled(member);
   }
-  bool IsCopy(const TResultEntry& member) { return check_.Compare(member.FullName()) == TCopyState::Same; }
+  bool IsCopy(const TResultEntry& member, const TResultEntry& entry) {
+    if (member.Has(reVirtual)) return IsRecordedCopy(member, entry);
+    return check_.Compare(member.FullName()) == TCopyState::Same;
+  }
+  bool IsRecordedCopy(const TResultEntry& member, const TResultEntry& entry) {
+    if (!contentGoes_) return true;
+    if (!member.Has(reCrcKnown) || member.Size != entry.Size) return false;
+    if (member.Has(reInZip) && !ArchiveStillThere(member)) return false;
+    if (!takenCrc_) takenCrc_ = CrcOfTaken();
+    return takenCrc_->has_value() && **takenCrc_ == member.Crc;
+  }
+  std::optional<uint32_t> CrcOfTaken() {
+    uint32_t reg = kCrc32Preset;
+    const bool read = check_.ReadTaken([&reg](const char* data, size_t size) { reg = Crc32Update(reg, data, size); });
+    if (!read) return std::nullopt;
+    return ~reg;
+  }
+  static bool ArchiveStillThere(const TResultEntry& member) {
+    const std::string& path = member.Path.str();
+    const size_t mark = path.rfind('>');
+    if (mark == std::string::npos) return false;
+    struct stat st {};
+    return lstat(path.substr(0, mark).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  }
 
   TActionRun& run_;
   bool contentGoes_;
   TCopyCheck check_;
+  // The CRC32 of the file taken last, worked out once however many recorded members ask.
+  std::optional<std::optional<uint32_t>> takenCrc_;
 };
 
 // ---------------------------------------------------------------------------------------

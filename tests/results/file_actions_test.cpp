@@ -613,7 +613,7 @@ TEST_F(FileActionsTest, ArchiveTargetsAreAskedAboutOncePerRun) {
   EXPECT_EQ(call.Labels, (std::vector<std::string>{Str(lblLinkToArchive1), Str(lblLinkToArchive2), Str(lblCancel)}));
   EXPECT_EQ(call.DefaultIndex, 1);
   EXPECT_LT(call.Seconds, 0);
-  // Whether the archive holds the same bytes cannot be seen on disk, so both stay.
+  // With no CRC32 recorded for the archived file nothing proves it holds the same bytes.
   EXPECT_FALSE(linked) << "the files were kept";
   for (const char* name : {"one", "two"}) {
     EXPECT_FALSE(IsLink(root + name)) << name;
@@ -780,6 +780,74 @@ TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
     EXPECT_TRUE(action.run(host, root));
     EXPECT_EQ(Names(host.list), "k");
     EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+  }
+}
+
+// A catalogue of an offline disc is scanned against precisely so that the copies on the
+// disc can go from the hard disk; the recorded CRC32 is the only proof there is, so it must
+// match the bytes of the file now wherever the content goes with the file.
+TEST_F(FileActionsTest, RecordedEntriesCountAsCopiesOnlyWhereTheyCanBeTrusted) {
+  const std::string content = "holiday photo bytes";
+  const uint32_t crc = Crc32(content.data(), content.size());
+  struct TCase {
+    const char* name;
+    uint8_t flags;
+    uint32_t crc;
+    bool deleteGoesOn;  // recycle and move keep the content and always go on
+  };
+  const std::vector<TCase> cases{
+      {"recorded CRC32 matches", fiVirtual | fiCrcKnown, crc, true},
+      {"recorded CRC32 differs", fiVirtual | fiCrcKnown, crc ^ 1u, false},
+      {"no CRC32 recorded", fiVirtual, crc, false},
+  };
+  for (const TGuardAction& action : GuardActions()) {
+    if (std::string(action.name) == "link") continue;  // a catalogue entry is no link target
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(action.name) + ": " + c.name);
+      host.list.Clear();
+      for (const char* leftover : {"c", "dest", "Trash"}) fs::remove_all(root + leftover);
+      fs::create_directory(root + "dest");
+      logStart = TTwLog::Instance().Count();
+      TRec recorded{"a", "disc.twc>/c/", content.size(), c.flags, c.crc};
+      host.list.AddSet(testing::Chain({Real("c/a", content), recorded}));
+      host.list.Check(0);
+      const bool goesOn = c.deleteGoesOn || !action.contentGoes;
+      EXPECT_EQ(action.run(host, root), goesOn);
+      EXPECT_EQ(fs::exists(root + "c/a"), !goesOn);
+      EXPECT_EQ(Logged(LogText(logLastCopyKept, root + "c/a")), !goesOn);
+    }
+  }
+}
+
+TEST_F(FileActionsTest, ALinkToAnArchiveNeedsTheArchiveAndTheRecordedCrc) {
+  const std::string content = "zipped bytes";
+  const uint32_t crc = Crc32(content.data(), content.size());
+  struct TCase {
+    const char* name;
+    uint32_t crc;
+    bool archiveThere;
+    bool linked;
+  };
+  const std::vector<TCase> cases{
+      {"archive there, CRC32 matches", crc, true, true},
+      {"archive there, CRC32 differs", crc ^ 1u, true, false},
+      {"archive gone", crc, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    host.list.Clear();
+    fs::remove_all(root + "c");
+    fs::remove(root + "photos.zip");
+    if (c.archiveThere) Real("photos.zip", "zip bytes");
+    TRec inZip{"p.jpg", root + "photos.zip>/2004/", content.size(), fiVirtual | fiInZip | fiCrcKnown, c.crc};
+    host.list.AddSet(testing::Chain({Real("c/a", content), inZip}));
+    host.list.Check(0);
+    host.ui.QueueCountdownIndex(0);  // link to the archive
+    EXPECT_EQ(ShortcutCheckedFiles(host, famInteractive), c.linked);
+    EXPECT_EQ(IsLink(root + "c/a"), c.linked);
+    if (!c.linked) {
+      EXPECT_EQ(Slurp(root + "c/a"), content);
+    }
   }
 }
 
