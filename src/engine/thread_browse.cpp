@@ -68,11 +68,13 @@ class TThreadBrowse::TFolderWalk {
     }
     if (parent == nullptr) {
       // A listed folder is never tested by the filter, but kernel file systems are never walked.
-      if (const uint32_t code = folder.GetDevice(device)) {
+      uint64_t inode = 0;
+      if (const uint32_t code = folder.GetIdentity(device, inode)) {
         browse_.LogBrowseError(code, path_);
         return;
       }
       if (folder.IsPseudoFileSystem()) return;
+      if (!browse_.ClaimFolder({device, inode}, path_)) return;
     }
     // A folder of a walk without subfolders cannot pass: no need to look at it.
     folder.SkipFolders((browse_.settings_.AttribFilter.ExcludeMask & faDirectory) != 0);
@@ -115,7 +117,8 @@ class TThreadBrowse::TFolderWalk {
     const size_t length = path_.size();
     path_.append(entry.Name).push_back('/');
     // Kernel file systems are mounted, so only a change of device can lead into one.
-    if (entry.Device == device || !IsPseudoFileSystem(path_)) {
+    if ((entry.Device == device || !IsPseudoFileSystem(path_)) &&
+        browse_.ClaimFolder({entry.Device, entry.Inode}, path_)) {
       TFolderWalk(browse_, path_).Walk(&folder, entry.Name, entry.Device);
     }
     path_.resize(length);
@@ -133,6 +136,14 @@ class TThreadBrowse::TFolderWalk {
     if (!settings.AttribFilter.Passes(entry.Attr)) return;
     if (!settings.SizeFilter.Passes(entry.Size)) return;
     if (!settings.NameFilter.Passes(entry.Name)) return;
+    if (!regular) {
+      // A pipe, socket or device has no content to compare: it could only ever be grouped
+      // as an empty file, and reading it could block.
+      std::string path = path_;
+      path.append(entry.Name);
+      LogMsgFmt(logNotARegularFile, {path}, 0);
+      return;
+    }
     TFileInfosPtr record = NewFileInfos();
     record->Name.assign(entry.Name);
     record->Path = path_;
@@ -197,6 +208,7 @@ void TThreadBrowse::Prepare() {
 void TThreadBrowse::WalkList(TDirectories& list, bool library) {
   currentList_ = &list;
   currentIsLibrary_ = library;
+  CollectExclusionIdentities(list);
   for (const TDir& entry : list.ScanEntries()) {
     if (CheckStop()) return;
     WalkEntry(entry);
@@ -204,6 +216,26 @@ void TThreadBrowse::WalkList(TDirectories& list, bool library) {
     if (CancelRequested()) return;
     status_.Advance(1);
   }
+}
+
+void TThreadBrowse::CollectExclusionIdentities(const TDirectories& list) {
+  excludedIdentities_.clear();
+  for (const TDir& exclusion : list.Exclusions()) {
+    TIdentity identity;
+    // An exclusion that does not exist (any more) cannot stand for a folder met in the walk.
+    if (GetPathIdentity(exclusion.Path, identity.first, identity.second) == 0) excludedIdentities_.insert(identity);
+  }
+}
+
+bool TThreadBrowse::ClaimFolder(const TIdentity& identity, const std::string& path) {
+  // An excluded folder is not taken: the other list may still walk it.
+  const TDirectories& list = *currentList_;
+  if (!list.Exclusions().empty() && list.IsExcluded(path)) return false;
+  if (excludedIdentities_.contains(identity)) return false;
+  const auto [walked, added] = walked_.try_emplace(identity, path);
+  if (added) return true;
+  LogMsgFmt(logFolderAlreadyScanned, {path, walked->second}, 0);
+  return false;
 }
 
 void TThreadBrowse::WalkEntry(const TDir& entry) {

@@ -112,6 +112,8 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgParseMissingParam), 0x10, 0, 2, 0, "有个命令参数丢失 \"%s\".\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgParseError), 0x10, 0, 2, 0, "命令行 \"%s\" 不能正常解析;\r\n可能其中有参数不合法.\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgScriptExecutionFailed), 0x10, 0, 0, 0, "脚本命令 \"%s\" 执行失败.\r\n解析和执行脚本/命令行中止."},
+    {TW_KEY(logFolderAlreadyScanned), 0x30, 0, 1, 2, "文件夹 \"%s\" 与已经扫描的 \"%s\" 是同一个文件夹 (没有再次扫描)"},  // own text
+    {TW_KEY(logNotARegularFile), 0x30, 0, 1, 2, "\"%s\" 不是普通文件 (管道, 套接字或者设备), 不能打开 (文件没有被扫描)"},  // own text
 }};
 
 #undef TW_KEY
