@@ -136,9 +136,10 @@ class TThreadBrowse::TFolderWalk {
     if (!settings.AttribFilter.Passes(entry.Attr)) return;
     if (!settings.SizeFilter.Passes(entry.Size)) return;
     if (!settings.NameFilter.Passes(entry.Name)) return;
-    if (!regular) {
+    if (!regular && settings.CriteriaSelected) {
       // A pipe, socket or device has no content to compare: it could only ever be grouped
-      // as an empty file, and reading it could block.
+      // as an empty file, and reading it could block. A plain listing (no criteria) still
+      // shows it, alone in its set.
       std::string path = path_;
       path.append(entry.Name);
       LogMsgFmt(logNotARegularFile, {path}, 0);
