@@ -74,7 +74,9 @@ class TThreadBrowse::TFolderWalk {
         return;
       }
       if (folder.IsPseudoFileSystem()) return;
-      if (!browse_.ClaimFolder({device, inode}, path_)) return;
+      const TClaim claim = browse_.ClaimFolder({device, inode}, path_);
+      if (claim == TClaim::Skip) return;
+      foldersOnly_ = claim == TClaim::FoldersOnly;
     }
     // A folder of a walk without subfolders cannot pass: no need to look at it.
     folder.SkipFolders((browse_.settings_.AttribFilter.ExcludeMask & faDirectory) != 0);
@@ -104,7 +106,7 @@ class TThreadBrowse::TFolderWalk {
       } else if ((entry.Attr & faDirectory) != 0) {
         EnterSubfolder(folder, entry, device);
         if (browse_.cancelled_) return;
-      } else {
+      } else if (!foldersOnly_) {
         TakeFile(entry);
       }
     }
@@ -117,9 +119,13 @@ class TThreadBrowse::TFolderWalk {
     const size_t length = path_.size();
     path_.append(entry.Name).push_back('/');
     // Kernel file systems are mounted, so only a change of device can lead into one.
-    if ((entry.Device == device || !IsPseudoFileSystem(path_)) &&
-        browse_.ClaimFolder({entry.Device, entry.Inode}, path_)) {
-      TFolderWalk(browse_, path_).Walk(&folder, entry.Name, entry.Device);
+    if (entry.Device == device || !IsPseudoFileSystem(path_)) {
+      const TClaim claim = browse_.ClaimFolder({entry.Device, entry.Inode}, path_);
+      if (claim != TClaim::Skip) {
+        TFolderWalk walk(browse_, path_);
+        walk.foldersOnly_ = claim == TClaim::FoldersOnly;
+        walk.Walk(&folder, entry.Name, entry.Device);
+      }
     }
     path_.resize(length);
   }
@@ -163,6 +169,8 @@ class TThreadBrowse::TFolderWalk {
 
   TThreadBrowse& browse_;
   std::string& path_;
+  // Its files were taken by an earlier walk without subfolders; now only those are wanted.
+  bool foldersOnly_ = false;
 };
 
 TThreadBrowse::TThreadBrowse(TBrowseSettings settings, std::shared_ptr<TJobQueue> queue,
@@ -228,15 +236,20 @@ void TThreadBrowse::CollectExclusionIdentities(const TDirectories& list) {
   }
 }
 
-bool TThreadBrowse::ClaimFolder(const TIdentity& identity, const std::string& path) {
+TThreadBrowse::TClaim TThreadBrowse::ClaimFolder(const TIdentity& identity, const std::string& path) {
   // An excluded folder is not taken: the other list may still walk it.
   const TDirectories& list = *currentList_;
-  if (!list.Exclusions().empty() && list.IsExcluded(path)) return false;
-  if (excludedIdentities_.contains(identity)) return false;
-  const auto [walked, added] = walked_.try_emplace(identity, path);
-  if (added) return true;
-  LogMsgFmt(logFolderAlreadyScanned, {path, walked->second}, 0);
-  return false;
+  if (!list.Exclusions().empty() && list.IsExcluded(path)) return TClaim::Skip;
+  if (excludedIdentities_.contains(identity)) return TClaim::Skip;
+  const bool withSubfolders = (settings_.AttribFilter.ExcludeMask & faDirectory) == 0;
+  const auto [walked, added] = walked_.try_emplace(identity, TWalked{path, withSubfolders});
+  if (added) return TClaim::Walk;
+  if (withSubfolders && !walked->second.WithSubfolders) {
+    walked->second.WithSubfolders = true;
+    return TClaim::FoldersOnly;
+  }
+  LogMsgFmt(logFolderAlreadyScanned, {path, walked->second.Path}, 0);
+  return TClaim::Skip;
 }
 
 void TThreadBrowse::WalkEntry(const TDir& entry) {

@@ -76,10 +76,16 @@ class TThreadBrowse : public TSuspdSafeThread {
   class TFolderWalk;
   // Device and inode: what a folder is, whatever path leads to it.
   using TIdentity = std::pair<uint64_t, uint64_t>;
+  struct TWalked {
+    std::string Path;     // the path that first led there
+    bool WithSubfolders;  // its subfolders were taken too
+  };
+  enum class TClaim { Skip, Walk, FoldersOnly };
 
-  // Whether the folder at path, being identity, may be walked now: not one of the current
-  // list's exclusions and not walked before in this scan. Remembers it as walked.
-  bool ClaimFolder(const TIdentity& identity, const std::string& path);
+  // Whether and how the folder at path, being identity, is walked now: not at all when it
+  // is one of the current list's exclusions or was walked before in this scan (logged);
+  // only for its subfolders when an earlier walk took its files alone. Remembers it.
+  TClaim ClaimFolder(const TIdentity& identity, const std::string& path);
   void CollectExclusionIdentities(const TDirectories& list);
   void Prepare();
   void WalkList(TDirectories& list, bool library);
@@ -100,7 +106,7 @@ class TThreadBrowse : public TSuspdSafeThread {
   TDirectories* currentList_ = nullptr;
   // Every folder walked in this scan, with the path it was first reached by: an alias, a
   // bind mount or the other list leading to it again must not list its files twice.
-  std::map<TIdentity, std::string> walked_;
+  std::map<TIdentity, TWalked> walked_;
   // The current list's exclusions as far as they exist, so an alias of one is excluded too.
   std::set<TIdentity> excludedIdentities_;
   bool currentIsLibrary_ = false;

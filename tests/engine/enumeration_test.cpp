@@ -198,6 +198,11 @@ TEST_F(EnumerationTest, AFolderReachedAgainByAnotherPathIsLoggedAndSkipped) {
        {real + "a.txt", real + "sub/b.txt"}, real},
       {"exclusion through the alias", {{false, dsRecursive, real}, {false, dsExclude, alias + "sub"}},
        {real + "a.txt"}, ""},
+      // A folder read without its subfolders, reached again with them: only they are added.
+      {"simple first, then recursive through the alias", {{false, dsSimple, real}, {false, dsRecursive, alias}},
+       {real + "a.txt", alias + "sub/b.txt"}, ""},
+      {"recursive first, then simple through the alias", {{false, dsRecursive, real}, {false, dsSimple, alias}},
+       {real + "a.txt", real + "sub/b.txt"}, alias},
       // Excluded in one list only: the other list still reads it.
       {"excluded in the other list", {{false, dsRecursive, real}, {false, dsExclude, real + "sub"},
                                       {true, dsSimple, real + "sub"}},
