@@ -224,6 +224,24 @@ TEST_F(TwinsiftAliasTableTest, NoEntryTwiceInASetAndNoLoneFileLost) {
   }
 }
 
+// Two hard links are two directory entries of one file: listed as a set, and removing one
+// leaves the content under the other name.
+TEST_F(TwinsiftAliasTest, HardLinksAreTwoEntriesAndDeletingOneKeepsTheContent) {
+  WriteAll(dir_ / "t/first.bin", "linked content");
+  fs::create_hard_link(dir_ / "t/first.bin", dir_ / "t/second.bin");
+  ASSERT_EQ(Run({"-execmode", "p", "-addfolder", P("t"), "-setcompare", "s", "c", "-run", "-exportresults", "t",
+                 P("sets.txt"), "-checkfirst", "-deletechecked", "p"}),
+            0)
+      << out_ << err_;
+  const auto sets = ExportedSets(ReadAll(dir_ / "sets.txt"));
+  ASSERT_EQ(sets.size(), 1u);
+  EXPECT_EQ(sets[0].size(), 2u);
+  const bool first = fs::exists(dir_ / "t/first.bin");
+  const bool second = fs::exists(dir_ / "t/second.bin");
+  ASSERT_NE(first, second);
+  EXPECT_EQ(ReadAll(dir_ / (first ? "t/first.bin" : "t/second.bin")), "linked content");
+}
+
 TEST_F(TwinsiftAliasTest, RelativeFoldersAreTakenFromTheWorkingFolder) {
   WriteAll(dir_ / "photos/a.jpg", "same picture");
   WriteAll(dir_ / "photos/b.jpg", "same picture");
