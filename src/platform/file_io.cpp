@@ -107,7 +107,11 @@ namespace {
 uint32_t OpenRegularAt(int dirFd, const std::string& name, const std::string& path, TFileHandle& out) {
   struct stat st {};
   // Looked at before opening, so that no device is ever opened.
-  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return WinErrorFromErrnoForPath(errno, path);
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Opened from its folder, the folder is known to be there.
+    if (dirFd != AT_FDCWD && errno == ENOENT) return ERROR_FILE_NOT_FOUND;
+    return WinErrorFromErrnoForPath(errno, path);
+  }
   if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
   TFileHandle file(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) {
@@ -140,7 +144,7 @@ uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out) {
     pos = end + 1;
     if (part.empty() || part == ".") continue;
     TFileHandle next(openat(current.Fd(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
-    if (!next.IsOpen()) return WinErrorFromErrnoForPath(errno, folder);
+    if (!next.IsOpen()) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno);
     current = std::move(next);
   }
   out = std::move(current);
