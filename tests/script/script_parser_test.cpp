@@ -157,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"-importresults -importresults \"/r.twr\"", true, "importresults - | importresults /r.twr"},
         TParseCase{"-exportresults t \"/o.txt\"", true, "exportresults 1 /o.txt"},
         TParseCase{"-exportresults b", false, "", msgParseMissingParam, "exportresults b"},
-        TParseCase{"-createcatfile c d f relative=\"/base\" \"/out.twc\"", true, "createcatfile 232 /base /out.twc"},
+        TParseCase{"-createcatfile c d f relative=\"//base/./x/..\" \"/out.twc\"", true, "createcatfile 232 /base/ /out.twc"},
         TParseCase{"-createcatfile l \"/out.twc\"", true, "createcatfile 000  /out.twc"},
         TParseCase{"-createcatfile r \"/out.twc\"", false, "", msgParseMissingParam, "createcatfile r \"/out.twc\""},
         TParseCase{"-createcatfile r=\"\" \"/out.twc\"", false, "", msgParseMissingParam, "createcatfile r=\"\" \"/out.twc\""},
