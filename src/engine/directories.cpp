@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/path_names.h"
+
 namespace tw {
 
 bool IsValidDirState(int state) { return state >= dsSimple && state <= dsArchiveIgnore; }
@@ -18,13 +20,13 @@ bool TDirectories::Add(int state, std::string_view path) {
   switch (static_cast<TDirState>(state)) {
     case dsSimple:
     case dsRecursive:
-      scanEntries_.push_back({static_cast<TDirState>(state), FolderWithSlash(path)});
+      scanEntries_.push_back({static_cast<TDirState>(state), NormaliseFolderPath(path, WorkingFolder())});
       return true;
     case dsArchive:
-      scanEntries_.push_back({dsArchive, std::string(path)});
+      scanEntries_.push_back({dsArchive, AbsolutePath(path)});
       return true;
     case dsExclude:
-      exclusions_.insert(exclusions_.begin(), TDir{dsExclude, FolderWithSlash(path)});
+      exclusions_.insert(exclusions_.begin(), TDir{dsExclude, NormaliseFolderPath(path, WorkingFolder())});
       return true;
     case dsIgnore:
     case dsArchiveIgnore:

@@ -31,7 +31,8 @@ std::string FolderWithSlash(std::string_view path);
 class TDirectories {
  public:
   // Sorts an entry into the scan entries (simple, recursive, archive) or the exclusions;
-  // inactive entries are left out. False, adding nothing, for an empty path or an unknown state.
+  // inactive entries are left out. Paths are made absolute and normalised, so that the
+  // exclusions compare as the walk builds its paths. False, adding nothing, for an empty path or an unknown state.
   bool Add(int state, std::string_view path);
 
   // In list order.

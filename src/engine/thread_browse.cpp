@@ -68,11 +68,15 @@ class TThreadBrowse::TFolderWalk {
     }
     if (parent == nullptr) {
       // A listed folder is never tested by the filter, but kernel file systems are never walked.
-      if (const uint32_t code = folder.GetDevice(device)) {
+      uint64_t inode = 0;
+      if (const uint32_t code = folder.GetIdentity(device, inode)) {
         browse_.LogBrowseError(code, path_);
         return;
       }
       if (folder.IsPseudoFileSystem()) return;
+      const TClaim claim = browse_.ClaimFolder({device, inode}, path_);
+      if (claim == TClaim::Skip) return;
+      foldersOnly_ = claim == TClaim::FoldersOnly;
     }
     // A folder of a walk without subfolders cannot pass: no need to look at it.
     folder.SkipFolders((browse_.settings_.AttribFilter.ExcludeMask & faDirectory) != 0);
@@ -102,7 +106,7 @@ class TThreadBrowse::TFolderWalk {
       } else if ((entry.Attr & faDirectory) != 0) {
         EnterSubfolder(folder, entry, device);
         if (browse_.cancelled_) return;
-      } else {
+      } else if (!foldersOnly_) {
         TakeFile(entry);
       }
     }
@@ -116,7 +120,12 @@ class TThreadBrowse::TFolderWalk {
     path_.append(entry.Name).push_back('/');
     // Kernel file systems are mounted, so only a change of device can lead into one.
     if (entry.Device == device || !IsPseudoFileSystem(path_)) {
-      TFolderWalk(browse_, path_).Walk(&folder, entry.Name, entry.Device);
+      const TClaim claim = browse_.ClaimFolder({entry.Device, entry.Inode}, path_);
+      if (claim != TClaim::Skip) {
+        TFolderWalk walk(browse_, path_);
+        walk.foldersOnly_ = claim == TClaim::FoldersOnly;
+        walk.Walk(&folder, entry.Name, entry.Device);
+      }
     }
     path_.resize(length);
   }
@@ -133,6 +142,15 @@ class TThreadBrowse::TFolderWalk {
     if (!settings.AttribFilter.Passes(entry.Attr)) return;
     if (!settings.SizeFilter.Passes(entry.Size)) return;
     if (!settings.NameFilter.Passes(entry.Name)) return;
+    if (!regular && settings.CriteriaSelected) {
+      // A pipe, socket or device has no content to compare: it could only ever be grouped
+      // as an empty file, and reading it could block. A plain listing (no criteria) still
+      // shows it, alone in its set.
+      std::string path = path_;
+      path.append(entry.Name);
+      LogMsgFmt(logNotARegularFile, {path}, 0);
+      return;
+    }
     TFileInfosPtr record = NewFileInfos();
     record->Name.assign(entry.Name);
     record->Path = path_;
@@ -151,6 +169,8 @@ class TThreadBrowse::TFolderWalk {
 
   TThreadBrowse& browse_;
   std::string& path_;
+  // Its files were taken by an earlier walk without subfolders; now only those are wanted.
+  bool foldersOnly_ = false;
 };
 
 TThreadBrowse::TThreadBrowse(TBrowseSettings settings, std::shared_ptr<TJobQueue> queue,
@@ -197,6 +217,7 @@ void TThreadBrowse::Prepare() {
 void TThreadBrowse::WalkList(TDirectories& list, bool library) {
   currentList_ = &list;
   currentIsLibrary_ = library;
+  CollectExclusionIdentities(list);
   for (const TDir& entry : list.ScanEntries()) {
     if (CheckStop()) return;
     WalkEntry(entry);
@@ -204,6 +225,31 @@ void TThreadBrowse::WalkList(TDirectories& list, bool library) {
     if (CancelRequested()) return;
     status_.Advance(1);
   }
+}
+
+void TThreadBrowse::CollectExclusionIdentities(const TDirectories& list) {
+  excludedIdentities_.clear();
+  for (const TDir& exclusion : list.Exclusions()) {
+    TIdentity identity;
+    // An exclusion that does not exist (any more) cannot stand for a folder met in the walk.
+    if (GetPathIdentity(exclusion.Path, identity.first, identity.second) == 0) excludedIdentities_.insert(identity);
+  }
+}
+
+TThreadBrowse::TClaim TThreadBrowse::ClaimFolder(const TIdentity& identity, const std::string& path) {
+  // An excluded folder is not taken: the other list may still walk it.
+  const TDirectories& list = *currentList_;
+  if (!list.Exclusions().empty() && list.IsExcluded(path)) return TClaim::Skip;
+  if (excludedIdentities_.contains(identity)) return TClaim::Skip;
+  const bool withSubfolders = (settings_.AttribFilter.ExcludeMask & faDirectory) == 0;
+  const auto [walked, added] = walked_.try_emplace(identity, TWalked{path, withSubfolders});
+  if (added) return TClaim::Walk;
+  if (withSubfolders && !walked->second.WithSubfolders) {
+    walked->second.WithSubfolders = true;
+    return TClaim::FoldersOnly;
+  }
+  LogMsgFmt(logFolderAlreadyScanned, {path, walked->second.Path}, 0);
+  return TClaim::Skip;
 }
 
 void TThreadBrowse::WalkEntry(const TDir& entry) {

@@ -4,9 +4,12 @@
 // marker, also when the walk was cancelled or crashed, so the grouping never waits forever.
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "engine/directories.h"
 #include "engine/file_infos.h"
@@ -71,7 +74,19 @@ class TThreadBrowse : public TSuspdSafeThread {
 
  private:
   class TFolderWalk;
+  // Device and inode: what a folder is, whatever path leads to it.
+  using TIdentity = std::pair<uint64_t, uint64_t>;
+  struct TWalked {
+    std::string Path;     // the path that first led there
+    bool WithSubfolders;  // its subfolders were taken too
+  };
+  enum class TClaim { Skip, Walk, FoldersOnly };
 
+  // Whether and how the folder at path, being identity, is walked now: not at all when it
+  // is one of the current list's exclusions or was walked before in this scan (logged);
+  // only for its subfolders when an earlier walk took its files alone. Remembers it.
+  TClaim ClaimFolder(const TIdentity& identity, const std::string& path);
+  void CollectExclusionIdentities(const TDirectories& list);
   void Prepare();
   void WalkList(TDirectories& list, bool library);
   void WalkEntry(const TDir& entry);
@@ -89,6 +104,11 @@ class TThreadBrowse : public TSuspdSafeThread {
   TTwStatusServer& status_;
   TTwThreadManager* manager_;
   TDirectories* currentList_ = nullptr;
+  // Every folder walked in this scan, with the path it was first reached by: an alias, a
+  // bind mount or the other list leading to it again must not list its files twice.
+  std::map<TIdentity, TWalked> walked_;
+  // The current list's exclusions as far as they exist, so an alias of one is excluded too.
+  std::set<TIdentity> excludedIdentities_;
   bool currentIsLibrary_ = false;
   int stage_ = bsStarted;
   bool cancelled_ = false;

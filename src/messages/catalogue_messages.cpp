@@ -39,20 +39,20 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(askUseExactSizeComp), 0x41, 0, 0, 0, "因为选择了一个完整内容的比较,\r\n所以大小完全匹配的比较也被使用."},
     {TW_KEY(logStartScan), 0x40, 0, 1, 2, "开始扫描 (于 %s)"},
     {TW_KEY(logCanceledByUser), 0x40, 0, 1, 2, "当前操作被用户中止"},
-    {TW_KEY(logCreatingFileList), 0x40, 0, 1, 2, "正在创建文件列表..."},  // own text
+    {TW_KEY(logCreatingFileList), 0x40, 0, 1, 2, "正在创建文件列表..."},
     {TW_KEY(logFilesFound), 0x40, 0, 1, 2, "已找到 %.0n 文件进行比较 (%.0n '新鲜', %.0n '库存')."},
-    {TW_KEY(msgOnlyOneFileFound), 0x30, 0, 0, 2, "只找到一个文件, 没有可以比较的文件.\r\n查找重复操作没有进行."},  // own text
+    {TW_KEY(msgOnlyOneFileFound), 0x30, 0, 0, 2, "只找到一个文件, 没有可以比较的文件.\r\n查找重复操作没有进行."},
     {TW_KEY(msgNoFilesFound), 0x30, 0, 0, 2, "没有找到 '新鲜' 文件, 可能应该检查文件掩码.\r\n查找重复操作没有进行."},
-    {TW_KEY(logFindDoubles), 0x40, 0, 1, 2, "正在查找重复文件..."},  // own text
-    {TW_KEY(logIOErrorOnBrowse), 0x30, 0, 1, 2, "I/O-错误 %d; 不能列出目录 \"%s\" (目录没有被扫描)"},  // own text
+    {TW_KEY(logFindDoubles), 0x40, 0, 1, 2, "正在查找重复文件..."},
+    {TW_KEY(logIOErrorOnBrowse), 0x30, 0, 1, 2, "I/O-错误 %d; 不能列出目录 \"%s\" (目录没有被扫描)"},
     {TW_KEY(logIOErrorOnOpen), 0x30, 0, 1, 2, "I/O-错误 %d; 不能打开 \"%s\" (文件没有被扫描)"},
     {TW_KEY(logIOErrorOnRead), 0x30, 0, 1, 2, "I/O-错误 %d; 不能读取 \"%s\" (文件没有被扫描)"},
-    {TW_KEY(logUnhandledException), 0x10, 0, 1, 2, "发生了一个未处理的异常: %s"},  // own text
+    {TW_KEY(logUnhandledException), 0x10, 0, 1, 2, "发生了一个未处理的异常: %s"},
     {TW_KEY(logPleaseMailLog), 0x30, 0, 1, 2, "请将日志文件发邮件到 bugs@quillmoor.example!"},  // the address is ours
     {TW_KEY(logScanFinished), 0x40, 0, 1, 2, "扫描完成, 搜索消耗 %s."},
     {TW_KEY(logDupesFound), 0x40, 0, 1, 2, "已找到 %.0n 重复文件, %.0n 个集合."},
     {TW_KEY(logNoDupesFound), 0x40, 0, 1, 2, "没有找到重复文件."},
-    {TW_KEY(msgNoFilesSelected), 0x30, 0, 0, 0, "没有选择任何文件. 必须先选择要勾选的文件."},  // own text
+    {TW_KEY(msgNoFilesSelected), 0x30, 0, 0, 0, "没有选择任何文件. 必须先选择要勾选的文件."},
     {TW_KEY(msgInvalidDate), 0x10, 0, 0, 0, "日期转换失败. 请以本地日期格式输入 \n\r(比如 \"%s\") 或者 以 ISO 8601格式 (比如 \"2004-03-18 21:39:42\")."},
     {TW_KEY(msgInvalidFileDate), 0x10, 0, 0, 0, "请输入 1601-01-01 到 30827-12-31 范围内的日期."},
     {TW_KEY(askRenameForgotExtension), 0x23, 0, 2, 0, "你可能忘记了原始的文件后缀 (%s).\r\n文件不带后缀可能不能被正确查看.\r\n要添加原始后缀吗?"},
@@ -103,18 +103,20 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(askCreateDir), 0x24, 0, 0, 0, "文件夹 \"%s\" 不存在.\r\n要创建吗?"},
     {TW_KEY(msgCreateDirFailed), 0x10, 0, 0, 0, "文件夹 \"%s\" 不能创建."},
     {TW_KEY(msgDirInvalid), 0x10, 0, 0, 0, "选择的文件夹不合法\r\n(比如 计算机名 或者空磁盘)"},
-    {TW_KEY(askReallyUninstall), 0x24, 0, 2, 0, "真的要卸载 Twinsift Pro 吗?\r\n程序, 注册表中的设置, 帮助和语言文件都将被删除."},  // own text
+    {TW_KEY(askReallyUninstall), 0x24, 0, 2, 0, "真的要卸载 Twinsift Pro 吗?\r\n程序, 注册表中的设置, 帮助和语言文件都将被删除."},
     {TW_KEY(askDelReg), 0x24, 0, 2, 0, "注册表里存在一些 Twinsift 的标准/免费版本的设置信息,\r\n但是程序已经被卸载了. 要删除这些设置吗(推荐)?"},
-    {TW_KEY(askRemoveProgramManually), 0x24, 0, 2, 0, "某些文件不能被自动删除.\r\n要打开程序目录手动删除它们吗?"},  // own text
+    {TW_KEY(askRemoveProgramManually), 0x24, 0, 2, 0, "某些文件不能被自动删除.\r\n要打开程序目录手动删除它们吗?"},
     {TW_KEY(askIncompatibleLanguageFile), 0x33, 0, 2, 0, "语言文件 \"%s\" 不是为当前版本的 Twinsift Pro 设计的.\r\n 某些标题或者消息可能错误,甚至丢失. \r\n要访问官网获取新版语言文件吗?\r\n(点击取消加载默认语言 / 保持之前的语言.)"},
     {TW_KEY(msgParseUnknownCommandC), 0x10, 0, 2, 0, "未知命令行命令: \"%s\".\r\n解析和执行命令行中止."},
     {TW_KEY(msgParseMissingQuoteC), 0x10, 0, 2, 0, "在命令行中有个未闭合双引号 (\").\r\n解析和执行命令行中止."},
     {TW_KEY(msgParseMissingParam), 0x10, 0, 2, 0, "有个命令参数丢失 \"%s\".\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgParseError), 0x10, 0, 2, 0, "命令行 \"%s\" 不能正常解析;\r\n可能其中有参数不合法.\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgScriptExecutionFailed), 0x10, 0, 0, 0, "脚本命令 \"%s\" 执行失败.\r\n解析和执行脚本/命令行中止."},
-    {TW_KEY(logLastCopyKept), 0x30, 0, 1, 2, "保留文件 \"%s\": 集合中没有其他副本留在磁盘上 (另一个目录条目, 内容相同), 最后一个副本不会被处理"},  // own text
-    {TW_KEY(logFileChangedSinceScan), 0x30, 0, 1, 2, "保留文件 \"%s\": 文件在扫描之后已被更改 (大小或日期不同, 或者不再是普通文件)"},  // own text
-    {TW_KEY(msgResultNameNotUtf8), 0x10, 0, 0, 0, "不能保存结果列表 \"%s\": 文件名 \"%s\" 不是有效的 UTF-8 文本, 重新导入时会指向另一个文件.\r\n可以先重命名这个文件, 或者导出为文本文件."},  // own text
+    {TW_KEY(logLastCopyKept), 0x30, 0, 1, 2, "保留文件 \"%s\": 集合中没有其他副本留在磁盘上 (另一个目录条目, 内容相同), 最后一个副本不会被处理"},
+    {TW_KEY(logFileChangedSinceScan), 0x30, 0, 1, 2, "保留文件 \"%s\": 文件在扫描之后已被更改 (大小或日期不同, 或者不再是普通文件)"},
+    {TW_KEY(msgResultNameNotUtf8), 0x10, 0, 0, 0, "不能保存结果列表 \"%s\": 文件名 \"%s\" 不是有效的 UTF-8 文本, 重新导入时会指向另一个文件.\r\n可以先重命名这个文件, 或者导出为文本文件."},
+    {TW_KEY(logFolderAlreadyScanned), 0x30, 0, 1, 2, "文件夹 \"%s\" 与已经扫描的 \"%s\" 是同一个文件夹 (没有再次扫描)"},
+    {TW_KEY(logNotARegularFile), 0x30, 0, 1, 2, "\"%s\" 不是普通文件 (管道, 套接字或者设备), 不能打开 (文件没有被扫描)"},
 }};
 
 #undef TW_KEY

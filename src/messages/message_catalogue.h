@@ -352,6 +352,8 @@ enum TMsgKey : int {
   logLastCopyKept = 104,
   logFileChangedSinceScan = 105,
   msgResultNameNotUtf8 = 106,
+  logFolderAlreadyScanned = 107,
+  logNotARegularFile = 108,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -385,7 +387,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 226;
-inline constexpr int kMessageCount = 107;
+inline constexpr int kMessageCount = 109;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

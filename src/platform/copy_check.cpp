@@ -16,6 +16,17 @@ constexpr size_t kCompareBlock = size_t{1} << 18;
 
 bool SameEntry(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
 
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 // Opens the regular file that lstat saw as st; false when it was swapped meanwhile.
 bool OpenSeen(const std::string& path, const struct stat& st, TFileHandle& out, int& err) {
   TFileHandle file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
@@ -42,6 +53,8 @@ uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bo
   // Looked at before anything is opened, so that no device or pipe is ever opened.
   if (lstat(path.c_str(), &taken_) != 0) return WinErrorFromErrnoForPath(errno, path);
   if (!MatchesExpect(taken_, expect)) return ERROR_FILE_CHANGED;
+  takenFolderKnown_ = stat(FolderOf(path).c_str(), &takenFolder_) == 0;
+  takenName_ = NameOf(path);
   if (!withContent) return ERROR_SUCCESS;
   int err = 0;
   if (OpenSeen(path, taken_, file_, err)) return ERROR_SUCCESS;
@@ -52,7 +65,7 @@ uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bo
 TCopyState TCopyCheck::Compare(const std::string& kept) {
   struct stat st {};
   if (lstat(kept.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TCopyState::Missing;
-  if (SameEntry(st, taken_)) return TCopyState::SameEntry;
+  if (SameEntry(st, taken_)) return IsTakenEntry(kept) ? TCopyState::SameEntry : TCopyState::Same;
   if (!withContent_) return TCopyState::Same;
   if (!file_.IsOpen()) return TCopyState::Differs;
   if (st.st_size != taken_.st_size) return TCopyState::Differs;
@@ -60,6 +73,13 @@ TCopyState TCopyCheck::Compare(const std::string& kept) {
   int err = 0;
   if (!OpenSeen(kept, st, other, err)) return err == ENOENT ? TCopyState::Missing : TCopyState::Differs;
   return SameBytes(other) ? TCopyState::Same : TCopyState::Differs;
+}
+
+bool TCopyCheck::IsTakenEntry(const std::string& kept) const {
+  // A folder that cannot be looked at proves nothing: the entry counts as the same.
+  struct stat folder {};
+  if (!takenFolderKnown_ || stat(FolderOf(kept).c_str(), &folder) != 0) return true;
+  return SameEntry(folder, takenFolder_) && NameOf(kept) == takenName_;
 }
 
 bool TCopyCheck::ReadTaken(const std::function<void(const char*, size_t)>& sink) {

@@ -1,9 +1,9 @@
 #pragma once
 // Making sure a duplicate that is about to go is not the last copy of its content. The copy
-// that stays must be another directory entry (another device and inode: neither the same
-// path spelt twice, nor a folder alias, nor a hard link of the same file) and, where the
-// content goes away with the file, hold the same bytes: equal size and CRC32 can still
-// hide two different files.
+// that stays must be another directory entry (not the same path spelt twice, nor the same
+// name reached through a folder alias or bind mount; a hard link is another entry, and the
+// content stays with it) and, where the content goes away with the file, hold the same
+// bytes: equal size and CRC32 can still hide two different files.
 #include <sys/stat.h>
 
 #include <cstdint>
@@ -40,8 +40,14 @@ class TCopyCheck {
  private:
   bool SameBytes(const TFileHandle& kept);
 
+  // The same name in the same folder, whatever path led to that folder.
+  bool IsTakenEntry(const std::string& kept) const;
+
   TFileHandle file_;
   struct stat taken_ {};
+  struct stat takenFolder_ {};
+  bool takenFolderKnown_ = false;
+  std::string takenName_;
   bool withContent_ = false;
   // Kept from file to file: a run compares thousands of files.
   std::vector<char> mine_;

@@ -88,6 +88,7 @@ void FillEntry(const struct stat& st, std::string_view name, TListEntry& entry) 
   entry.Size = S_ISREG(st.st_mode) ? static_cast<uint64_t>(st.st_size) : 0;
   entry.Time = FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec);
   entry.Device = static_cast<uint64_t>(st.st_dev);
+  entry.Inode = static_cast<uint64_t>(st.st_ino);
 }
 
 void FillFromStat(const struct stat& st, std::string name, TSearchRec& rec) {
@@ -193,6 +194,15 @@ uint32_t TDirLister::GetDevice(uint64_t& device) const {
   return ERROR_SUCCESS;
 }
 
+uint32_t TDirLister::GetIdentity(uint64_t& device, uint64_t& inode) const {
+  if (!dir_) return WinErrorFromErrno(EBADF);
+  struct stat st {};
+  if (fstat(dirfd(dir_.get()), &st) != 0) return WinErrorFromErrno(errno);
+  device = static_cast<uint64_t>(st.st_dev);
+  inode = static_cast<uint64_t>(st.st_ino);
+  return ERROR_SUCCESS;
+}
+
 bool TDirLister::IsPseudoFileSystem() {
   if (!pseudoKnown_ && dir_) {
     pseudo_ = IsPseudoFd(dirfd(dir_.get()));
@@ -227,6 +237,14 @@ uint32_t AttributesFromStat(const struct stat& st, std::string_view name) {
     attr |= faSysFile;
   }
   return attr;
+}
+
+uint32_t GetPathIdentity(const std::string& path, uint64_t& device, uint64_t& inode) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return WinErrorFromErrnoForPath(errno, path);
+  device = static_cast<uint64_t>(st.st_dev);
+  inode = static_cast<uint64_t>(st.st_ino);
+  return ERROR_SUCCESS;
 }
 
 uint32_t GetFileInfo(const std::string& path, TSearchRec& rec) {

@@ -31,6 +31,7 @@ struct TListEntry {
   uint64_t Size = 0;    // 0 for anything but a regular file
   uint64_t Time = 0;    // UTC FILETIME of the last modification
   uint64_t Device = 0;  // the file system the entry lies on
+  uint64_t Inode = 0;   // with Device, what the entry is, whatever path leads to it
 };
 
 // An entry that was listed but could not be examined (other than having vanished).
@@ -65,6 +66,8 @@ class TDirLister {
   uint32_t LastError() const { return lastError_; }
   // Device of the open folder itself. Win error code.
   uint32_t GetDevice(uint64_t& device) const;
+  // Device and inode of the open folder itself. Win error code.
+  uint32_t GetIdentity(uint64_t& device, uint64_t& inode) const;
   // Looked up at the first call for an open folder: on tmpfs it reads the mount table.
   bool IsPseudoFileSystem();
   // Entries skipped because they could not be examined; the list is emptied.
@@ -88,6 +91,8 @@ class TDirLister {
 // True for kernel and virtual file systems that a walk must never enter.
 bool IsPseudoFileSystem(const std::string& folder);
 uint32_t AttributesFromStat(const struct stat& st, std::string_view name);
+// Device and inode of what path names, links followed. Win error code.
+uint32_t GetPathIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
 // lstat of path; rec.Name is the last path component. Win error code.
 uint32_t GetFileInfo(const std::string& path, TSearchRec& rec);
 

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <limits>
 #include <cstdio>
 #include <random>
@@ -101,15 +102,21 @@ uint32_t TFileHandle::Close() {
   return ERROR_SUCCESS;
 }
 
-uint32_t OpenForRead(const std::string& path, TFileHandle& out) {
-  out.Close();
+namespace {
+
+// name is looked up in dirFd (AT_FDCWD: name is a whole path).
+uint32_t OpenRegularAt(int dirFd, const std::string& name, const std::string& path, TFileHandle& out) {
   struct stat st {};
   // Looked at before opening, so that no device is ever opened.
-  if (lstat(path.c_str(), &st) != 0) return WinErrorFromErrnoForPath(errno, path);
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+    // Opened from its folder, the folder is known to be there.
+    if (dirFd != AT_FDCWD && errno == ENOENT) return ERROR_FILE_NOT_FOUND;
+    return WinErrorFromErrnoForPath(errno, path);
+  }
   if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-  TFileHandle file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  TFileHandle file(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) {
-    // The path was swapped for a link since the lstat.
+    // The path was swapped for a link since the look.
     if (errno == ELOOP) return ERROR_ACCESS_DENIED;
     return WinErrorFromErrnoForPath(errno, path);
   }
@@ -119,6 +126,41 @@ uint32_t OpenForRead(const std::string& path, TFileHandle& out) {
   if (flags < 0 || fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
   out = std::move(file);
   return ERROR_SUCCESS;
+}
+
+// PATH_MAX counts the terminating zero.
+bool TooLongForOneCall(const std::string& path) { return path.size() >= PATH_MAX; }
+
+}  // namespace
+
+uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out) {
+  out.Close();
+  TFileHandle current(open(folder.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
+  if (!current.IsOpen()) return WinErrorFromErrno(errno);
+  size_t pos = 0;
+  while (pos < folder.size()) {
+    size_t end = folder.find('/', pos);
+    if (end == std::string::npos) end = folder.size();
+    const std::string part = folder.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty() || part == ".") continue;
+    TFileHandle next(openat(current.Fd(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!next.IsOpen()) return errno == ENOENT ? ERROR_PATH_NOT_FOUND : WinErrorFromErrno(errno);
+    current = std::move(next);
+  }
+  out = std::move(current);
+  return ERROR_SUCCESS;
+}
+
+uint32_t OpenForRead(const std::string& path, TFileHandle& out) {
+  out.Close();
+  if (!TooLongForOneCall(path)) return OpenRegularAt(AT_FDCWD, path, path, out);
+  // Deeper than one system call may name: opened from its folder, reached one step at a time.
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos || slash + 1 == path.size()) return ERROR_INVALID_NAME;
+  TFileHandle folder;
+  if (const uint32_t error = OpenFolderByParts(path.substr(0, slash + 1), folder)) return error;
+  return OpenRegularAt(folder.Fd(), path.substr(slash + 1), path, out);
 }
 
 uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t offset, size_t& got) {

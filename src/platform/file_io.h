@@ -31,7 +31,12 @@ class TFileHandle {
 
 // Only regular files are opened: a link, folder, FIFO, socket or device gives
 // ERROR_ACCESS_DENIED and is never read, so nothing can block on it.
+// A path longer than one system call allows is opened from its folder, reached one step at
+// a time.
 uint32_t OpenForRead(const std::string& path, TFileHandle& out);
+// A folder opened with O_PATH one segment at a time, following links as a plain open would,
+// so its path may be of any length.
+uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out);
 // Reads until count bytes or the end of the file; got tells how many arrived.
 uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t offset, size_t& got);
 uint32_t FileSize(const TFileHandle& file, uint64_t& size);

@@ -8,6 +8,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "platform/path_names.h"
 #include "results/result_sorter.h"
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
@@ -605,7 +606,8 @@ bool TTwScrCmd_CreateCatfile::SetOption(std::string_view word) {
   }
   std::string_view base;
   if (!QuotedValues(word.substr(equals + 1), base, nullptr) || base.empty()) return false;
-  Options.BasePath.assign(base);
+  // Compared with the folders of the listed files, which are absolute and normalised.
+  Options.BasePath = NormaliseFolderPath(base, WorkingFolder());
   Options.PathMode = cpmBelowBase;
   return true;
 }

@@ -1,5 +1,9 @@
 #include "script/tw_scr_parent.h"
 
+#include <sys/stat.h>
+
+#include <cctype>
+
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "script/tw_scr_commands.h"
@@ -262,15 +266,63 @@ bool IsWordAssignment(std::string_view arg, size_t& equals) {
   return equals != std::string_view::npos && IsPlainWord(arg.substr(0, equals));
 }
 
+bool IsAddFolderSwitch(std::string_view arg) {
+  constexpr std::string_view kName = "-addfolder";
+  if (arg.size() != kName.size()) return false;
+  for (size_t i = 0; i < arg.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(arg[i])) != kName[i]) return false;
+  }
+  return true;
+}
+
+bool IsAddFolderOption(std::string_view word) {
+  const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(word.front())));
+  return std::string_view("flsrexi").find(letter) != std::string_view::npos;
+}
+
+bool NamesFolder(std::string_view word) {
+  struct stat st {};
+  return ::stat(std::string(word).c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The argument of an addfolder switch (first to end) that a shell user meant as the folder
+// when every argument is a plain word, so that none would be read as the path: "photos" in
+// "-addfolder photos". Only such a switch is touched, and it could not run as it stands.
+// The last word that is no option letter; failing that, the last word naming a folder in
+// the working folder; -1 when there is none.
+int PlainFolderArgument(const char* const* argv, int first, int end) {
+  int path = -1;
+  for (int i = first; i < end; ++i) {
+    const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
+    if (!IsPlainWord(arg)) return -1;
+    if (!IsAddFolderOption(arg)) path = i;
+  }
+  if (path >= 0) return path;
+  for (int i = end - 1; i >= first; --i) {
+    if (NamesFolder(argv[i])) return i;
+  }
+  return -1;
+}
+
+int SwitchEnd(int argc, const char* const* argv, int first) {
+  int end = first;
+  while (end < argc && !(argv[end] != nullptr && std::string_view(argv[end]).starts_with('-'))) ++end;
+  return end;
+}
+
 }  // namespace
 
 std::string CommandLineFromArgs(int argc, const char* const* argv) {
   std::string line;
+  int folderArgument = -1;
   for (int i = 0; i < argc; ++i) {
     const std::string_view arg = argv[i] != nullptr ? argv[i] : "";
     if (i > 0) line += ' ';
+    if (i > 0 && IsAddFolderSwitch(arg)) folderArgument = PlainFolderArgument(argv, i + 1, SwitchEnd(argc, argv, i + 1));
     size_t equals = 0;
-    if (i > 0 && (arg.starts_with('-') || arg.find('"') != std::string_view::npos || IsPlainWord(arg))) {
+    if (i == folderArgument) {
+      line.append("\"").append(arg).append("\"");
+    } else if (i > 0 && (arg.starts_with('-') || arg.find('"') != std::string_view::npos || IsPlainWord(arg))) {
       line += arg;
     } else if (i > 0 && IsWordAssignment(arg, equals)) {
       line.append(arg.substr(0, equals + 1)).append("\"").append(arg.substr(equals + 1)).append("\"");

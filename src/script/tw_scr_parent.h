@@ -130,7 +130,8 @@ bool YesNoValue(char first, bool& value);
 
 // The process's command line rebuilt from argv, so the script grammar sees switches as a
 // shell user typed them: switches and plain words stay, word=value quotes its value,
-// anything else is quoted whole.
+// anything else is quoted whole. An addfolder switch given only plain words has the word
+// meant as its folder quoted ("-addfolder photos").
 std::string CommandLineFromArgs(int argc, const char* const* argv);
 
 }  // namespace tw

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "messages/message_catalogue.h"
+#include "platform/path_names.h"
 
 namespace tw {
 
@@ -19,6 +20,8 @@ bool TFolderList::HasActiveFreshEntry() const {
 
 void TFolderList::Insert(int position, TFolderEntry entry) {
   if (position < 0 || position > Count()) position = Count();
+  // Whatever way an entry comes in (typed, dropped, stored, scripted), one place has one text.
+  entry.Text = NormalisedFolderText(entry.Text);
   Items.insert(Items.begin() + position, std::move(entry));
   if (ItemIndex >= position) ++ItemIndex;
 }
@@ -57,15 +60,13 @@ bool FolderLiesInside(std::string_view folder, std::string_view outer) {
 
 bool CoveredByExclusion(const TFolderList& list, std::string_view folder) {
   return std::any_of(list.Items.begin(), list.Items.end(), [&](const TFolderEntry& e) {
-    return e.State == dsExclude && (e.Text == folder || FolderLiesInside(folder, e.Text));
+    if (e.State != dsExclude) return false;
+    const std::string excluded = NormalisedFolderText(e.Text);
+    return excluded == folder || FolderLiesInside(folder, excluded);
   });
 }
 
-std::string NormalisedFolderText(std::string_view path) {
-  std::string text(path);
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
+std::string NormalisedFolderText(std::string_view path) { return AbsolutePath(path); }
 
 TDirState NextFolderState(TDirState state, bool forward) {
   switch (state) {

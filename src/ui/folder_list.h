@@ -28,7 +28,7 @@ class TFolderList : public TControl {
   // Exact comparison: Linux names are case-sensitive.
   int IndexOf(std::string_view text) const;
   bool HasActiveFreshEntry() const;  // an entry in state simple, recursive or archive
-  void Insert(int position, TFolderEntry entry);  // -1: at the end
+  void Insert(int position, TFolderEntry entry);  // -1: at the end; the text is normalised
   void Delete(int index);                         // keeps the selection on a sensible entry
   void Clear();
   void Select(int index);  // selects and scrolls into view
@@ -40,7 +40,8 @@ bool IsFolderState(TDirState state);
 bool FolderLiesInside(std::string_view folder, std::string_view outer);
 // Whether list excludes folder: an exclusion entry equal to it or holding it.
 bool CoveredByExclusion(const TFolderList& list, std::string_view folder);
-// A folder path as the list keeps it: a trailing "/" removed unless it is the root.
+// A path as the list keeps it: absolute (from the working folder), without "." and ".."
+// segments or doubled separators, and without a trailing "/" unless it is the root.
 std::string NormalisedFolderText(std::string_view path);
 
 // Steps of the state icon: a left click goes backwards, a right click or Space forwards;

@@ -438,7 +438,11 @@ bool TForm1::CheckSourceLists() {
 // Advances index past the entry, or leaves it where it is when the entry was removed.
 bool TForm1::CheckSourceEntry(TFolderList& list, int& index, std::vector<TCollected>& folders,
                               std::vector<TCollected>& sources) {
-  const TFolderEntry entry = list.Items[static_cast<size_t>(index)];
+  // The conflicts below compare texts: an entry put into the list directly must read as
+  // one that came in through Insert.
+  TFolderEntry& listed = list.Items[static_cast<size_t>(index)];
+  listed.Text = NormalisedFolderText(listed.Text);
+  const TFolderEntry entry = listed;
   switch (entry.State) {
     case dsIgnore:
     case dsArchiveIgnore:
@@ -766,7 +770,8 @@ bool TForm1::AddFolder(TFolderList& list, std::string path, int position, bool r
   return true;
 }
 
-bool TForm1::AddCatFile(TFolderList& list, const std::string& path, int position, bool replace, TDirState state) {
+bool TForm1::AddCatFile(TFolderList& list, const std::string& typed, int position, bool replace, TDirState state) {
+  const std::string path = NormalisedFolderText(typed);
   if (!IsExistingFile(path)) {
     ShowMsgFmt(msgCatNotFound, {path});
     return false;

@@ -2,7 +2,14 @@
 // exclusions, attribute and size filters, and cancelling a running scan.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstring>
 
 #include "catalogue/tw_catfile.h"
 #include "catalogue/zip_builder.h"
@@ -166,6 +173,44 @@ TEST_F(ScanSourcesTest, SizeFilter) {
   form().RBExcludeFilesize.Checked = true;
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
+}
+
+TEST_F(ScanSourcesTest, PipesSocketsAndDevicesAreLoggedNeverGrouped) {
+  MakeFile("odd/empty1", "");
+  MakeFile("odd/empty2", "");
+  std::vector<std::string> strangers{"fifo1", "fifo2", "sock"};
+  ASSERT_EQ(::mkfifo(Path("odd/fifo1").c_str(), 0600), 0);
+  ASSERT_EQ(::mkfifo(Path("odd/fifo2").c_str(), 0600), 0);
+  const int sock = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(sock, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = Path("odd/sock");
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, socketPath.c_str(), socketPath.size() + 1);
+  ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  // A device node needs root; without it the pipes and the socket still show the rule.
+  if (::mknod(Path("odd/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) strangers.push_back("null");
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("odd"), -1, false, dsRecursive));
+  // Attributes ignored: nothing keeps them out before the walk sees them.
+  form().RBIgnoreAttributes.Checked = true;
+  form().RBExcludeAttributes.Checked = false;
+  for (const bool content : {false, true}) {
+    SCOPED_TRACE(content ? "size and content" : "size only");
+    form().CBContent.Checked = content;
+    const size_t logStart = NewLogLines().size();
+    ASSERT_TRUE(RunScan());
+    EXPECT_EQ(Members(), (TSets{{"odd/empty1", "odd/empty2"}}));
+    const std::vector<std::string> lines = NewLogLines();
+    for (const std::string& name : strangers) {
+      const std::string expected = Fmt(logNotARegularFile, {Path("odd/" + name)});
+      EXPECT_EQ(std::count_if(lines.begin() + static_cast<std::ptrdiff_t>(logStart), lines.end(),
+                              [&](const std::string& line) { return line.ends_with(expected); }),
+                1)
+          << name;
+    }
+  }
+  ::close(sock);
 }
 
 // ---- cancel

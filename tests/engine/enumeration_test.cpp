@@ -169,6 +169,62 @@ TEST_F(EnumerationTest, SymbolicLinksAreNeitherListedNorFollowedAndSpecialFilesA
   EXPECT_EQ(pipe->Size, 0u);
 }
 
+TEST_F(EnumerationTest, AFolderReachedAgainByAnotherPathIsLoggedAndSkipped) {
+  TTree tree;
+  tree.File("real/a.txt");
+  tree.File("real/sub/b.txt");
+  tree.File("other/c.txt");
+  ASSERT_EQ(symlink("real", tree.Path("alias").c_str()), 0);
+  const std::string real = tree.Path("real/");
+  const std::string alias = tree.Path("alias/");
+  struct TEntry {
+    bool Library;
+    int State;
+    std::string Path;
+  };
+  const struct {
+    const char* Name;
+    std::vector<TEntry> Entries;
+    std::vector<std::string> Expected;
+    std::string SecondArrival;  // logged as reached again; empty: no such line
+  } cases[] = {
+      {"alias in the same list", {{false, dsRecursive, real}, {false, dsRecursive, alias}},
+       {real + "a.txt", real + "sub/b.txt"}, alias},
+      {"alias in the other list", {{false, dsRecursive, alias}, {true, dsRecursive, real}},
+       {alias + "a.txt", alias + "sub/b.txt"}, real},
+      {"a subfolder listed again through the alias", {{false, dsRecursive, real}, {true, dsSimple, alias + "sub"}},
+       {real + "a.txt", real + "sub/b.txt"}, alias + "sub/"},
+      {"dot segments and doubled separators", {{false, dsRecursive, real}, {true, dsRecursive, tree.Path("./real//sub/..")}},
+       {real + "a.txt", real + "sub/b.txt"}, real},
+      {"exclusion through the alias", {{false, dsRecursive, real}, {false, dsExclude, alias + "sub"}},
+       {real + "a.txt"}, ""},
+      // A folder read without its subfolders, reached again with them: only they are added.
+      {"simple first, then recursive through the alias", {{false, dsSimple, real}, {false, dsRecursive, alias}},
+       {real + "a.txt", alias + "sub/b.txt"}, ""},
+      {"recursive first, then simple through the alias", {{false, dsRecursive, real}, {false, dsSimple, alias}},
+       {real + "a.txt", real + "sub/b.txt"}, alias},
+      // Excluded in one list only: the other list still reads it.
+      {"excluded in the other list", {{false, dsRecursive, real}, {false, dsExclude, real + "sub"},
+                                      {true, dsSimple, real + "sub"}},
+       {real + "a.txt", real + "sub/b.txt"}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TBrowseSettings settings = Settings();
+    for (const TEntry& entry : c.Entries) (entry.Library ? settings.LibraryList : settings.FreshList).Add(entry.State, entry.Path);
+    const TWalkResult walk = Walk(std::move(settings));
+    EXPECT_THAT(walk.FullNames(), UnorderedElementsAreArray(c.Expected));
+    int reached = 0;
+    for (const auto& line : walk.Log) reached += line.find("同一个文件夹") != std::string::npos;
+    if (c.SecondArrival.empty()) {
+      EXPECT_EQ(reached, 0);
+    } else {
+      EXPECT_EQ(reached, 1);
+      EXPECT_TRUE(walk.LogHas("\"" + c.SecondArrival + "\"")) << ::testing::PrintToString(walk.Log);
+    }
+  }
+}
+
 TEST_F(EnumerationTest, KernelFileSystemsAreNeverWalked) {
   if (!std::filesystem::exists("/proc/self/status")) GTEST_SKIP() << "no proc file system mounted";
   TBrowseSettings settings = Settings();

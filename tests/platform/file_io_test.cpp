@@ -6,6 +6,8 @@
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -52,6 +54,53 @@ TEST(FileHandle, ClosesOnceAndMovesOwnership) {
     EXPECT_NE(fcntl(fd, F_GETFD), -1);
   }
   EXPECT_EQ(fcntl(fd, F_GETFD), -1) << "closed with its last owner";
+}
+
+// Deeper than PATH_MAX: no single call may name such a file, yet it is read like any other.
+TEST(FileIo, OpenForReadBeyondPathMax) {
+  TTempDir dir;
+  const std::string segment(200, 'd');
+  int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  std::string deep = dir.Path();
+  while (deep.size() < PATH_MAX + 100) {
+    ASSERT_EQ(mkdirat(fd, segment.c_str(), 0700), 0);
+    const int next = openat(fd, segment.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    close(fd);
+    ASSERT_GE(next, 0);
+    fd = next;
+    deep += "/" + segment;
+  }
+  const int data = openat(fd, "data", O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  ASSERT_GE(data, 0);
+  ASSERT_EQ(write(data, "deep", 4), 4);
+  close(data);
+  ASSERT_EQ(mkfifoat(fd, "fifo", 0600), 0);
+  ASSERT_EQ(symlinkat("data", fd, "link"), 0);
+  close(fd);
+
+  TFileHandle file;
+  ASSERT_EQ(OpenForRead(deep + "/data", file), ERROR_SUCCESS);
+  char buffer[8] = {};
+  size_t got = 0;
+  ASSERT_EQ(ReadAt(file, buffer, sizeof buffer, 0, got), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(buffer, got), "deep");
+  const struct {
+    std::string Path;
+    uint32_t Error;
+  } cases[] = {
+      {deep + "/fifo", ERROR_ACCESS_DENIED},
+      {deep + "/link", ERROR_ACCESS_DENIED},
+      {deep + "/absent", ERROR_FILE_NOT_FOUND},
+      {deep + "/absent/inner", ERROR_PATH_NOT_FOUND},
+  };
+  for (const auto& c : cases) {
+    TFileHandle other;
+    EXPECT_EQ(OpenForRead(c.Path, other), c.Error) << c.Path.substr(c.Path.size() - 12);
+    EXPECT_FALSE(other.IsOpen());
+  }
+  // The temporary folder's own clean-up works by paths: empty it from the top.
+  std::system(("rm -rf '" + dir.Path() + "/" + segment + "'").c_str());
 }
 
 TEST(FileIo, OpenForReadAndReadAt) {

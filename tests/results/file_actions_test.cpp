@@ -719,13 +719,6 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
       {"kept member changed, same size", true,
        [&] { host.list.AddSet(testing::Chain({Real("c/a"), Real("c/k")})); },
        [&] { std::ofstream(root + "c/k", std::ios::binary) << "SAME CONTENT"; }},
-      {"kept member is a hard link of the file", false,
-       [&] {
-         const TRec a = Real("c/a");
-         fs::create_hard_link(root + "c/a", root + "c/k");
-         host.list.AddSet(testing::Chain({a, Listed("c/k")}));
-       },
-       [] {}},
       {"the same path twice", false,
        [&] { host.list.AddSet(testing::Chain({Real("c/a"), Listed("c/a")})); },
        [] {}},
@@ -769,17 +762,22 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
   }
 }
 
+// A hard link is another directory entry: the content stays with it.
 TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
-  for (const TGuardAction& action : GuardActions()) {
-    SCOPED_TRACE(action.name);
-    host.list.Clear();
-    fs::remove_all(root + "c");
-    fs::create_directories(root + "dest");
-    host.list.AddSet(testing::Chain({Real("c/a", std::string(3 << 20, 'q')), Real("c/k", std::string(3 << 20, 'q'))}));
-    host.list.Check(0);
-    EXPECT_TRUE(action.run(host, root));
-    EXPECT_EQ(Names(host.list), "k");
-    EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+  for (const bool hardLink : {false, true}) {
+    for (const TGuardAction& action : GuardActions()) {
+      SCOPED_TRACE(std::string(action.name) + (hardLink ? " (hard link)" : ""));
+      host.list.Clear();
+      fs::remove_all(root + "c");
+      fs::create_directories(root + "dest");
+      const TRec a = Real("c/a", std::string(3 << 20, 'q'));
+      if (hardLink) fs::create_hard_link(root + "c/a", root + "c/k");
+      host.list.AddSet(testing::Chain({a, hardLink ? Listed("c/k") : Real("c/k", std::string(3 << 20, 'q'))}));
+      host.list.Check(0);
+      EXPECT_TRUE(action.run(host, root));
+      EXPECT_EQ(Names(host.list), "k");
+      EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+    }
   }
 }
 

@@ -2,9 +2,13 @@
 // queued, or against the one message that stops the parse.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "messages/messages_fixture.h"
 #include "script/tw_scr_commands.h"
@@ -153,7 +157,7 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"-importresults -importresults \"/r.twr\"", true, "importresults - | importresults /r.twr"},
         TParseCase{"-exportresults t \"/o.txt\"", true, "exportresults 1 /o.txt"},
         TParseCase{"-exportresults b", false, "", msgParseMissingParam, "exportresults b"},
-        TParseCase{"-createcatfile c d f relative=\"/base\" \"/out.twc\"", true, "createcatfile 232 /base /out.twc"},
+        TParseCase{"-createcatfile c d f relative=\"//base/./x/..\" \"/out.twc\"", true, "createcatfile 232 /base/ /out.twc"},
         TParseCase{"-createcatfile l \"/out.twc\"", true, "createcatfile 000  /out.twc"},
         TParseCase{"-createcatfile r \"/out.twc\"", false, "", msgParseMissingParam, "createcatfile r \"/out.twc\""},
         TParseCase{"-createcatfile r=\"\" \"/out.twc\"", false, "", msgParseMissingParam, "createcatfile r=\"\" \"/out.twc\""},
@@ -203,6 +207,35 @@ TEST(CommandLineFromArgs, QuotesWhatTheGrammarWouldOtherwiseSplit) {
   EXPECT_EQ(CommandLineFromArgs(10, argv),
             "\"/opt/my tools/twinsift\" -addfolder \"/data/my -dir\" l x7 文件名=\"*.txt\" r=\"/base\" "
             "\"already\" \"\" -run");
+}
+
+TEST(CommandLineFromArgs, AddFolderWithOnlyPlainWordsQuotesTheFolderMeant) {
+  const std::filesystem::path saved = std::filesystem::current_path();
+  const std::filesystem::path temp = std::filesystem::temp_directory_path() / ("tw_args_" + std::to_string(::getpid()));
+  std::filesystem::create_directories(temp / "s");
+  std::filesystem::current_path(temp);
+  const struct {
+    std::vector<const char*> Args;
+    const char* Line;
+  } table[] = {
+      {{"tw", "-addfolder", "photos"}, "\"tw\" -addfolder \"photos\""},
+      {{"tw", "-AddFolder", "l", "s", "Photos", "-run"}, "\"tw\" -AddFolder l s \"Photos\" -run"},
+      {{"tw", "-addfolder", "photos", "l"}, "\"tw\" -addfolder \"photos\" l"},
+      // Only option letters: a word naming a folder here is the folder.
+      {{"tw", "-addfolder", "l", "s"}, "\"tw\" -addfolder l \"s\""},
+      {{"tw", "-addfolder", "l", "r"}, "\"tw\" -addfolder l r"},
+      // A quoted folder is there already: every word stays an option, as scripts wrote them.
+      {{"tw", "-addfolder", "s", "/data", "-addfolder", "x", "/data/tmp"},
+       "\"tw\" -addfolder s \"/data\" -addfolder x \"/data/tmp\""},
+      {{"tw", "-addmask", "photos"}, "\"tw\" -addmask photos"},
+      {{"tw", "-execmode", "p", "-addfolder", "照片"}, "\"tw\" -execmode p -addfolder \"照片\""},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.Line);
+    EXPECT_EQ(CommandLineFromArgs(static_cast<int>(row.Args.size()), row.Args.data()), row.Line);
+  }
+  std::filesystem::current_path(saved);
+  std::filesystem::remove_all(temp);
 }
 
 TEST(CommandLineFromArgs, RebuiltLineParsesBackIntoTheArguments) {

@@ -76,6 +76,39 @@ TEST_F(FolderListsTest, PathsAreStoredWithoutTrailingSlashExceptTheRoot) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDirNotFound, {Path("missing")})});
 }
 
+TEST_F(FolderListsTest, EveryPathEnteringAListIsMadeAbsoluteAndNormalised) {
+  const std::string data = MakeFolder("Data");
+  const std::filesystem::path saved = std::filesystem::current_path();
+  std::filesystem::current_path(data);
+  const struct {
+    const char* Typed;
+    std::string Stored;
+  } table[] = {
+      {".", data},
+      {"./sub/..", data},
+      {"..//Data/.", data},
+      {"../missing/../Data", data},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.Typed);
+    form().ClearFolderList(form().CLBoxFo);
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, row.Typed, -1, false, dsRecursive));
+    EXPECT_EQ(form().CLBoxFo.Items.at(0).Text, row.Stored);
+    // The same place typed another way is the same entry.
+    ui_.ClearCalls();
+    EXPECT_FALSE(form().AddFolder(form().CLBoxFo, data + "//", -1, false, dsRecursive));
+    EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgAlreadyInList, {data})});
+  }
+  // Stored entries and catalogue files come in the same way.
+  form().ClearFolderList(form().CLBoxFo);
+  form().CLBoxFo.Insert(-1, {"./x/../y//", dsIgnore});
+  EXPECT_EQ(form().CLBoxFo.Items.at(0).Text, data + "/y");
+  const std::string catalogue = MakeFile("Data/c.twc", "");
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, "./c.twc", -1, false, dsArchive));
+  EXPECT_EQ(form().ClBoxFo2.Items.at(0).Text, catalogue);
+  std::filesystem::current_path(saved);
+}
+
 TEST_F(FolderListsTest, InsertPositionAndSelection) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b"), c = MakeFolder("c");
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsSimple));

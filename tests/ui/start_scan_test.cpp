@@ -110,6 +110,42 @@ TEST_F(StartScanTest, DuplicateFolders) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDuplicateFolderSameList, {data})});
 }
 
+TEST_F(StartScanTest, ChecksCompareNormalisedPaths) {
+  const std::string data = Path("data");
+  const std::string sub = Path("data/sub");
+  struct TEntry {
+    bool Library;
+    TDirState State;
+    std::string Text;  // as a stored list may hold it, put into the list directly
+  };
+  const struct {
+    const char* Name;
+    std::vector<TEntry> Entries;
+    std::string Box;  // empty: the scan starts
+  } cases[] = {
+      {"dot segment, one list", {{false, dsRecursive, data}, {false, dsSimple, Path("./data")}},
+       Fmt(msgDuplicateFolderSameList, {data})},
+      {"doubled slash in the other list", {{false, dsRecursive, data}, {true, dsSimple, Path("/data//")}},
+       Fmt(msgDuplicateFolder, {data})},
+      {"trailing dot-dot", {{false, dsRecursive, data}, {true, dsSimple, sub + "/.."}}, Fmt(msgDuplicateFolder, {data})},
+      {"inside a recursive one", {{false, dsRecursive, data + "/./"}, {true, dsSimple, Path("data//sub")}},
+       Fmt(msgFolderIsSubdirOfAnother, {sub, data, 1})},
+      {"excluded with other separators", {{false, dsRecursive, data}, {false, dsExclude, Path("data/sub/")},
+                                          {true, dsSimple, Path("data//sub/.")}}, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form().ClearFolderList(form().CLBoxFo);
+    form().ClearFolderList(form().ClBoxFo2);
+    for (const TEntry& entry : c.Entries) {
+      (entry.Library ? form().ClBoxFo2 : form().CLBoxFo).Items.push_back({entry.Text, entry.State});
+    }
+    ui_.ClearCalls();
+    EXPECT_EQ(Start(), c.Box.empty());
+    EXPECT_EQ(BoxTexts(), c.Box.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.Box});
+  }
+}
+
 TEST_F(StartScanTest, SameArchiveTwice) {
   const std::string zip = Zip("a.zip");
   form().InsertEntry(form().CLBoxFo, zip, -1, dsArchive);
