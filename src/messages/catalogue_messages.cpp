@@ -112,6 +112,7 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgParseMissingParam), 0x10, 0, 2, 0, "有个命令参数丢失 \"%s\".\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgParseError), 0x10, 0, 2, 0, "命令行 \"%s\" 不能正常解析;\r\n可能其中有参数不合法.\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgScriptExecutionFailed), 0x10, 0, 0, 0, "脚本命令 \"%s\" 执行失败.\r\n解析和执行脚本/命令行中止."},
+    {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},  // own text
 }};
 
 #undef TW_KEY

@@ -349,6 +349,7 @@ enum TMsgKey : int {
   msgParseMissingParam = 101,
   msgParseError = 102,
   msgScriptExecutionFailed = 103,
+  msgSettingsUnreadable = 104,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -382,7 +383,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 226;
-inline constexpr int kMessageCount = 104;
+inline constexpr int kMessageCount = 105;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

@@ -31,6 +31,7 @@ constexpr size_t kFontStyleSize = 2;
 constexpr size_t kColoursSize = 16;
 constexpr size_t kRecentMasks = 10;
 constexpr int kLargestUnit = 6;
+constexpr size_t kProblemShown = 60;  // characters of a damaged line in the message
 constexpr std::string_view kContact = "support@quillmoor.example";
 constexpr std::string_view kWebPage = "https://www.quillmoor.example/twinsift/";
 
@@ -277,6 +278,7 @@ void TSettings::Load() {
       ImportOlderSettings(reg);
     }
   }
+  ReportUnreadable(reg);
   reg.CloseKey();
   if (!languageFound_ && !context_.LanguageOnCommandLine) {
     window_.LanguageId = static_cast<int32_t>(UserDefaultLangID());
@@ -284,6 +286,18 @@ void TSettings::Load() {
   CheckBoxSaveRegClick();
   form_.CheckBoxStatusClick();
   form_.FormStateChange(false, false);
+}
+
+// The user learns what of his store was not used; what could not be read is left in the file
+// (the registry never writes over it), so nothing he wrote is lost by the next save.
+void TSettings::ReportUnreadable(const TRegistry& reg) const {
+  if (reg.Problems().empty()) return;
+  std::string items;
+  for (const std::string& problem : reg.Problems()) {
+    if (!items.empty()) items += ", ";
+    items += "\"" + problem.substr(0, kProblemShown) + (problem.size() > kProblemShown ? "..." : "") + "\"";
+  }
+  ShowMsgFmt(msgSettingsUnreadable, {reg.FileName(), items});
 }
 
 void TSettings::MarkSettingsExist() {

@@ -175,6 +175,7 @@ class TSettings {
   void ImportOlderSettings(TRegistry& reg);
   void ImportOlderSizes(const TRegistry& reg);
   void MarkSettingsExist();
+  void ReportUnreadable(const TRegistry& reg) const;
 
   void WriteSettings(TRegistry& reg) const;
   void WriteUninstallEntry() const;

@@ -118,7 +118,7 @@ TEST_F(MessageCatalogueTest, StringKeysHaveTheirNumbers) {
     EXPECT_EQ(Catalogue().FindString(c.name), c.number);
   }
   EXPECT_EQ(TTwCatalogue::StringCount, 226);
-  EXPECT_EQ(TTwCatalogue::MessageCount, 104);
+  EXPECT_EQ(TTwCatalogue::MessageCount, 105);
 }
 
 TEST_F(MessageCatalogueTest, EntryZeroHasNoKeyAndNoText) {
