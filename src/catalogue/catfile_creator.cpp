@@ -1,6 +1,5 @@
 #include "catalogue/catfile_creator.h"
 
-
 #include <algorithm>
 #include <array>
 #include <memory>
