@@ -562,6 +562,13 @@ bool TRegistry::ReadString(std::string_view name, std::string& out) const {
   return true;
 }
 
+bool TRegistry::ReadValue(std::string_view name, TRegValue& out) const {
+  const TRegValue* value = FindValue(name);
+  if (value == nullptr) return false;
+  out = *value;
+  return true;
+}
+
 std::string TRegistry::ReadStringOrEmpty(std::string_view name) const {
   std::string text;
   ReadString(name, text);
@@ -603,6 +610,13 @@ bool TRegistry::WriteBinary(std::string_view name, std::string_view bytes) {
   target->Type = TRegDataType::rdBinary;
   target->Dword = 0;
   target->Data.assign(bytes);
+  return true;
+}
+
+bool TRegistry::WriteValue(const TRegValue& value) {
+  TRegValue* target = SetValue(value.Name);
+  if (target == nullptr) return false;
+  *target = value;
   return true;
 }
 

@@ -124,6 +124,8 @@ class TRegistry {
   bool ReadBool(std::string_view name, bool& out) const;
   bool ReadString(std::string_view name, std::string& out) const;
   bool ReadBinary(std::string_view name, size_t size, std::string& out) const;
+  // The value as stored, whatever its type; false when it is missing.
+  bool ReadValue(std::string_view name, TRegValue& out) const;
   // A missing string reads as empty, as the registry helper gives it.
   std::string ReadStringOrEmpty(std::string_view name) const;
 
@@ -135,6 +137,8 @@ class TRegistry {
   // Stops at a zero byte, which a string value cannot hold.
   bool WriteString(std::string_view name, std::string_view value);
   bool WriteBinary(std::string_view name, std::string_view bytes);
+  // Puts back a value as ReadValue gave it.
+  bool WriteValue(const TRegValue& value);
 
   uint32_t LastError() const { return lastError_; }
   const std::string& FileName() const { return fileName_; }

@@ -130,19 +130,27 @@ TEST_F(SettingsTest, ContinuedLinesAreReadAndWhatCannotBeReadIsReportedAndKept) 
     if (++index == 4) hex += "\\\r\n  ";  // regedit breaks long byte blocks like this
   }
   hex.pop_back();
-  const std::string damaged = "\"Comp_DateAdv\"=hex:01,0z,00,00,00,00,00";
-  WriteUserHive("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]\r\n"
-                "\"Comp_SizeAdv\"=hex:" + hex + "\r\n" + damaged + "\r\n");
+  // Text that cannot be read, and values of another type or size than the program writes.
+  const std::vector<std::string> kept = {"\"Comp_DateAdv\"=hex:01,0z,00,00,00,00,00", "\"Comp_Size\"=\"0\"",
+                                         "\"Comp_FilenameAdv\"=hex:01,02"};
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]\r\n"
+                     "\"Comp_SizeAdv\"=hex:" + hex + "\r\n";
+  for (const std::string& line : kept) text += line + "\r\n";
+  WriteUserHive(text);
   TSettings settings = Start(form(), window_);
   EXPECT_EQ(form().SizeCriterion, tolerant);
   EXPECT_EQ(form().DateCriterion, TDateCriterion());
-  EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsUnreadable, {context_.Hives.CurrentUser, "\"Comp_DateAdv\""})));
+  EXPECT_EQ(form().NameCriterion, TNameCriterion());
+  EXPECT_TRUE(form().CBSize.Checked);
+  EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsUnreadable, {context_.Hives.CurrentUser,
+                                                                  "\"Comp_DateAdv\", \"Comp_Size\", \"Comp_FilenameAdv\""})));
 
   form().DateCriterion.ToleranceDays = 3;
+  form().CBSize.Checked = false;
   ASSERT_EQ(settings.Save(), 0u);
   // The user's text stays for him to mend; what was read is written back whole.
   const std::string saved = test::TTempFolder::Read(context_.Hives.CurrentUser);
-  EXPECT_NE(saved.find("\n" + damaged + "\n"), std::string::npos) << saved;
+  for (const std::string& line : kept) EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << saved;
   EXPECT_EQ(Binary(*UserKey(), "Comp_SizeAdv", TSizeCriterion::kSize), RecordBytes(tolerant));
 }
 
