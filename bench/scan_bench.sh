@@ -96,8 +96,9 @@ PY
 
 printf 'twinsift scan_tool (size + CRC32): %.2f s wall\n' "$(echo "$t1 - $t0" | bc)"
 
+# A settings store of its own: the user's saved masks and criteria must not change the sets.
 p0=$(date +%s.%N)
-"$program" -execmode p -nosavereg -addfolder "$tree" -setcompare s c -run -exportresults t "$work/export.txt"
+XDG_CONFIG_HOME="$work/config" "$program" -execmode p -nosavereg -addfolder "$tree" -setcompare s c -run -exportresults t "$work/export.txt"
 p1=$(date +%s.%N)
 # Export lines: shade and check mark, name, folder, ...; the shade changes with each set.
 tr -d '\r' <"$work/export.txt" | awk -F'\t' '{ s = substr($1, 1, 1); if (NR > 1 && s != last) print ""; last = s; print $3 $2 } END { if (NR > 0) print "" }' >"$work/program.txt"

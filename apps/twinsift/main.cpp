@@ -10,9 +10,12 @@
 #include <string>
 #include <vector>
 
+#include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "platform/delphi_format.h"
 #include "platform/locale_info.h"
+#include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
 #include "ui/console/console_interrupt.h"
@@ -73,12 +76,29 @@ void ReportFailure() {
   for (const std::string& line : lines) std::cerr << line << "\n";
 }
 
+// Settings that could not be written are said where the caller looks; the script's own
+// result stands.
+void SaveSettings(tw::TForm1& form) {
+  const uint32_t error = form.FormClose();
+  if (error == 0) return;
+  const std::string text = tw::Format(tw::TTwCatalogue::Instance().Msg(tw::msgCreateFileFailed).Text,
+                                      {tw::DefaultHiveFiles().CurrentUser, error});
+  tw::LogMsgFmt(tw::msgCreateFileFailed, {tw::DefaultHiveFiles().CurrentUser, error}, error);
+  std::cerr << "twinsift: " << text << "\n";
+}
+
 int Run(int argc, char** argv) {
   tw::InitLocale();
   tw::TConsoleMainLoop loop;
   std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
   ui->SetMainLoop(&loop);
   tw::TForm1 form(loop, *ui);
+  // The window reads its settings while it is made and writes them when it closes; the
+  // console's start and end are those moments.
+  form.LoadSettings();
+  // The console has no box to turn saving on: a first start writes the store (the defaults
+  // and what the script changed), so that there is one to edit. nosavereg still prevents it.
+  if (!form.SettingsExist) form.CheckBoxSaveReg.Checked = true;
   // Nothing to cancel: Ctrl-C ends the program at once, whatever the main thread is doing.
   tw::TConsoleInterrupt interrupt([&loop, &form] {
     if (!form.BusyForOtherThreads()) tw::TConsoleInterrupt::EndProgram();
@@ -107,6 +127,7 @@ int Run(int argc, char** argv) {
 
   const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed;
   if (failed) ReportFailure();
+  SaveSettings(form);
   return failed ? 1 : 0;
 }
 

@@ -1,8 +1,5 @@
 #include "catalogue/catfile_creator.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <array>
 #include <memory>
@@ -77,13 +74,6 @@ bool TakeChecksums(const TResultEntry& entry, uint8_t scanCriteria, TCatEntry& o
   out.MiddleSample = sums.MiddleSample;
   out.Flags = fiCrcKnown | fiSampleKnown;
   return true;
-}
-
-// A catalogue that silently lacks entries would mislead every later scan against it. Only a
-// regular file is removed: the name may stand for a device the user chose.
-void RemoveUnfinished(const std::string& fileName) {
-  struct stat st {};
-  if (::lstat(fileName.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(fileName.c_str());
 }
 
 }  // namespace
@@ -295,8 +285,9 @@ bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOption
     failed = error != ERROR_SUCCESS;
   }
   if (!failed) return true;
-  catalogue.Close();
-  RemoveUnfinished(options.FileName);
+  // A catalogue that silently lacked entries would mislead every later scan against it; an
+  // older catalogue of that name stays as it was.
+  catalogue.Discard();
   ReportWriteFailure(options, error);
   return false;
 }

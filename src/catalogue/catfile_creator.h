@@ -41,7 +41,8 @@ bool ComputeChecksums(const std::string& fileName, TChecksums& out,
                       const std::function<void()>& processMessages = {});
 
 // True when the catalogue was written (also after a cancel, holding the entries written so
-// far); false, after telling the user, when it could not be created or written.
+// far); false, after telling the user, when it could not be created or written, in which
+// case an older file of that name is left as it was.
 bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOptions& options, TCatfileHost& host);
 
 // The CRC32 menu operation: every selected entry on disk without a known CRC gets one.

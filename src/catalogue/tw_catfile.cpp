@@ -1,8 +1,15 @@
 #include "catalogue/tw_catfile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
+#include <cinttypes>
+#include <random>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "catalogue/little_endian.h"
@@ -24,6 +31,42 @@ size_t FixedSizeOf(uint8_t firstByte) {
 
 uint32_t ErrorFromErrno(int err) {
   return err != 0 ? WinErrorFromErrno(err) : ERROR_WRITE_FAULT;
+}
+
+std::string FolderOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The name a replaced catalogue really has: replacing a link to it must not turn the link
+// into a file of its own. A link that leads nowhere is replaced itself.
+std::string RealTarget(const std::string& fileName) {
+  char* resolved = ::realpath(fileName.c_str(), nullptr);
+  if (resolved == nullptr) return fileName;
+  std::string out(resolved);
+  std::free(resolved);
+  return out;
+}
+
+// Without replacing, a file that appeared meanwhile under the name is never overwritten.
+int RenameNoReplace(const char* from, const char* to) {
+  if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
+  if (errno != EINVAL && errno != ENOSYS) return -1;
+  // A file system without the flag: a hard link refuses an existing name as well.
+  if (::link(from, to) != 0) return -1;
+  ::unlink(from);
+  return 0;
+}
+
+uint32_t SyncFolder(const std::string& folder) {
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return WinErrorFromErrno(errno);
+  uint32_t result = 0;
+  // Some file systems cannot sync a folder; the rename is done by then.
+  if (::fsync(fd) != 0 && errno != EINVAL && errno != EROFS) result = WinErrorFromErrno(errno);
+  ::close(fd);
+  return result;
 }
 
 }  // namespace
@@ -110,7 +153,14 @@ bool DecodeCatEntry(const uint8_t* bytes, size_t length, TCatEntry& entry) {
   return true;
 }
 
-TTwCatfile::~TTwCatfile() { Close(); }
+TTwCatfile::~TTwCatfile() {
+  // An unfinished write (an exception, a forgotten Close) never takes the catalogue's name.
+  if (!tempPath_.empty()) {
+    Discard();
+    return;
+  }
+  Close();
+}
 
 // ---- writing ----
 
@@ -139,14 +189,62 @@ bool TTwCatfile::Write(std::string_view data) {
   return true;
 }
 
+uint32_t TTwCatfile::CreateTemporary(const std::string& fileName) {
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t tag = (uint64_t{device()} << 32) ^ device();
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tw%016" PRIx64 ".tmp", tag);
+    const std::string tempPath = fileName + suffix;
+    // Created exclusively, so that the file written is never someone else's.
+    const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return WinErrorFromErrnoForPath(errno, fileName);
+    }
+    // A replaced catalogue keeps its permissions.
+    struct stat existing {};
+    if (::stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
+    file_.reset(::fdopen(fd, "w+b"));
+    if (file_ == nullptr) {
+      const int err = errno;
+      ::close(fd);
+      ::unlink(tempPath.c_str());
+      return ErrorFromErrno(err);
+    }
+    tempPath_ = tempPath;
+    return ERROR_SUCCESS;
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
 bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
   Close();
   lastError_ = 0;
-  errno = 0;
-  // "x" refuses an existing file without a window between the test and the creation.
-  file_.reset(std::fopen(fileName.c_str(), replace ? "w+b" : "w+xb"));
+  struct stat st {};
+  const bool exists = ::lstat(fileName.c_str(), &st) == 0;
+  if (exists && !replace) {
+    lastError_ = ERROR_ALREADY_EXISTS;
+    return false;
+  }
+  target_ = exists ? RealTarget(fileName) : fileName;
+  replace_ = replace;
+  const bool present = ::stat(target_.c_str(), &st) == 0;
+  if (present && S_ISDIR(st.st_mode)) {
+    lastError_ = WinErrorFromErrnoForPath(EISDIR, fileName);
+    target_.clear();
+    return false;
+  }
+  if (present && !S_ISREG(st.st_mode)) {
+    // A device or a pipe cannot be replaced by a file; it takes the bytes as they come.
+    errno = 0;
+    file_.reset(std::fopen(target_.c_str(), "w+b"));
+    if (file_ == nullptr) lastError_ = errno != 0 ? WinErrorFromErrnoForPath(errno, fileName) : ERROR_WRITE_FAULT;
+  } else {
+    lastError_ = CreateTemporary(target_);
+  }
   if (file_ == nullptr) {
-    lastError_ = errno != 0 ? WinErrorFromErrnoForPath(errno, fileName) : ERROR_WRITE_FAULT;
+    target_.clear();
     return false;
   }
   header_ = TCatHeader();
@@ -154,7 +252,9 @@ bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
   EncodeCatHeader(header_, bytes);
   PutU8(bytes, 0);
   if (!WriteAt(0, bytes)) {
-    file_.reset();
+    const uint32_t error = lastError_;
+    Discard();
+    lastError_ = error;
     return false;
   }
   blockListEnd_ = static_cast<long>(bytes.size());
@@ -241,6 +341,9 @@ int TTwCatfile::OpenRead(std::unique_ptr<TByteSource> source) {
   if (got < kCatHeaderSize || std::memcmp(bytes, kMagic, kMagicSize) != 0) return RejectRead(csInvalidHeader);
   header_ = DecodeCatHeader(bytes);
   if (header_.Version != 0) return RejectRead(csNotSupported);
+  // The writer stamps the time with the final header; a header without it belongs to a
+  // write that never finished, whose counts and entries cannot be trusted.
+  if (header_.WriteTime == 0) return RejectRead(csInvalidHeader);
   if (header_.Reserved != 0) return RejectRead(csFormatError);
   // Negative counts would size a directory table from nonsense.
   if (header_.FileCount < 0 || header_.DirCount < 0 || header_.ExtraSlots < 0) return RejectRead(csFormatError);
@@ -355,21 +458,49 @@ size_t TTwCatfile::DirectorySlotCount() const {
   return static_cast<size_t>(std::min(wanted, possible));
 }
 
+uint32_t TTwCatfile::FinishWrite() {
+  uint32_t result = 0;
+  if (dirty_) {
+    header_.WriteTime = CurrentFileTime();
+    std::string bytes;
+    EncodeCatHeader(header_, bytes);
+    if (!WriteAt(0, bytes)) result = lastError_;
+  }
+  errno = 0;
+  if (std::fflush(file_.get()) != 0 && result == 0) result = ErrorFromErrno(errno);
+  // On disk before it takes the name: a crash must not leave a named file of zeros.
+  if (!tempPath_.empty() && result == 0 && ::fsync(::fileno(file_.get())) != 0) result = ErrorFromErrno(errno);
+  errno = 0;
+  if (std::fclose(file_.release()) != 0 && result == 0) result = ErrorFromErrno(errno);
+  if (tempPath_.empty() || result != 0) return result;
+  const int moved = replace_ ? std::rename(tempPath_.c_str(), target_.c_str())
+                             : RenameNoReplace(tempPath_.c_str(), target_.c_str());
+  if (moved != 0) return WinErrorFromErrnoForPath(errno, target_);
+  tempPath_.clear();
+  return SyncFolder(FolderOf(target_));
+}
+
 uint32_t TTwCatfile::Close() {
   uint32_t result = 0;
   if (file_ != nullptr) {
-    if (dirty_) {
-      header_.WriteTime = CurrentFileTime();
-      std::string bytes;
-      EncodeCatHeader(header_, bytes);
-      if (!WriteAt(0, bytes)) result = lastError_;
-    }
-    errno = 0;
-    if (std::fflush(file_.get()) != 0 && result == 0) result = ErrorFromErrno(errno);
-    errno = 0;
-    if (std::fclose(file_.release()) != 0 && result == 0) result = ErrorFromErrno(errno);
+    // What reached the file after a failed write is unknown: it never takes the name.
+    result = writeFailed_ ? (lastError_ != 0 ? lastError_ : ERROR_WRITE_FAULT) : FinishWrite();
     if (result != 0) lastError_ = result;
   }
+  Discard();
+  return result;
+}
+
+void TTwCatfile::Discard() {
+  if (file_ != nullptr) std::fclose(file_.release());
+  if (!tempPath_.empty()) ::unlink(tempPath_.c_str());
+  ResetState();
+}
+
+void TTwCatfile::ResetState() {
+  tempPath_.clear();
+  target_.clear();
+  replace_ = false;
   reader_.reset();
   source_.reset();
   dirty_ = false;
@@ -378,7 +509,6 @@ uint32_t TTwCatfile::Close() {
   entriesRead_ = 0;
   codePage_ = 0;
   blockListEnd_ = 0;
-  return result;
 }
 
 }  // namespace tw

@@ -96,6 +96,10 @@ class TTwCatfile {
   TTwCatfile& operator=(const TTwCatfile&) = delete;
 
   // Writing. OpenNew fails on an existing file unless replace is set (LastError says why).
+  // The catalogue is written to a temporary file in the same folder and takes the name only
+  // when Close has completed and flushed it, so a failed or killed write leaves an older
+  // file of that name as it was. A name that stands for a device or a pipe is written to
+  // directly.
   bool OpenNew(const std::string& fileName, bool replace);
   // Only before the first entry.
   bool AddHeaderBlock(uint8_t kind, std::string_view data);
@@ -116,9 +120,12 @@ class TTwCatfile {
   // Stored name bytes to UTF-8 by the code page the catalogue names.
   std::string NameToUtf8(std::string_view raw) const;
 
-  // Writes the header back when the catalogue was written to; the Windows error of the
-  // final writes, 0 when all went well.
+  // Writes the header back when the catalogue was written to and puts the file in place; the
+  // Windows error of the final writes, 0 when all went well. A writer that failed earlier
+  // puts nothing in place and gives that failure.
   uint32_t Close();
+  // Ends a write without putting anything in place; also what freeing an open writer does.
+  void Discard();
 
   bool IsOpen() const { return file_ != nullptr || source_ != nullptr; }
   TCatHeader& Header() { return header_; }
@@ -138,6 +145,9 @@ class TTwCatfile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
+  uint32_t CreateTemporary(const std::string& fileName);
+  uint32_t FinishWrite();
+  void ResetState();
   bool WriteAt(long offset, std::string_view data);
   bool WriteAtEnd(std::string_view data);
   bool Write(std::string_view data);
@@ -148,6 +158,9 @@ class TTwCatfile {
   bool Cut();
 
   std::unique_ptr<std::FILE, TFileCloser> file_;
+  std::string target_;    // the name the catalogue takes when complete
+  std::string tempPath_;  // empty when writing straight to the target
+  bool replace_ = false;
   std::unique_ptr<TByteSource> source_;
   std::unique_ptr<TByteReader> reader_;
   TCatHeader header_;

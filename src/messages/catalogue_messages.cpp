@@ -117,6 +117,7 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgResultNameNotUtf8), 0x10, 0, 0, 0, "不能保存结果列表 \"%s\": 文件名 \"%s\" 不是有效的 UTF-8 文本, 重新导入时会指向另一个文件.\r\n可以先重命名这个文件, 或者导出为文本文件."},
     {TW_KEY(logFolderAlreadyScanned), 0x30, 0, 1, 2, "文件夹 \"%s\" 与已经扫描的 \"%s\" 是同一个文件夹 (没有再次扫描)"},
     {TW_KEY(logNotARegularFile), 0x30, 0, 1, 2, "\"%s\" 不是普通文件 (管道, 套接字或者设备), 不能打开 (文件没有被扫描)"},
+    {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
 }};
 
 #undef TW_KEY

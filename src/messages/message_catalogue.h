@@ -354,6 +354,7 @@ enum TMsgKey : int {
   msgResultNameNotUtf8 = 106,
   logFolderAlreadyScanned = 107,
   logNotARegularFile = 108,
+  msgSettingsUnreadable = 109,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -387,7 +388,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 226;
-inline constexpr int kMessageCount = 109;
+inline constexpr int kMessageCount = 110;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

@@ -1,15 +1,18 @@
 #include "messages/tw_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <utility>
 
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/delphi_format.h"
+#include "platform/file_io.h"
 #include "platform/user_interface.h"
 #include "platform/win_error.h"
 
@@ -87,6 +90,28 @@ uint32_t WriteWholeFile(const std::string& path, bool overwrite, std::string_vie
   if (error == ERROR_SUCCESS) error = WriteText(file, text, path);
   uint32_t closeError = file.Close(path);
   return error != ERROR_SUCCESS ? error : closeError;
+}
+
+// A saved log replaces or extends its file as a whole, through a temporary file renamed into
+// place, so that a full volume or a killed program leaves the earlier file as it was. A
+// name that stands for a device or a pipe (/dev/stdout) takes the text as it comes.
+uint32_t SaveWholeFile(const std::string& path, bool overwrite, std::string_view text) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteWholeFile(path, overwrite, text);
+  std::string target = path;
+  // Saving through a link replaces the file it leads to, never the link.
+  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
+    target = resolved;
+    std::free(resolved);
+  }
+  std::string content;
+  if (!overwrite && ::stat(target.c_str(), &st) == 0) {
+    // A kept file that cannot be read can still be appended to without risk to what it holds.
+    if (ReadWholeFile(target, content) != ERROR_SUCCESS) return WriteWholeFile(path, overwrite, text);
+    content += "\r\n";
+  }
+  content.append(text);
+  return WriteFileAtomically(target, content);
 }
 
 uint32_t AppendLine(const std::string& path, const std::string& line) {
@@ -212,7 +237,7 @@ bool TTwLog::SaveLog(const std::string& path, bool overwrite) {
   // Taken as a whole first: the failure message below may itself add an entry, which
   // must not happen while the log's lock is held.
   std::string text = SaveText();
-  uint32_t error = WriteWholeFile(path, overwrite, text);
+  uint32_t error = SaveWholeFile(path, overwrite, text);
   if (error == ERROR_SUCCESS) return true;
   ShowMsgFmt(msgSaveLogFailed, {path, error});
   return false;

@@ -115,16 +115,21 @@ bool ParseHexBytes(std::string_view text, std::string& out) {
   }
 }
 
-bool ParseValueLine(std::string_view line, TRegValue& value) {
-  size_t pos = 0;
+// The name and "=" of a value line; pos moves behind the "=".
+bool ParseValueName(std::string_view line, size_t& pos, std::string& name) {
+  pos = 0;
   if (!line.empty() && line[0] == '@') {
-    value.Name.clear();
+    name.clear();
     pos = 1;
-  } else if (!ParseQuoted(line, pos, value.Name)) {
+  } else if (!ParseQuoted(line, pos, name)) {
     return false;
   }
   if (pos >= line.size() || line[pos] != '=') return false;
-  const std::string_view data = line.substr(pos + 1);
+  ++pos;
+  return true;
+}
+
+bool ParseValueData(std::string_view data, TRegValue& value) {
   if (!data.empty() && data[0] == '"') {
     size_t at = 0;
     value.Type = TRegDataType::rdString;
@@ -142,6 +147,26 @@ bool ParseValueLine(std::string_view line, TRegValue& value) {
   return false;
 }
 
+// Continuation lines end in a backslash; the next line's leading blanks are indentation.
+std::string_view NextLine(std::string_view text, size_t& pos) {
+  const size_t end = text.find('\n', pos);
+  std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
+  pos = end == std::string_view::npos ? text.size() : end + 1;
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  return line;
+}
+
+std::string JoinedLine(std::string_view text, size_t& pos) {
+  std::string line(NextLine(text, pos));
+  while (!line.empty() && line.back() == '\\' && line[0] == '"' && pos < text.size()) {
+    line.pop_back();
+    std::string_view next = NextLine(text, pos);
+    while (!next.empty() && (next.front() == ' ' || next.front() == '\t')) next.remove_prefix(1);
+    line.append(next);
+  }
+  return line;
+}
+
 void AppendValueLine(std::string& out, const TRegValue& value) {
   AppendQuoted(out, value.Name);
   out.push_back('=');
@@ -153,6 +178,9 @@ void AppendValueLine(std::string& out, const TRegValue& value) {
     case TRegDataType::rdDword:
       out += "dword:";
       for (int shift = 28; shift >= 0; shift -= 4) out.push_back(kDigits[(value.Dword >> shift) & 0xF]);
+      break;
+    case TRegDataType::rdUnreadable:
+      out += value.Data;
       break;
     case TRegDataType::rdBinary:
       out += "hex:";
@@ -226,39 +254,50 @@ std::string TRegHive::CleanPath(std::string_view path) {
 
 std::string TRegHive::CanonicalPath(std::string_view path) { return LowerText(CleanPath(path)); }
 
+void TRegHive::Fault(std::string problem) {
+  ++faults_;
+  problems_.push_back(std::move(problem));
+}
+
 TRegHive TRegHive::Parse(std::string_view text, std::string_view rootName) {
   TRegHive hive;
   TRegKey* current = nullptr;
   size_t pos = 0;
   bool first = true;
   while (pos < text.size()) {
-    const size_t end = text.find('\n', pos);
-    std::string_view line = text.substr(pos, end == std::string_view::npos ? std::string_view::npos : end - pos);
-    pos = end == std::string_view::npos ? text.size() : end + 1;
-    if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+    const std::string joined = JoinedLine(text, pos);
+    const std::string_view line = joined;
     const bool header = first && line == kHeaderLine;
     first = false;
     if (header || line.empty() || line[0] == ';') continue;
     if (line[0] == '[') {
       current = nullptr;
       if (line.back() != ']') {
-        ++hive.faults_;
+        hive.Fault(joined);
         continue;
       }
       const std::string_view path = line.substr(1, line.size() - 2);
       const bool ours = path.size() >= rootName.size() && SameTextAscii(path.substr(0, rootName.size()), rootName) &&
                         (path.size() == rootName.size() || path[rootName.size()] == '\\');
       if (!ours) {
-        ++hive.faults_;
+        hive.Fault(joined);
         continue;
       }
       current = &hive.Create(path.substr(rootName.size()));
       continue;
     }
     TRegValue value;
-    if (current == nullptr || !ParseValueLine(line, value)) {
-      ++hive.faults_;
+    size_t at = 0;
+    if (current == nullptr || !ParseValueName(line, at, value.Name)) {
+      hive.Fault(joined);
       continue;
+    }
+    if (!ParseValueData(line.substr(at), value)) {
+      // Kept as found: the user's text is not replaced by a default on the next write.
+      value.Type = TRegDataType::rdUnreadable;
+      value.Dword = 0;
+      value.Data.assign(line.substr(at));
+      hive.Fault(value.Name);
     }
     current->Set(value.Name) = std::move(value);
   }
@@ -487,8 +526,10 @@ const TRegValue* TRegistry::FindValue(std::string_view name) const {
 
 TRegValue* TRegistry::SetValue(std::string_view name) {
   if (!open_ || !writing_) return nullptr;
+  TRegValue& value = hive_.Create(current_).Set(name);
+  if (value.Type == TRegDataType::rdUnreadable) return nullptr;
   dirty_ = true;
-  return &hive_.Create(current_).Set(name);
+  return &value;
 }
 
 bool TRegistry::ValueExists(std::string_view name) const { return FindValue(name) != nullptr; }
@@ -518,6 +559,13 @@ bool TRegistry::ReadString(std::string_view name, std::string& out) const {
   const TRegValue* value = FindValue(name);
   if (value == nullptr || value->Type != TRegDataType::rdString) return false;
   out = value->Data;
+  return true;
+}
+
+bool TRegistry::ReadValue(std::string_view name, TRegValue& out) const {
+  const TRegValue* value = FindValue(name);
+  if (value == nullptr) return false;
+  out = *value;
   return true;
 }
 
@@ -562,6 +610,13 @@ bool TRegistry::WriteBinary(std::string_view name, std::string_view bytes) {
   target->Type = TRegDataType::rdBinary;
   target->Dword = 0;
   target->Data.assign(bytes);
+  return true;
+}
+
+bool TRegistry::WriteValue(const TRegValue& value) {
+  TRegValue* target = SetValue(value.Name);
+  if (target == nullptr) return false;
+  *target = value;
   return true;
 }
 

@@ -5,8 +5,12 @@
 // Reading never changes a file. A write session takes an advisory lock beside the hive,
 // reads the file again under it, and replaces the file atomically when the session ends, so
 // neither a crash nor a second instance can leave it half-written or undo the other's work.
-// Lines that make no sense (a damaged or cut-off file) read as missing values; the first
-// write after such a read keeps the damaged text aside as "<hive>.corrupt".
+// A value written over several lines (a line ending in a backslash, as regedit exports long
+// byte blocks) is read as one. Lines that make no sense (a damaged or cut-off file) read as
+// missing values and are listed in Problems(); the first write after such a read keeps the
+// damaged text aside as "<hive>.corrupt". A named value whose data cannot be read stays in
+// the file as it was written: writing the value is refused, so that the user's text is
+// never replaced by what the program merely assumed.
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -32,7 +36,9 @@ THiveFiles DefaultHiveFiles();
 // "HKEY_CURRENT_USER" or "HKEY_LOCAL_MACHINE".
 const char* HiveRootName(THive hive);
 
-enum class TRegDataType : uint8_t { rdString, rdDword, rdBinary };
+// rdUnreadable: a value as found in the file whose data could not be understood; Data holds
+// the text after "=" and is written back unchanged.
+enum class TRegDataType : uint8_t { rdString, rdDword, rdBinary, rdUnreadable };
 
 struct TRegValue {
   std::string Name;
@@ -69,6 +75,8 @@ class TRegHive {
   bool Delete(std::string_view path);
 
   size_t Faults() const { return faults_; }
+  // What could not be read: the name of a value, or the line itself where it names none.
+  const std::vector<std::string>& Problems() const { return problems_; }
   bool Empty() const { return keys_.empty(); }
 
   // "Software\\X\\" -> "software\\x"; empty for the hive's root.
@@ -76,8 +84,11 @@ class TRegHive {
   static std::string CleanPath(std::string_view path);
 
  private:
+  void Fault(std::string problem);
+
   std::map<std::string, TRegKey> keys_;  // by canonical path
   size_t faults_ = 0;
+  std::vector<std::string> problems_;
 };
 
 // A handle on one hive in the manner of the Windows registry helper: a current key, opened
@@ -113,21 +124,27 @@ class TRegistry {
   bool ReadBool(std::string_view name, bool& out) const;
   bool ReadString(std::string_view name, std::string& out) const;
   bool ReadBinary(std::string_view name, size_t size, std::string& out) const;
+  // The value as stored, whatever its type; false when it is missing.
+  bool ReadValue(std::string_view name, TRegValue& out) const;
   // A missing string reads as empty, as the registry helper gives it.
   std::string ReadStringOrEmpty(std::string_view name) const;
 
-  // Only while a key is open for writing; false otherwise.
+  // Only while a key is open for writing; false otherwise, and false for a value whose
+  // stored data could not be read (it is kept as written).
   bool WriteInteger(std::string_view name, int32_t value);
   bool WriteDword(std::string_view name, uint32_t value);
   bool WriteBool(std::string_view name, bool value) { return WriteDword(name, value ? 1 : 0); }
   // Stops at a zero byte, which a string value cannot hold.
   bool WriteString(std::string_view name, std::string_view value);
   bool WriteBinary(std::string_view name, std::string_view bytes);
+  // Puts back a value as ReadValue gave it.
+  bool WriteValue(const TRegValue& value);
 
   uint32_t LastError() const { return lastError_; }
   const std::string& FileName() const { return fileName_; }
   // Lines of the hive file the last read could not understand.
   size_t Faults() const { return hive_.Faults(); }
+  const std::vector<std::string>& Problems() const { return hive_.Problems(); }
 
  private:
   std::string Resolve(std::string_view key) const;

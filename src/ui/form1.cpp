@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include "catalogue/tw_catfile.h"
 #include "catalogue/zip_reader.h"
@@ -98,6 +99,19 @@ TForm1::~TForm1() {
   browseManager_.reset();
   statusServer_.reset();
   if (TTwMessages::Instance().UserInterface() == &ui_) TTwMessages::Instance().SetUserInterface(nullptr);
+}
+
+void TForm1::LoadSettings(TSettingsContext context) {
+  settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
+  settings_->Load();
+  settings_->RunFirstStartJobs();
+  FormStateChange(false, false);
+}
+
+uint32_t TForm1::FormClose() {
+  if (settings_ == nullptr || closed_) return 0;
+  closed_ = true;
+  return settings_->Save();
 }
 
 void TForm1::SetDefaults() {

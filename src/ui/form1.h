@@ -22,6 +22,7 @@
 #include "ui/folder_list.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
+#include "ui/settings.h"
 
 namespace tw {
 
@@ -92,6 +93,19 @@ class TForm1 : public TStatusWindow {
   TButton btnRegFiletypes, ButtonDelReg;
   TButton btnHelp;
   bool SettingsExist = false;
+
+  // What the window keeps for the store beyond its controls (position, columns, colours).
+  TWindowSettings WindowSettings;
+
+  // ---------------- settings store ----------------
+  // Reads the stored settings into the controls and runs the first-start jobs; a front end
+  // calls it once while the window is made, before the command line runs.
+  void LoadSettings(TSettingsContext context = TSettingsContext());
+  // The window closes: the settings are written, once, when CheckBoxSaveReg is checked (the
+  // script's nosavereg unchecks it). The Windows error of writing them, 0 when they were
+  // written or nothing was to be written. Nothing happens without LoadSettings.
+  uint32_t FormClose();
+  TSettings* Settings() { return settings_.get(); }
 
   // ---------------- controls: result page ----------------
   struct TListViewState : TControl {
@@ -259,6 +273,8 @@ class TForm1 : public TStatusWindow {
   std::unique_ptr<TTwStatusServer> statusServer_;
   std::unique_ptr<TTwThreadManager> browseManager_;
   std::unique_ptr<TTwThreadManager> findDupesManager_;
+  std::unique_ptr<TSettings> settings_;
+  bool closed_ = false;
   bool busy_ = false;
   std::atomic<bool> busyShared_{false};
   bool lockList_ = false;

@@ -31,8 +31,40 @@ constexpr size_t kFontStyleSize = 2;
 constexpr size_t kColoursSize = 16;
 constexpr size_t kRecentMasks = 10;
 constexpr int kLargestUnit = 6;
+constexpr size_t kProblemShown = 60;  // characters of a damaged line in the message
 constexpr std::string_view kContact = "support@quillmoor.example";
 constexpr std::string_view kWebPage = "https://www.quillmoor.example/twinsift/";
+
+struct TStoredType {
+  std::string_view Name;
+  TRegDataType Type;
+  size_t Size;  // of a byte block
+};
+
+// What the program reads from its key, with the type (and size) it writes.
+constexpr TStoredType kStoredTypes[] = {
+    {"Comp_Filename", TRegDataType::rdDword, 0},        {"Comp_Size", TRegDataType::rdDword, 0},
+    {"Comp_Date", TRegDataType::rdDword, 0},            {"Comp_Content", TRegDataType::rdDword, 0},
+    {"Comp_FilenameAdv", TRegDataType::rdBinary, 11},   {"Comp_SizeAdv", TRegDataType::rdBinary, 10},
+    {"Comp_DateAdv", TRegDataType::rdBinary, 7},        {"Comp_ContentAdv", TRegDataType::rdBinary, 19},
+    {"Scan_AttribMode", TRegDataType::rdDword, 0},      {"Scan_AttribReadOnly", TRegDataType::rdDword, 0},
+    {"Scan_AttribHidden", TRegDataType::rdDword, 0},    {"Scan_AttribArchive", TRegDataType::rdDword, 0},
+    {"Scan_AttribSystem", TRegDataType::rdDword, 0},    {"Scan_SizeMode", TRegDataType::rdDword, 0},
+    {"Scan_Size1Unit", TRegDataType::rdDword, 0},       {"Scan_Size1", TRegDataType::rdBinary, 8},
+    {"Scan_Size2Unit", TRegDataType::rdDword, 0},       {"Scan_Size2", TRegDataType::rdBinary, 8},
+    {"Scan_InsideArchives", TRegDataType::rdDword, 0},  {"Scan_DirsN", TRegDataType::rdString, 0},
+    {"Scan_DirsNStates", TRegDataType::rdString, 0},    {"Scan_DirsS", TRegDataType::rdString, 0},
+    {"Scan_DirsSStates", TRegDataType::rdString, 0},    {"Scan_MaskLi", TRegDataType::rdString, 0},
+    {"Scan_MaskLiStates", TRegDataType::rdString, 0},   {"Scan_MaskEx", TRegDataType::rdString, 0},
+    {"Scan_MaskExStates", TRegDataType::rdString, 0},   {"Comm_Language", TRegDataType::rdDword, 0},
+    {"Comm_NoStatusFilenames", TRegDataType::rdDword, 0}, {"Comm_FindEmptyDirs", TRegDataType::rdDword, 0},
+    {"Comm_HideExtensions", TRegDataType::rdDword, 0},  {"Comm_ResultFontFace", TRegDataType::rdString, 0},
+    {"Comm_ResultFontStyle", TRegDataType::rdBinary, 2}, {"Comm_ColorsResultListBg", TRegDataType::rdBinary, 16},
+    {"Comm_FilesizeDisplayUnit", TRegDataType::rdDword, 0}, {"Comm_DisplaySecs", TRegDataType::rdDword, 0},
+    {"Comm_PathShortening", TRegDataType::rdDword, 0},  {"MRU_CbC-Files", TRegDataType::rdString, 0},
+    {"MRU_CbC-Paths", TRegDataType::rdString, 0},       {"Comm_WindowPos", TRegDataType::rdBinary, 17},
+    {"Comm_ResListCols", TRegDataType::rdBinary, 16},   {"Comm_RegFiletypes", TRegDataType::rdDword, 0},
+};
 
 std::string RunningProgram() {
   std::string path(PATH_MAX, '\0');
@@ -265,6 +297,7 @@ void TSettings::SetStartDefaults() {
   form_.CBHideExtensions.Checked = true;
   jobs_ = TFirstStartJobs();
   languageFound_ = false;
+  mistyped_.clear();
 }
 
 void TSettings::Load() {
@@ -277,6 +310,7 @@ void TSettings::Load() {
       ImportOlderSettings(reg);
     }
   }
+  ReportUnreadable(reg);
   reg.CloseKey();
   if (!languageFound_ && !context_.LanguageOnCommandLine) {
     window_.LanguageId = static_cast<int32_t>(UserDefaultLangID());
@@ -286,15 +320,40 @@ void TSettings::Load() {
   form_.FormStateChange(false, false);
 }
 
+// The user learns what of his store was not used; what could not be read is left in the file
+// (the registry never writes over it), so nothing he wrote is lost by the next save.
+void TSettings::ReportUnreadable(const TRegistry& reg) const {
+  std::vector<std::string> problems = reg.Problems();
+  for (const TRegValue& value : mistyped_) problems.push_back(value.Name);
+  if (problems.empty()) return;
+  std::string items;
+  for (const std::string& problem : problems) {
+    if (!items.empty()) items += ", ";
+    items += "\"" + problem.substr(0, kProblemShown) + (problem.size() > kProblemShown ? "..." : "") + "\"";
+  }
+  ShowMsgFmt(msgSettingsUnreadable, {reg.FileName(), items});
+}
+
 void TSettings::MarkSettingsExist() {
   form_.CheckBoxSaveReg.Checked = true;
   form_.SettingsExist = true;
   form_.ButtonDelReg.Enabled = true;
 }
 
+void TSettings::FindMistypedValues(const TRegistry& reg) {
+  for (const TStoredType& stored : kStoredTypes) {
+    TRegValue value;
+    // Values whose text could not be read at all are kept by the registry itself.
+    if (!reg.ReadValue(stored.Name, value) || value.Type == TRegDataType::rdUnreadable) continue;
+    if (value.Type == stored.Type && (stored.Size == 0 || value.Data.size() == stored.Size)) continue;
+    mistyped_.push_back(std::move(value));
+  }
+}
+
 void TSettings::ReadSettings(TRegistry& reg) {
   jobs_ = TFirstStartJobs{false, false, false, false};
   MarkSettingsExist();
+  FindMistypedValues(reg);
   ReadCriteria(reg);
   ReadFilters(reg);
   ReadSizes(reg);
@@ -511,6 +570,7 @@ uint32_t TSettings::Save() {
     TRegistry reg(THive::CurrentUser, context_.Hives);
     if (reg.OpenKey(kSettingsKey, true)) {
       WriteSettings(reg);
+      for (const TRegValue& value : mistyped_) reg.WriteValue(value);
       if (context_.ApplyFiletypes) context_.ApplyFiletypes(window_.RegFiletypesAtStart, window_.RegFiletypes);
       error = reg.CloseKey();
     } else {

@@ -175,6 +175,8 @@ class TSettings {
   void ImportOlderSettings(TRegistry& reg);
   void ImportOlderSizes(const TRegistry& reg);
   void MarkSettingsExist();
+  void FindMistypedValues(const TRegistry& reg);
+  void ReportUnreadable(const TRegistry& reg) const;
 
   void WriteSettings(TRegistry& reg) const;
   void WriteUninstallEntry() const;
@@ -185,6 +187,9 @@ class TSettings {
   std::string programPath_;
   TFirstStartJobs jobs_;
   bool languageFound_ = false;
+  // Stored values of another type or size than the program writes: not used, and put back
+  // as they were when the settings are saved, so that the user can mend them.
+  std::vector<TRegValue> mistyped_;
 };
 
 }  // namespace tw

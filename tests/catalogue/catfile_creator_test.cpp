@@ -357,20 +357,20 @@ TEST_F(CatfileCreatorTest, AbortKeepsWhatWasWrittenAndTheBaseOfThoseEntries) {
   EXPECT_EQ(host_.Ended, 1);
 }
 
-TEST_F(CatfileCreatorTest, AnInterruptedWriteLeavesAHeaderWithoutCountsOrTime) {
+TEST_F(CatfileCreatorTest, TheCatalogueTakesItsNameOnlyWhenComplete) {
   FillList(list_, {{"/i/", "1"}, {"/i/", "2"}});
+  const std::string older = temp_.Write("out.twc", "an older catalogue");
   std::string seen;
   host_.OnMessages = [&] {
-    if (seen.empty()) seen = test::TTempFolder::Read(temp_.File("out.twc"));
+    if (seen.empty()) seen = test::TTempFolder::Read(older);
   };
   ASSERT_TRUE(Create(Options(cpmNeeded)));
-  ASSERT_GE(seen.size(), kCatHeaderSize);
-  const TCatHeader header = DecodeCatHeader(BytesOf(seen));
-  EXPECT_EQ(header.FileCount, 0);
-  EXPECT_EQ(header.DirCount, 0);
-  EXPECT_EQ(header.WriteTime, 0u);
-  // Finished, the same file counts everything.
-  EXPECT_EQ(ReadCatalogue(temp_.File("out.twc")).Header.FileCount, 2);
+  // Midway the name still holds the older file, never a header without counts.
+  EXPECT_EQ(seen, "an older catalogue");
+  const test::TCatalogueContent read = ReadCatalogue(older);
+  EXPECT_EQ(read.Header.FileCount, 2);
+  EXPECT_NE(read.Header.WriteTime, 0u);
+  EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.File("")), {}), 1);
 }
 
 TEST_F(CatfileCreatorTest, AWriteFailureIsReportedAndTheUnfinishedFileRemoved) {
@@ -386,6 +386,7 @@ TEST_F(CatfileCreatorTest, AWriteFailureIsReportedAndTheUnfinishedFileRemoved) {
   EXPECT_FALSE(created);
   EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgCreateFileFailed, {options.FileName, WinErrorFromErrno(EFBIG)})));
   EXPECT_FALSE(std::filesystem::exists(options.FileName));
+  EXPECT_TRUE(std::filesystem::is_empty(temp_.File("")));
   EXPECT_EQ(host_.Ended, 1);
 }
 

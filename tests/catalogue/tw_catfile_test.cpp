@@ -88,7 +88,11 @@ std::vector<TCatEntry> ReadEntries(TTwCatfile& cat) {
   return out;
 }
 
-std::string HeaderBytes(const TCatHeader& header) {
+// A finished writer's header: only Close stamps the write time.
+constexpr uint64_t kWritten = 0x01D4F54CF65A0000ULL;
+
+std::string HeaderBytes(TCatHeader header) {
+  if (header.WriteTime == 0) header.WriteTime = kWritten;
   std::string bytes;
   EncodeCatHeader(header, bytes);
   return bytes;
@@ -194,6 +198,7 @@ TEST(TwCatfile, OpenReadStatusCodes) {
       {withByte(6, 1), csNotSupported},
       {withByte(7, 1), csNotSupported},
       {withByte(19, 1), csFormatError},
+      {good.substr(0, 10) + std::string(8, '\0') + good.substr(18), csInvalidHeader},  // never finished
       {good.substr(0, 48), csFormatError},                                // block list never ended
       {HeaderBytes(valid) + B("\x05\x64\x00\x00\x00xy"), csFormatError},  // block longer than the file
       {HeaderBytes(valid) + B("\x05\x02\x00"), csFormatError},            // block length cut short

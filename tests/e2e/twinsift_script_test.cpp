@@ -8,8 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
+
+#include "platform/registry.h"
 
 namespace {
 
@@ -47,6 +51,8 @@ class TwinsiftProcessTest : public ::testing::Test {
            ("tw_e2e_" + std::to_string(::getpid()) + "_" +
             ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
+    // The settings store of this test alone: the user's own is never read or written.
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     WriteAll(dir_ / "tree/a/one.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/two.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/odd.bin", "something else!!!");
@@ -182,6 +188,111 @@ TEST_F(TwinsiftProcessTest, ShowLogWritesTheScanLogToStandardOutput) {
   ASSERT_EQ(Scan({"-showlog"}), 0) << err_;
   EXPECT_NE(out_.find("5"), std::string::npos);
   EXPECT_GE(std::count(out_.begin(), out_.end(), '\n'), 2) << out_;
+}
+
+// ---------------------------------------------------------------- the settings store
+
+class TwinsiftSettingsTest : public TwinsiftProcessTest {
+ protected:
+  fs::path Store() const { return dir_ / "config/twinsift-pro/user.reg"; }
+
+  void WriteStore(const std::string& values) {
+    WriteAll(Store(), "Windows Registry Editor Version 5.00\n\n"
+                      "[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]\n" + values);
+  }
+
+  // The stored value as text: the string, or the dword in decimal.
+  std::string Stored(const char* name) const {
+    tw::TRegistry reg(tw::THive::CurrentUser, tw::THiveFiles{Store().string(), (dir_ / "machine.reg").string()});
+    if (!reg.OpenKeyReadOnly("\\Software\\Quillmoor\\Twinsift Pro")) return "(no key)";
+    uint32_t number = 0;
+    if (reg.ReadDword(name, number)) return std::to_string(number);
+    std::string text;
+    return reg.ReadString(name, text) ? text : "(missing)";
+  }
+
+  // The names of the files in the sets of a text export.
+  std::set<std::string> NamesFound() const {
+    std::set<std::string> names;
+    std::istringstream lines(ReadAll(dir_ / "out.txt"));
+    std::string line;
+    while (std::getline(lines, line)) {
+      const size_t tab = line.find('\t');
+      if (tab != std::string::npos) names.insert(line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1));
+    }
+    return names;
+  }
+};
+
+TEST_F(TwinsiftSettingsTest, SavedSettingsChangeWhatAScanFinds) {
+  WriteAll(dir_ / "tree/a/same.txt", "1");
+  WriteAll(dir_ / "tree/b/same.txt", "22");
+  WriteAll(dir_ / "tree/a/.h1", "hh");
+  WriteAll(dir_ / "tree/b/.h2", "hh");
+  const std::set<std::string> everything{".h1", ".h2", "one.bin", "two.bin", "x.dat", "y.dat", "z.dat"};
+  struct TCase {
+    const char* Label;
+    std::string Values;
+    std::set<std::string> Found;
+  };
+  const std::vector<TCase> cases = {
+      {"stored defaults", "", everything},
+      {"names only",
+       "\"Comp_Filename\"=dword:00000001\n\"Comp_Size\"=dword:00000000\n\"Comp_Content\"=dword:00000000\n",
+       {"same.txt"}},
+      {"exclusion mask", "\"Scan_MaskEx\"=\"*.DAT\\r\\n\"\n\"Scan_MaskExStates\"=\"1\"\n",
+       {".h1", ".h2", "one.bin", "two.bin"}},
+      {"hidden files left out", "\"Scan_AttribMode\"=dword:00000001\n\"Scan_AttribHidden\"=dword:00000001\n",
+       {"one.bin", "two.bin", "x.dat", "y.dat", "z.dat"}},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    WriteStore(c.Values);
+    fs::remove(dir_ / "out.txt");
+    ASSERT_EQ(Run({"-execmode", "p", "-nosavereg", "-addfolder", Tree(), "-run", "-exportresults", "t", Path("out.txt")}),
+              0)
+        << err_;
+    EXPECT_EQ(NamesFound(), c.Found);
+  }
+}
+
+TEST_F(TwinsiftSettingsTest, FirstStartWritesTheDefaults) {
+  ASSERT_EQ(Run({"-execmode", "p"}), 0) << err_;
+  ASSERT_TRUE(fs::exists(Store()));
+  EXPECT_EQ(Stored("Scan_MaskEx"), "*.so\r\n*.so.*\r\n*.ko\r\n*.o\r\n");
+  EXPECT_EQ(Stored("Scan_MaskExStates"), "1111");
+  EXPECT_EQ(Stored("Scan_DirsN"), "/usr\r\n/opt");
+  EXPECT_EQ(Stored("Scan_DirsNStates"), "22");
+  EXPECT_EQ(Stored("Comp_Size"), "1");
+  EXPECT_EQ(Stored("Comp_Content"), "1");
+  EXPECT_EQ(Stored("Comp_Filename"), "0");
+}
+
+TEST_F(TwinsiftSettingsTest, WhatAScriptChangesIsSavedUnlessItSaysNotTo) {
+  for (const char* refusal : {"-nosavereg", "-dontsavereg"}) {
+    SCOPED_TRACE(refusal);
+    ASSERT_EQ(Run({"-execmode", "p", refusal, "-addfolder", Tree(), "-setcompare", "n"}), 0) << err_;
+    EXPECT_FALSE(fs::exists(Store()));
+  }
+  WriteStore("\"Comp_Size\"=dword:00000001\n");
+  const std::string before = ReadAll(Store());
+  for (const char* refusal : {"-nosavereg", "-dontsavereg"}) {
+    SCOPED_TRACE(refusal);
+    ASSERT_EQ(Run({"-execmode", "p", "-addfolder", Tree(), "-addmask", "x", "y", "*.dat", "-setcompare", "n", refusal,
+                   "-run"}),
+              0)
+        << err_;
+    EXPECT_EQ(ReadAll(Store()), before);
+  }
+  ASSERT_EQ(Run({"-execmode", "p", "-clearmasks", "-addfolder", Tree(), "-addmask", "x", "y", "*.dat", "-setcompare",
+                 "n"}),
+            0)
+      << err_;
+  EXPECT_EQ(Stored("Scan_DirsN"), Tree());
+  EXPECT_EQ(Stored("Scan_MaskEx"), "*.dat\r\n");
+  EXPECT_EQ(Stored("Comp_Filename"), "1");
+  EXPECT_EQ(Stored("Comp_Size"), "0");
+  EXPECT_EQ(Stored("Comp_Content"), "0");
 }
 
 }  // namespace

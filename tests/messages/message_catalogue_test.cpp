@@ -118,7 +118,7 @@ TEST_F(MessageCatalogueTest, StringKeysHaveTheirNumbers) {
     EXPECT_EQ(Catalogue().FindString(c.name), c.number);
   }
   EXPECT_EQ(TTwCatalogue::StringCount, 226);
-  EXPECT_EQ(TTwCatalogue::MessageCount, 109);
+  EXPECT_EQ(TTwCatalogue::MessageCount, 110);
 }
 
 TEST_F(MessageCatalogueTest, EntryZeroHasNoKeyAndNoText) {

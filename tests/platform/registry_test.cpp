@@ -162,6 +162,7 @@ struct TDamageCase {
   bool HasA;      // "A"=dword:1 readable
   bool HasB;      // "B"="two" readable
   bool KeyFound;
+  std::string Kept = {};  // a named value that could not be read, kept as written
 };
 
 class RegistryDamageTest : public RegistryTest, public ::testing::WithParamInterface<TDamageCase> {};
@@ -187,9 +188,37 @@ TEST_P(RegistryDamageTest, DamagedLinesReadAsMissingAndTheFileStaysUntilWritten)
   EXPECT_EQ(test::TTempFolder::Read(files_.CurrentUser + ".corrupt"), c.Text);
   TRegistry after(THive::CurrentUser, files_);
   ASSERT_TRUE(after.OpenKeyReadOnly("\\S\\K"));
-  EXPECT_EQ(after.ValueExists("A"), c.HasA);
+  EXPECT_EQ(after.ValueExists("A"), c.HasA || c.Kept.starts_with("\"A\""));
   EXPECT_TRUE(after.ValueExists("C"));
-  EXPECT_EQ(after.Faults(), 0u);
+  // Lines that name no value are kept aside only; a named value stays where it was.
+  EXPECT_EQ(after.Faults(), c.Kept.empty() ? 0u : 1u);
+  if (!c.Kept.empty()) {
+    EXPECT_NE(UserText().find("\n" + c.Kept + "\n"), std::string::npos) << UserText();
+  }
+}
+
+TEST_F(RegistryTest, AValueOverSeveralLinesIsReadAsOne) {
+  // As regedit exports a long byte block: a backslash ends each line, the next is indented.
+  WriteUserText("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\S\\K]\r\n"
+                "\"Long\"=hex:01,02,03,\\\r\n  04,05,\\\r\n  06\r\n\"After\"=dword:00000007\r\n"
+                "\"Cut\"=hex:01,\\\r\n");
+  TRegistry reg(THive::CurrentUser, files_);
+  ASSERT_TRUE(reg.OpenKeyReadOnly("\\S\\K"));
+  std::string bytes;
+  ASSERT_TRUE(reg.ReadBinary("Long", 6, bytes));
+  EXPECT_EQ(bytes, std::string("\x01\x02\x03\x04\x05\x06", 6));
+  uint32_t after = 0;
+  EXPECT_TRUE(reg.ReadDword("After", after));
+  EXPECT_EQ(after, 7u);
+  // A continuation the file ends inside of cannot be read; it is named and never written over.
+  EXPECT_FALSE(reg.ReadBinary("Cut", 1, bytes));
+  EXPECT_THAT(reg.Problems(), ::testing::ElementsAre("Cut"));
+  reg.CloseKey();
+  ASSERT_TRUE(reg.OpenKey("\\S\\K", false));
+  EXPECT_FALSE(reg.WriteBinary("Cut", "\x09"));
+  EXPECT_TRUE(reg.WriteDword("After", 8));
+  EXPECT_EQ(reg.CloseKey(), 0u);
+  EXPECT_NE(UserText().find("\n\"Cut\"=hex:01,\\\n"), std::string::npos) << UserText();
 }
 
 const std::string kGood = "[HKEY_CURRENT_USER\\S\\K]\n\"A\"=dword:00000001\n\"B\"=\"two\"\n";
@@ -197,12 +226,12 @@ const std::string kGood = "[HKEY_CURRENT_USER\\S\\K]\n\"A\"=dword:00000001\n\"B\
 INSTANTIATE_TEST_SUITE_P(
     Damage, RegistryDamageTest,
     ::testing::Values(
-        TDamageCase{"cut inside a string", kGood.substr(0, kGood.size() - 3), true, false, true},
-        TDamageCase{"cut inside a dword", kGood.substr(0, 36), false, false, true},
+        TDamageCase{"cut inside a string", kGood.substr(0, kGood.size() - 3), true, false, true, "\"B\"=\"tw"},
+        TDamageCase{"cut inside a dword", kGood.substr(0, 36), false, false, true, "\"A\"=dword:00"},
         TDamageCase{"cut inside the section", kGood.substr(0, 12), false, false, false},
-        TDamageCase{"bad hex byte", kGood + "\"H\"=hex:0g\n", true, true, true},
-        TDamageCase{"unknown escape", kGood + "\"E\"=\"a\\qb\"\n", true, true, true},
-        TDamageCase{"dword too long", kGood + "\"D\"=dword:123456789\n", true, true, true},
+        TDamageCase{"bad hex byte", kGood + "\"H\"=hex:0g\n", true, true, true, "\"H\"=hex:0g"},
+        TDamageCase{"unknown escape", kGood + "\"E\"=\"a\\qb\"\n", true, true, true, "\"E\"=\"a\\qb\""},
+        TDamageCase{"dword too long", kGood + "\"D\"=dword:123456789\n", true, true, true, "\"D\"=dword:123456789"},
         TDamageCase{"another hive's section", "[HKEY_LOCAL_MACHINE\\S\\K]\n\"A\"=dword:00000001\n", false, false,
                     false},
         TDamageCase{"binary garbage", std::string("\x00\xff[\x01\n\"A\"=\x02", 9), false, false, false},

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdio>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -69,6 +70,12 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
   return out.str();
 }
 
+template <typename Record>
+std::string RecordBytes(const Record& record) {
+  const auto bytes = record.Serialise();
+  return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+}
+
 class SettingsTest : public FormTest {
  protected:
   SettingsTest() {
@@ -106,6 +113,46 @@ class SettingsTest : public FormTest {
   TSettingsContext context_;
   TWindowSettings window_;
 };
+
+// ---------------------------------------------------------------- what a store holds
+
+TEST_F(SettingsTest, ContinuedLinesAreReadAndWhatCannotBeReadIsReportedAndKept) {
+  TSizeCriterion tolerant;
+  tolerant.Tolerant = 1;
+  tolerant.Tolerance = 2048;
+  tolerant.Unit = 1;
+  std::string hex;
+  int index = 0;
+  for (uint8_t b : tolerant.Serialise()) {
+    char digits[8];
+    std::snprintf(digits, sizeof digits, "%02x,", b);
+    hex += digits;
+    if (++index == 4) hex += "\\\r\n  ";  // regedit breaks long byte blocks like this
+  }
+  hex.pop_back();
+  // Text that cannot be read, and values of another type or size than the program writes.
+  const std::vector<std::string> kept = {"\"Comp_DateAdv\"=hex:01,0z,00,00,00,00,00", "\"Comp_Size\"=\"0\"",
+                                         "\"Comp_FilenameAdv\"=hex:01,02"};
+  std::string text = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]\r\n"
+                     "\"Comp_SizeAdv\"=hex:" + hex + "\r\n";
+  for (const std::string& line : kept) text += line + "\r\n";
+  WriteUserHive(text);
+  TSettings settings = Start(form(), window_);
+  EXPECT_EQ(form().SizeCriterion, tolerant);
+  EXPECT_EQ(form().DateCriterion, TDateCriterion());
+  EXPECT_EQ(form().NameCriterion, TNameCriterion());
+  EXPECT_TRUE(form().CBSize.Checked);
+  EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsUnreadable, {context_.Hives.CurrentUser,
+                                                                  "\"Comp_DateAdv\", \"Comp_Size\", \"Comp_FilenameAdv\""})));
+
+  form().DateCriterion.ToleranceDays = 3;
+  form().CBSize.Checked = false;
+  ASSERT_EQ(settings.Save(), 0u);
+  // The user's text stays for him to mend; what was read is written back whole.
+  const std::string saved = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  for (const std::string& line : kept) EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << saved;
+  EXPECT_EQ(Binary(*UserKey(), "Comp_SizeAdv", TSizeCriterion::kSize), RecordBytes(tolerant));
+}
 
 // ---------------------------------------------------------------- first start
 
