@@ -319,6 +319,13 @@ void LoadChosenLanguage(const std::string& folder, TLanguageChoice& choice) {
   choice.Id = choice.Entries.front().Id == 0 ? 0 : choice.Id;
 }
 
+int32_t StoredLanguageId(const THiveFiles& hives) {
+  TRegistry reg(THive::CurrentUser, hives);
+  int32_t id = -1;
+  if (reg.OpenKeyReadOnly("\\Software\\Quillmoor\\Twinsift Pro") && reg.ReadInteger("Comm_Language", id)) return id;
+  return -1;
+}
+
 std::string LanguageDownloadPage(std::string_view websiteLang) {
   return std::string(kMakerSite) + std::string(websiteLang.empty() ? kBuiltInCode : websiteLang) +
          "/twinsiftpro/download.htm";

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "messages/lang_file.h"
+#include "platform/registry.h"
 
 namespace tw {
 
@@ -73,6 +74,9 @@ TLanguageChoice ChooseLanguage(const std::string& folder, std::string_view comma
 // Loads the chosen entry's file; on anything but Loaded the built-in texts stay and the
 // choice falls back to the built-in entry.
 void LoadChosenLanguage(const std::string& folder, TLanguageChoice& choice);
+
+// The stored language setting (Comm_Language of the user's settings); -1 when there is none.
+int32_t StoredLanguageId(const THiveFiles& hives);
 
 // The maker's download page for language files, in the language code given ("zh" when empty).
 std::string LanguageDownloadPage(std::string_view websiteLang);
