@@ -252,7 +252,7 @@ size_t PickLanguage(std::span<const TLangEntry> entries, int32_t& id) {
   return chosen;
 }
 
-TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded) {
+TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded, const TOpenWebPage& openWebPage) {
   TLangFile file;
   int64_t errorCode = 0;
   const TLangFileStatus status = file.Read(path, errorCode);
@@ -265,8 +265,12 @@ TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded) {
     switch (AskIncompatible(path, file)) {
       case 1: break;
       case 0: {
-        const std::string& lang = file.Value("strWebsiteLang");
-        LaunchDetached({"xdg-open", LanguageDownloadPage(lang)}, "/");
+        const std::string page = LanguageDownloadPage(file.Value("strWebsiteLang"));
+        if (openWebPage) {
+          openWebPage(page);
+        } else if (const uint32_t error = LaunchDetached({"xdg-open", page}, "/"); error != 0) {
+          LogLine(0x30, page, error);
+        }
         return TLangLoad::DownloadPage;
       }
       default: return TLangLoad::Cancelled;

@@ -3,6 +3,7 @@
 // installed in the data folder; the start-up choice between them and loading one.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -47,8 +48,10 @@ enum class TLangLoad {
 // file's. A file of another build is loaded only after the three-way question (not asked
 // in exec mode p). A file that cannot be read, is not a language file, lacks its header, or,
 // written for this build, lacks catalogue texts, is refused whole. When loaded, loaded holds
-// the file so the window can take its captions.
-TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded = nullptr);
+// the file so the window can take its captions. openWebPage shows the download page (by
+// default the desktop's browser through xdg-open).
+using TOpenWebPage = std::function<void(const std::string& address)>;
+TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded = nullptr, const TOpenWebPage& openWebPage = {});
 
 // Unit names of sizes, index 0 bytes .. 6 exabytes; replaced by a language file's
 // itmByteUnits (cut to 6 characters) and itmByteUnitsShort (cut to 2).
