@@ -16,3 +16,30 @@ for target in zip_reader_fuzz catfile_fuzz; do
   echo "building $out/$target"
   "$cxx" "${flags[@]}" "$root/fuzz/$target.cpp" "${common[@]}" -o "$out/$target"
 done
+
+# The readers below sit on the message catalogue, whose exception reports read stacks
+# with GCC's libbacktrace: its header and library come from g++. Their layers are compiled
+# once (without the fuzzer's entry point) and linked into each target.
+backtrace_lib="$(g++ -print-file-name=libbacktrace.a)"
+backtrace_inc="$(dirname "$(g++ -print-file-name=include/backtrace.h)")"
+objects="$out/core-objects"
+mkdir -p "$objects"
+core_flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
+            -fno-sanitize-recover=undefined -Wall -Wextra -I"$root/src" -isystem "$backtrace_inc")
+core=()
+running=0
+for layer in platform messages catalogue engine results; do
+  for source in "$root"/src/$layer/*.cpp; do
+    object="$objects/${layer}_$(basename "$source" .cpp).o"
+    core+=("$object")
+    [[ "$object" -nt "$source" ]] && continue
+    "$cxx" "${core_flags[@]}" -c "$source" -o "$object" &
+    if (( ++running >= ${FUZZ_JOBS:-2} )); then wait -n; running=$((running - 1)); fi
+  done
+done
+wait
+for target in lang_file_fuzz registry_fuzz result_file_fuzz; do
+  echo "building $out/$target"
+  "$cxx" "${flags[@]}" -isystem "$backtrace_inc" "$root/fuzz/$target.cpp" "${core[@]}" "$backtrace_lib" \
+    -ldl -lpthread -o "$out/$target"
+done
