@@ -21,7 +21,12 @@ done
 # with GCC's libbacktrace: its header and library come from g++. Their layers are compiled
 # once (without the fuzzer's entry point) and linked into each target.
 backtrace_lib="$(g++ -print-file-name=libbacktrace.a)"
-backtrace_inc="$(dirname "$(g++ -print-file-name=include/backtrace.h)")"
+# Only its two headers: the rest of g++'s own include folder is not for clang.
+backtrace_inc="$out/backtrace-include"
+mkdir -p "$backtrace_inc"
+for header in backtrace.h backtrace-supported.h; do
+  ln -sf "$(g++ -print-file-name=include/$header)" "$backtrace_inc/$header"
+done
 objects="$out/core-objects"
 mkdir -p "$objects"
 core_flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer -fsanitize=fuzzer-no-link,address,undefined
