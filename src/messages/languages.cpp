@@ -137,7 +137,8 @@ int AskIncompatible(const std::string& path, const TLangFile& file) {
     if (!TryFormat(current, {name}, text)) text = Format(kBuiltInMessages[askIncompatibleLanguageFile].Text, {name});
   }
   TUserInterface* ui = TTwMessages::Instance().UserInterface();
-  if (ui == nullptr) return 0;
+  // Nobody to ask: keep the texts in use rather than start a browser unasked.
+  if (ui == nullptr) return 2;
   // The dialog shows the text as it is; a "%d" in it would otherwise take a count of seconds.
   std::string shown;
   for (char c : text) {
@@ -319,8 +320,9 @@ TLanguageChoice ChooseLanguage(const std::string& folder, std::string_view comma
 void LoadChosenLanguage(const std::string& folder, TLanguageChoice& choice) {
   if (choice.Id == 0 || choice.Index >= choice.Entries.size()) return;
   if (LoadLanguageFile(folder + choice.Entries[choice.Index].FileName) == TLangLoad::Loaded) return;
+  // The texts in use are the built-in ones.
   choice.Index = 0;
-  choice.Id = choice.Entries.front().Id == 0 ? 0 : choice.Id;
+  choice.Id = 0;
 }
 
 int32_t StoredLanguageId(const THiveFiles& hives) {

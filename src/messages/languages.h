@@ -75,7 +75,7 @@ struct TLanguageChoice {
 };
 TLanguageChoice ChooseLanguage(const std::string& folder, std::string_view commandLine, int32_t storedId);
 // Loads the chosen entry's file; on anything but Loaded the built-in texts stay and the
-// choice falls back to the built-in entry.
+// choice falls back to the first entry with ID 0.
 void LoadChosenLanguage(const std::string& folder, TLanguageChoice& choice);
 
 // The stored language setting (Comm_Language of the user's settings); -1 when there is none.
