@@ -2,6 +2,7 @@
 # Builds the fuzz targets of the readers of files from elsewhere.
 # Usage: fuzz/build.sh [output folder]   (default: build-fuzz next to the sources)
 # Run:   build-fuzz/zip_reader_fuzz fuzz/corpus/zip -max_total_time=60
+#        (lang_file_fuzz: corpus/lang, registry_fuzz: corpus/registry, result_file_fuzz: corpus/results)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 out="${1:-$root/build-fuzz}"
