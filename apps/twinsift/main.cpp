@@ -3,6 +3,7 @@
 // when the script has run to its end.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdint>
@@ -74,6 +75,23 @@ void RunCrashTestIfAsked() {
   worker.join();
 }
 
+// The terminal, except that an exception report from a scan thread also goes to a file and
+// makes the program end with status 1.
+class TReportingConsole : public tw::TConsoleUserInterface {
+ public:
+  TReportingConsole()
+      : TConsoleUserInterface(std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
+                              ::isatty(STDERR_FILENO) == 1) {}
+  void ShowExceptionReport(const tw::TExceptionReport& report) override {
+    reported_ = true;
+    tw::WriteCrashReport(report);
+  }
+  bool Reported() const { return reported_; }
+
+ private:
+  std::atomic<bool> reported_{false};
+};
+
 // Waits for the scans the script starts; the script itself goes on from ScanFinished.
 void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
   while (root.Active()) {
@@ -103,7 +121,7 @@ void ReportFailure() {
 
 int Run(int argc, char** argv) {
   tw::TConsoleMainLoop loop;
-  std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
+  auto ui = std::make_unique<TReportingConsole>();
   ui->SetMainLoop(&loop);
   const std::string commandLine = tw::CommandLineFromArgs(argc, argv);
   ChooseConsoleLanguage(commandLine, *ui);
@@ -134,7 +152,7 @@ int Run(int argc, char** argv) {
   RunWhileScriptWaits(form, root);
   if (::isatty(STDERR_FILENO) != 0) std::cerr << "\r\x1b[K" << std::flush;
 
-  const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed;
+  const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed || ui->Reported();
   if (failed) ReportFailure();
   return failed ? 1 : 0;
 }
