@@ -91,16 +91,16 @@ std::string FileNameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-std::string ReasonText(TLangFileStatus status, int64_t errorCode) {
+std::string ReasonText(TLanguageFileStatus status, int64_t errorCode) {
   switch (status) {
-    case TLangFileStatus::IoError: {
+    case TLanguageFileStatus::IoError: {
       std::string text;
       return TryFormat(Str(strImportFailedIO), {errorCode}, text) ? text : Str(strImportFailedIO);
     }
-    case TLangFileStatus::TooLarge: return Str(strLangFileTooLarge);
-    case TLangFileStatus::NotText: return Str(strLangFileNotText);
-    case TLangFileStatus::NoHeader: return Str(strLangFileNoHeader);
-    case TLangFileStatus::Ok: break;
+    case TLanguageFileStatus::TooLarge: return Str(strLangFileTooLarge);
+    case TLanguageFileStatus::NotText: return Str(strLangFileNotText);
+    case TLanguageFileStatus::NoHeader: return Str(strLangFileNoHeader);
+    case TLanguageFileStatus::Ok: break;
   }
   return {};
 }
@@ -115,7 +115,7 @@ void TellRefused(const std::string& path, const std::string& reason) {
 }
 
 // Keys of the catalogue the file does not define, with the first of them.
-int MissingCatalogueKeys(const TLangFile& file, std::string& first) {
+int MissingCatalogueKeys(const TLanguageFile& file, std::string& first) {
   const TTwCatalogue& catalogue = TTwCatalogue::Instance();
   int missing = 0;
   auto check = [&](std::string_view key) {
@@ -128,7 +128,7 @@ int MissingCatalogueKeys(const TLangFile& file, std::string& first) {
 }
 
 // The question about a file written for another build: 0 Yes, 1 No, 2 Cancel.
-int AskIncompatible(const std::string& path, const TLangFile& file) {
+int AskIncompatible(const std::string& path, const TLanguageFile& file) {
   const std::string name = FileNameOf(path);
   std::string text;
   const std::string own = file.Text("askIncompatibleLanguageFile");
@@ -149,7 +149,7 @@ int AskIncompatible(const std::string& path, const TLangFile& file) {
   return ui->CountdownDialog(shown, file.Value("strWarning"), 3, 0, labels, -1);
 }
 
-void Apply(const TLangFile& file, bool keepMissing) {
+void Apply(const TLanguageFile& file, bool keepMissing) {
   TTwCatalogue& catalogue = TTwCatalogue::Instance();
   for (int i = 1; i < TTwCatalogue::StringCount; ++i) {
     const std::string_view key = catalogue.StringKeyName(i);
@@ -187,8 +187,8 @@ std::string CodeAt(std::string_view line, size_t pos) {
 
 }  // namespace
 
-std::vector<TLangEntry> FindLanguageFiles(const std::string& folder) {
-  std::vector<TLangEntry> entries{{0, "", "chinese [" + std::string(kBuiltInCode) + "]"}};
+std::vector<TLangFile> FindLanguageFiles(const std::string& folder) {
+  std::vector<TLangFile> entries{{0, "", "chinese [" + std::string(kBuiltInCode) + "]"}};
   TDirLister lister;
   if (lister.Open(folder) != 0) return entries;
   std::vector<std::string> names;
@@ -199,9 +199,9 @@ std::vector<TLangEntry> FindLanguageFiles(const std::string& folder) {
   for (const std::string& name : names) {
     const std::string lower = LowerAscii(name);
     if (lower.size() <= kExtension.size() || !lower.ends_with(kExtension)) continue;
-    TLangFile file;
+    TLanguageFile file;
     int64_t error = 0;
-    if (file.Read(folder + name, error) != TLangFileStatus::Ok) continue;
+    if (file.Read(folder + name, error) != TLanguageFileStatus::Ok) continue;
     const std::string code = lower.substr(0, lower.size() - kExtension.size());
     if (code == kBuiltInCode) {
       if (file.Id() == kEnglishUs) entries.front() = {kEnglishUs, name, file.Language() + " [zh]"};
@@ -212,7 +212,7 @@ std::vector<TLangEntry> FindLanguageFiles(const std::string& folder) {
   return entries;
 }
 
-int32_t LangFromCommandLine(std::string_view line, std::span<const TLangEntry> entries) {
+int32_t LangFromCommandLine(std::string_view line, std::span<const TLangFile> entries) {
   for (size_t pos = 0; pos < line.size(); ++pos) {
     const char c = line[pos];
     if (c == '"') {
@@ -227,7 +227,7 @@ int32_t LangFromCommandLine(std::string_view line, std::span<const TLangEntry> e
     if (code.empty()) return -1;
     if (code == kBuiltInCode) return 0;
     const std::string fileName = code + std::string(kExtension);
-    for (const TLangEntry& entry : entries) {
+    for (const TLangFile& entry : entries) {
       if (!entry.FileName.empty() && entry.FileName == fileName) return entry.Id;
     }
     return -1;
@@ -235,17 +235,17 @@ int32_t LangFromCommandLine(std::string_view line, std::span<const TLangEntry> e
   return -1;
 }
 
-size_t PickLanguage(std::span<const TLangEntry> entries, int32_t& id) {
+size_t PickLanguage(std::span<const TLangFile> entries, int32_t& id) {
   if (entries.empty()) {
     id = 0;
     return 0;
   }
   size_t chosen = 0;
   if (id != 0) {
-    auto exact = std::find_if(entries.begin(), entries.end(), [&](const TLangEntry& e) { return e.Id == id; });
+    auto exact = std::find_if(entries.begin(), entries.end(), [&](const TLangFile& e) { return e.Id == id; });
     if (exact == entries.end()) {
       exact = std::find_if(entries.begin(), entries.end(),
-                           [&](const TLangEntry& e) { return (e.Id & 0x3FF) == (id & 0x3FF); });
+                           [&](const TLangFile& e) { return (e.Id & 0x3FF) == (id & 0x3FF); });
     }
     if (exact != entries.end()) chosen = static_cast<size_t>(exact - entries.begin());
   }
@@ -253,11 +253,11 @@ size_t PickLanguage(std::span<const TLangEntry> entries, int32_t& id) {
   return chosen;
 }
 
-TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded, const TOpenWebPage& openWebPage) {
-  TLangFile file;
+TLangLoad LoadLanguageFile(const std::string& path, TLanguageFile* loaded, const TOpenWebPage& openWebPage) {
+  TLanguageFile file;
   int64_t errorCode = 0;
-  const TLangFileStatus status = file.Read(path, errorCode);
-  if (status != TLangFileStatus::Ok) {
+  const TLanguageFileStatus status = file.Read(path, errorCode);
+  if (status != TLanguageFileStatus::Ok) {
     TellRefused(path, ReasonText(status, errorCode));
     return TLangLoad::Refused;
   }

@@ -9,33 +9,33 @@
 #include <string_view>
 #include <vector>
 
-#include "messages/lang_file.h"
+#include "messages/language_file.h"
 #include "platform/registry.h"
 
 namespace tw {
 
 // One entry of the language box. ID 0 and no file: the built-in texts.
-struct TLangEntry {
+struct TLangFile {
   int32_t Id = 0;
   std::string FileName;  // name inside the data folder, empty for the built-in texts
   std::string Caption;   // "english [en]"
-  bool operator==(const TLangEntry&) const = default;
+  bool operator==(const TLangFile&) const = default;
 };
 
 // The box's entries: "chinese [zh]" first, then every readable "*.twl" file of the folder
 // with a language name and an ID, in the order the folder lists them. A "zh.twl" of ID 1033
 // takes over the first entry. Files that cannot be read or have no usable header are left out.
-std::vector<TLangEntry> FindLanguageFiles(const std::string& folder);
+std::vector<TLangFile> FindLanguageFiles(const std::string& folder);
 
 // The code of the first "-lang" (or "/lang") switch outside double quotes: quoted, or a plain
 // word (letters, digits, "_", "-") as a shell leaves `-lang en`. "zh" gives 0; another code
 // the ID of the entry whose file is exactly code + ".twl"; -1 when there is no switch, no
 // code or no such entry.
-int32_t LangFromCommandLine(std::string_view commandLine, std::span<const TLangEntry> entries);
+int32_t LangFromCommandLine(std::string_view commandLine, std::span<const TLangFile> entries);
 
 // The entry for an ID: the exact ID, else the first of the same primary language (low 10
 // bits), else the first entry; ID 0 gives the first entry. id becomes the chosen entry's ID.
-size_t PickLanguage(std::span<const TLangEntry> entries, int32_t& id);
+size_t PickLanguage(std::span<const TLangFile> entries, int32_t& id);
 
 enum class TLangLoad {
   Loaded,
@@ -51,7 +51,7 @@ enum class TLangLoad {
 // the file so the window can take its captions. openWebPage shows the download page (by
 // default the desktop's browser through xdg-open).
 using TOpenWebPage = std::function<void(const std::string& address)>;
-TLangLoad LoadLanguageFile(const std::string& path, TLangFile* loaded = nullptr, const TOpenWebPage& openWebPage = {});
+TLangLoad LoadLanguageFile(const std::string& path, TLanguageFile* loaded = nullptr, const TOpenWebPage& openWebPage = {});
 
 // Unit names of sizes, index 0 bytes .. 6 exabytes; replaced by a language file's
 // itmByteUnits (cut to 6 characters) and itmByteUnitsShort (cut to 2).
@@ -68,7 +68,7 @@ std::span<const std::string_view> WindowCaptionKeys();
 // setting (storedId, -1 when none), else the system's language; the chosen file is loaded.
 // Returns the ID now in effect (0: built-in texts).
 struct TLanguageChoice {
-  std::vector<TLangEntry> Entries;
+  std::vector<TLangFile> Entries;
   size_t Index = 0;
   int32_t Id = 0;
   bool FromCommandLine = false;

@@ -67,10 +67,10 @@ class EnglishLanguageFileTest : public MessagesTest {
   void SetUp() override {
     MessagesTest::SetUp();
     path_ = DataFolder() + "en.twl";
-    ASSERT_EQ(file_.Read(path_, error_), TLangFileStatus::Ok) << path_;
+    ASSERT_EQ(file_.Read(path_, error_), TLanguageFileStatus::Ok) << path_;
   }
   std::string path_;
-  TLangFile file_;
+  TLanguageFile file_;
   int64_t error_ = 0;
 };
 

@@ -58,11 +58,11 @@ class LanguagesTest : public MessagesTest {
 };
 
 TEST_F(LanguagesTest, LookupRulesOfTheFileFormat) {
-  TLangFile file;
+  TLanguageFile file;
   ASSERT_EQ(file.Parse("language=x\r\nID=1031\r\nbuild=104\r\n"
                        "Key=first\r\nKEY=second\r\nspaced =no\r\nplain line\r\n"
                        "trail= keep  \r\nbreaks=a\\nb\r\neq=a=b\r\n"),
-            TLangFileStatus::Ok);
+            TLanguageFileStatus::Ok);
   EXPECT_EQ(file.Value("key"), "first");          // letter case ignored, first line wins
   EXPECT_FALSE(file.Has("spaced"));               // a space before "=" belongs to the key
   EXPECT_EQ(file.Value("trail"), " keep  ");      // values are not trimmed
@@ -84,9 +84,9 @@ TEST_F(LanguagesTest, FileNotInUtf8IsReadInTheCodePageOfItsLanguage) {
     std::string legacy;
     ASSERT_TRUE(ConvertFromUtf8(c.Utf8, LegacyCodePageOfLanguage(std::stoi(c.Id)), legacy));
     ASSERT_FALSE(IsValidUtf8(legacy));
-    TLangFile file;
+    TLanguageFile file;
     ASSERT_EQ(file.Parse("language=x\nID=" + std::string(c.Id) + "\nbuild=104\nword=" + legacy + "\n"),
-              TLangFileStatus::Ok);
+              TLanguageFileStatus::Ok);
     EXPECT_EQ(file.Value("word"), c.Utf8);
   }
 }
@@ -130,7 +130,7 @@ TEST_F(LanguagesTest, CompleteFileReplacesEveryTextAndUnitName) {
   // Seven names without the final "\n": only the first six are taken; long names are cut to 6.
   text = "itmByteUnits=b\\nkilobytes\\nm\\ng\\nt\\np\\ne\n" + text;
   const std::string path = Write("de.twl", text);
-  TLangFile loaded;
+  TLanguageFile loaded;
   ASSERT_EQ(LoadLanguageFile(path, &loaded), TLangLoad::Loaded);
   EXPECT_EQ(Str(strError), "T:strError");
   EXPECT_EQ(MsgText(msgScriptExecutionFailed), "T:msgScriptExecutionFailed");
@@ -188,24 +188,24 @@ TEST_F(LanguagesTest, OtherBuildLoadedAnywayKeepsTextsItLacks) {
 }
 
 TEST_F(LanguagesTest, FindingTheFilesOfTheFolder) {
-  EXPECT_EQ(FindLanguageFiles(Folder()), (std::vector<TLangEntry>{{0, "", "chinese [zh]"}}));
+  EXPECT_EQ(FindLanguageFiles(Folder()), (std::vector<TLangFile>{{0, "", "chinese [zh]"}}));
   Write("de.twl", "language=deutsch\nID=1031\nbuild=104\n");
   Write("FR.TWL", "language=francais\nID=1036\nbuild=104\n");
   Write("zero.twl", "language=nothing\nID=0\nbuild=104\n");
   Write("noname.twl", "language=\nID=1040\nbuild=104\n");
   Write("notanumber.twl", "language=x\nID=abc\nbuild=104\n");
   Write("other.txt", "language=x\nID=1041\nbuild=104\n");
-  std::vector<TLangEntry> entries = FindLanguageFiles(Folder());
+  std::vector<TLangFile> entries = FindLanguageFiles(Folder());
   std::sort(entries.begin() + 1, entries.end(), [](const auto& a, const auto& b) { return a.Id < b.Id; });
-  EXPECT_EQ(entries, (std::vector<TLangEntry>{{0, "", "chinese [zh]"},
+  EXPECT_EQ(entries, (std::vector<TLangFile>{{0, "", "chinese [zh]"},
                                               {1031, "de.twl", "deutsch [de]"},
                                               {1036, "FR.TWL", "francais [fr]"}}));
   Write("zh.twl", "language=english\nID=1033\nbuild=104\n");
-  EXPECT_EQ(FindLanguageFiles(Folder()).front(), (TLangEntry{1033, "zh.twl", "english [zh]"}));
+  EXPECT_EQ(FindLanguageFiles(Folder()).front(), (TLangFile{1033, "zh.twl", "english [zh]"}));
 }
 
 TEST_F(LanguagesTest, LanguageFromTheCommandLine) {
-  const std::vector<TLangEntry> entries{{0, "", "chinese [zh]"}, {1031, "de.twl", "deutsch [de]"},
+  const std::vector<TLangFile> entries{{0, "", "chinese [zh]"}, {1031, "de.twl", "deutsch [de]"},
                                         {1033, "en.twl", "english [en]"}};
   const std::pair<const char*, int32_t> cases[] = {
       {"-lang \"de\"", 1031},
@@ -227,7 +227,7 @@ TEST_F(LanguagesTest, LanguageFromTheCommandLine) {
 }
 
 TEST_F(LanguagesTest, PickingTheEntryForAnId) {
-  const std::vector<TLangEntry> entries{{0, "", "chinese [zh]"}, {1031, "de.twl", "deutsch [de]"},
+  const std::vector<TLangFile> entries{{0, "", "chinese [zh]"}, {1031, "de.twl", "deutsch [de]"},
                                         {2057, "gb.twl", "british [gb]"}, {1033, "en.twl", "english [en]"}};
   struct Case {
     int32_t Id;

@@ -14,7 +14,7 @@ inline constexpr size_t kMaxLangFileSize = 4u << 20;
 // No catalogue text comes near this; a longer line means the file is not what it claims.
 inline constexpr size_t kMaxLangLineLength = 64u << 10;
 
-enum class TLangFileStatus {
+enum class TLanguageFileStatus {
   Ok,
   IoError,     // could not be read; the error code says why
   TooLarge,    // over kMaxLangFileSize
@@ -22,12 +22,12 @@ enum class TLangFileStatus {
   NoHeader,    // "language" empty or missing, "ID" not a whole number above 0, or no "build"
 };
 
-class TLangFile {
+class TLanguageFile {
  public:
   // Reads the file whole. A file that is not valid UTF-8 is read in the legacy code page
   // of the language its "ID" names. On any status but Ok the object stays empty.
-  TLangFileStatus Read(const std::string& path, int64_t& errorCode);
-  TLangFileStatus Parse(std::string_view bytes);
+  TLanguageFileStatus Read(const std::string& path, int64_t& errorCode);
+  TLanguageFileStatus Parse(std::string_view bytes);
 
   // The value of the first line whose text before its first "=" equals key, letter case
   // ignored; the value is not trimmed. Empty when the file has no such line.

@@ -1,4 +1,4 @@
-#include "messages/lang_file.h"
+#include "messages/language_file.h"
 
 #include <algorithm>
 #include <charconv>
@@ -105,43 +105,43 @@ unsigned LegacyCodePageOfLanguage(int32_t languageId) {
   }
 }
 
-TLangFileStatus TLangFile::Read(const std::string& path, int64_t& errorCode) {
+TLanguageFileStatus TLanguageFile::Read(const std::string& path, int64_t& errorCode) {
   values_.clear();
   errorCode = 0;
   TFileHandle file;
   uint64_t size = 0;
   if (const uint32_t error = OpenForRead(path, file); error != 0) {
     errorCode = error;
-    return TLangFileStatus::IoError;
+    return TLanguageFileStatus::IoError;
   }
   if (const uint32_t error = FileSize(file, size); error != 0) {
     errorCode = error;
-    return TLangFileStatus::IoError;
+    return TLanguageFileStatus::IoError;
   }
   // Judged before reading, so a huge file is never pulled into memory.
-  if (size > kMaxLangFileSize) return TLangFileStatus::TooLarge;
+  if (size > kMaxLangFileSize) return TLanguageFileStatus::TooLarge;
   std::string bytes(static_cast<size_t>(size), '\0');
   size_t got = 0;
   if (const uint32_t error = ReadAt(file, bytes.data(), bytes.size(), 0, got); error != 0) {
     errorCode = error;
-    return TLangFileStatus::IoError;
+    return TLanguageFileStatus::IoError;
   }
   bytes.resize(got);
   return Parse(bytes);
 }
 
-TLangFileStatus TLangFile::Parse(std::string_view bytes) {
+TLanguageFileStatus TLanguageFile::Parse(std::string_view bytes) {
   values_.clear();
   id_ = 0;
   build_ = 0;
-  if (bytes.size() > kMaxLangFileSize) return TLangFileStatus::TooLarge;
-  if (LooksBinary(bytes) || HasHugeLine(bytes)) return TLangFileStatus::NotText;
+  if (bytes.size() > kMaxLangFileSize) return TLanguageFileStatus::TooLarge;
+  if (LooksBinary(bytes) || HasHugeLine(bytes)) return TLanguageFileStatus::NotText;
   if (bytes.starts_with("\xEF\xBB\xBF")) bytes.remove_prefix(3);
   std::string text;
   if (IsValidUtf8(bytes)) {
     text.assign(bytes);
   } else if (!ConvertToUtf8(bytes, LegacyCodePageOfLanguage(RawId(bytes)), text)) {
-    return TLangFileStatus::NotText;
+    return TLanguageFileStatus::NotText;
   }
 
   std::unordered_map<std::string, std::string> values;
@@ -157,7 +157,7 @@ TLangFileStatus TLangFile::Parse(std::string_view bytes) {
     // The first line of a key wins.
     values.try_emplace(Lower(line.substr(0, eq)), line.substr(eq + 1));
   }
-  if (values.empty()) return TLangFileStatus::NotText;
+  if (values.empty()) return TLanguageFileStatus::NotText;
 
   auto find = [&](const char* key) { return values.find(key); };
   const auto language = find("language");
@@ -167,24 +167,24 @@ TLangFileStatus TLangFile::Parse(std::string_view bytes) {
   if (language == values.end() || language->second.empty() || id == values.end() ||
       !ParseWholeNumber(id->second, idValue) || idValue <= 0 || idValue > 0xFFFF ||
       build == values.end()) {
-    return TLangFileStatus::NoHeader;
+    return TLanguageFileStatus::NoHeader;
   }
   int64_t buildValue = 0;
   if (!ParseWholeNumber(build->second, buildValue) || buildValue < 0 || buildValue > 0x7FFFFFFF) buildValue = 0;
   values_ = std::move(values);
   id_ = static_cast<int32_t>(idValue);
   build_ = static_cast<int>(buildValue);
-  return TLangFileStatus::Ok;
+  return TLanguageFileStatus::Ok;
 }
 
-const std::string& TLangFile::Value(std::string_view key) const {
+const std::string& TLanguageFile::Value(std::string_view key) const {
   static const std::string kEmpty;
   const auto it = values_.find(Lower(key));
   return it == values_.end() ? kEmpty : it->second;
 }
 
-bool TLangFile::Has(std::string_view key) const { return values_.contains(Lower(key)); }
+bool TLanguageFile::Has(std::string_view key) const { return values_.contains(Lower(key)); }
 
-std::string TLangFile::Text(std::string_view key) const { return ExpandLineBreaks(Value(key)); }
+std::string TLanguageFile::Text(std::string_view key) const { return ExpandLineBreaks(Value(key)); }
 
 }  // namespace tw
