@@ -3,16 +3,25 @@
 // when the script has run to its end.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdint>
+#include <cstdlib>
 #include <exception>
 #include <iostream>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
 #include <string>
 #include <vector>
 
+#include "messages/crash_handler.h"
+#include "messages/languages.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "platform/data_folder.h"
 #include "platform/delphi_format.h"
 #include "platform/locale_info.h"
 #include "platform/registry.h"
@@ -25,29 +34,65 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "Usage: twinsift [RESULTS.twr] -command [parameters] ...\n"
-    "\n"
-    "Finds duplicate files. The switches form a script that runs in the order written;\n"
-    "the first command that fails stops it (exit status 1).\n"
-    "\n"
-    "Example:\n"
-    "  twinsift -execmode p -addfolder /data -setcompare s c -run -exportresults t /tmp/dupes.txt\n"
-    "\n"
-    "Common commands:\n"
-    "  -execmode d|i|p            default, interactive or passive (questions take their defaults)\n"
-    "  -addfolder [f|l] [s|r|x|i] \"PATH\"   add a folder (fresh or library list)\n"
-    "  -addmask [l|x] [y|n] \"MASK\"         limit to or exclude file names\n"
-    "  -setcompare [n] [s] [d] [c]           compare names, sizes, dates, contents\n"
-    "  -run                       scan; the script goes on when the scan has finished\n"
-    "  -sortby KEY [a|b]  -groupby KEY [a|b]  keys n p s d c i l t\n"
-    "  -checkall|checkfirst|checklast|checkselected [y|n]\n"
-    "  -exportresults [a|t|b] \"FILE\"        text (.txt) or result list (.twr)\n"
-    "  -importresults \"FILE\"   -showlog   -savelog [a|o] \"FILE\"   -logfile [a|o] \"FILE\"\n"
-    "  -onerror COMMAND          run COMMAND when a later command fails\n"
-    "\n"
-    "Ctrl-C during a scan or a file action is its Cancel button: it asks whether to cancel\n"
-    "(without a terminal it cancels); a second Ctrl-C meanwhile ends the program at once.\n";
+// The catalogue's texts use CR LF line breaks; a terminal wants LF.
+std::string ForTerminal(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    out += text[i];
+  }
+  return out;
+}
+
+bool AsksForHelp(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view arg = argv[i];
+    if (arg == "--help" || arg == "-help" || arg == "-h" || arg == "-?" || arg == "/?") return true;
+  }
+  return argc == 2 && std::string_view(argv[1]) == "help";
+}
+
+// The language decision the window makes at start: -lang, the stored setting, the system.
+void ChooseConsoleLanguage(const std::string& commandLine, tw::TUserInterface& ui) {
+  tw::TTwMessages::Instance().SetUserInterface(&ui);
+  const std::string folder = tw::DataFolder();
+  tw::TLanguageChoice choice = tw::ChooseLanguage(folder, commandLine, tw::StoredLanguageId(tw::DefaultHiveFiles()));
+  tw::LoadChosenLanguage(folder, choice);
+}
+
+// A crash on purpose in a worker thread, for the tests of the crash report only.
+__attribute__((noinline)) void CrashTestWorkerFault(const std::string& kind) {
+  if (kind == "throw") throw std::logic_error("crash test in a worker thread");
+  if (kind == "abort") std::abort();
+  // An address the compiler cannot see through, on the never-mapped first page.
+  volatile uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+
+void RunCrashTestIfAsked() {
+  const char* kind = std::getenv("TWINSIFT_CRASH_TEST");
+  if (kind == nullptr || *kind == '\0') return;
+  std::thread worker([k = std::string(kind)] { CrashTestWorkerFault(k); });
+  worker.join();
+}
+
+// The terminal, except that an exception report from a scan thread also goes to a file and
+// makes the program end with status 1.
+class TReportingConsole : public tw::TConsoleUserInterface {
+ public:
+  TReportingConsole()
+      : TConsoleUserInterface(std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
+                              ::isatty(STDERR_FILENO) == 1) {}
+  void ShowExceptionReport(const tw::TExceptionReport& report) override {
+    reported_ = true;
+    tw::WriteCrashReport(report);
+  }
+  bool Reported() const { return reported_; }
+
+ private:
+  std::atomic<bool> reported_{false};
+};
 
 // Waits for the scans the script starts; the script itself goes on from ScanFinished.
 void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
@@ -69,10 +114,10 @@ void RunWhileScriptWaits(tw::TForm1& form, tw::TTwScrParent& root) {
 void ReportFailure() {
   const std::vector<std::string> lines = tw::TTwLog::Instance().Lines();
   if (lines.empty()) {
-    std::cerr << "twinsift: the script stopped.\n";
+    std::cerr << ForTerminal(tw::Str(tw::strScriptStopped)) << "\n";
     return;
   }
-  std::cerr << "twinsift: the script stopped; scan log:\n";
+  std::cerr << ForTerminal(tw::Str(tw::strScriptStoppedLog)) << "\n";
   for (const std::string& line : lines) std::cerr << line << "\n";
 }
 
@@ -88,10 +133,16 @@ void SaveSettings(tw::TForm1& form) {
 }
 
 int Run(int argc, char** argv) {
-  tw::InitLocale();
   tw::TConsoleMainLoop loop;
-  std::unique_ptr<tw::TConsoleUserInterface> ui = tw::TConsoleUserInterface::ForStandardStreams();
+  auto ui = std::make_unique<TReportingConsole>();
   ui->SetMainLoop(&loop);
+  const std::string commandLine = tw::CommandLineFromArgs(argc, argv);
+  ChooseConsoleLanguage(commandLine, *ui);
+  if (argc <= 1 || AsksForHelp(argc, argv)) {
+    std::cout << ForTerminal(tw::Str(tw::strUsage)) << std::flush;
+    return 0;
+  }
+  RunCrashTestIfAsked();
   tw::TForm1 form(loop, *ui);
   // The window reads its settings while it is made and writes them when it closes; the
   // console's start and end are those moments.
@@ -120,12 +171,12 @@ int Run(int argc, char** argv) {
 
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   const tw::TStartupResult start =
-      tw::StartScript(root, host, tw::CommandLineFromArgs(argc, argv), arguments);
+      tw::StartScript(root, host, commandLine, arguments);
   scriptResult = start.ScriptResult;
   RunWhileScriptWaits(form, root);
   if (::isatty(STDERR_FILENO) != 0) std::cerr << "\r\x1b[K" << std::flush;
 
-  const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed;
+  const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed || ui->Reported();
   if (failed) ReportFailure();
   SaveSettings(form);
   return failed ? 1 : 0;
@@ -134,14 +185,11 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc <= 1) {
-    std::cout << kUsage;
-    return 0;
-  }
+  tw::InitLocale();
+  tw::InstallCrashHandlers(tw::DefaultCrashReportFolder());
   try {
     return Run(argc, argv);
-  } catch (const std::exception& e) {
-    std::cerr << "twinsift: " << e.what() << "\n";
-    return 1;
+  } catch (...) {
+    return tw::ReportFatalException(std::current_exception());
   }
 }

@@ -112,12 +112,13 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgParseMissingParam), 0x10, 0, 2, 0, "有个命令参数丢失 \"%s\".\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgParseError), 0x10, 0, 2, 0, "命令行 \"%s\" 不能正常解析;\r\n可能其中有参数不合法.\r\n解析和执行脚本/命令行中止."},
     {TW_KEY(msgScriptExecutionFailed), 0x10, 0, 0, 0, "脚本命令 \"%s\" 执行失败.\r\n解析和执行脚本/命令行中止."},
-    {TW_KEY(logLastCopyKept), 0x30, 0, 1, 2, "保留文件 \"%s\": 集合中没有其他副本留在磁盘上 (另一个目录条目, 内容相同), 最后一个副本不会被处理"},
+    {TW_KEY(logLastCopyKept), 0x30, 0, 1, 2, "保留文件 \"%s\": 集合中没有可以确认的其他副本保留 (另一个内容相同的目录条目, 或者记录的 CRC32 相符的目录/压缩包条目), 最后一个副本不会被处理"},
     {TW_KEY(logFileChangedSinceScan), 0x30, 0, 1, 2, "保留文件 \"%s\": 文件在扫描之后已被更改 (大小或日期不同, 或者不再是普通文件)"},
     {TW_KEY(msgResultNameNotUtf8), 0x10, 0, 0, 0, "不能保存结果列表 \"%s\": 文件名 \"%s\" 不是有效的 UTF-8 文本, 重新导入时会指向另一个文件.\r\n可以先重命名这个文件, 或者导出为文本文件."},
     {TW_KEY(logFolderAlreadyScanned), 0x30, 0, 1, 2, "文件夹 \"%s\" 与已经扫描的 \"%s\" 是同一个文件夹 (没有再次扫描)"},
     {TW_KEY(logNotARegularFile), 0x30, 0, 1, 2, "\"%s\" 不是普通文件 (管道, 套接字或者设备), 不能打开 (文件没有被扫描)"},
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
+    {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
 }};
 
 #undef TW_KEY

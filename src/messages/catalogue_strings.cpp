@@ -233,6 +233,15 @@ constexpr std::array<TBuiltInString, kStringCount> kBuiltInStrings = {{
     {TW_KEY(strImportFailedInvalidHeader), "文件头不合法"},
     {TW_KEY(strImportFailedNotSupported), "文件格式版本不支持"},
     {TW_KEY(strImportFailedOtherError), "文件格式问题"},
+    {TW_KEY(strUsage),
+     "用法: twinsift [结果列表.twr] -命令 [参数] ...\r\n\r\n查找重复文件. 命令行开关组成一个按书写顺序执行的脚本;\r\n第一个失败的命令会中止脚本 (退出状态 1).\r\n\r\n例子:\r\n  twinsift -execmode p -addfolder /data -setcompare s c -run -exportresults t /tmp/dupes.txt\r\n\r\n常用命令:\r\n  -lang CODE                 使用语言文件 CODE.twl (zh: 内建中文)\r\n  -execmode d|i|p            默认, 交互或者被动 (问题采用默认答案)\r\n  -addfolder [f|l] [s|r|x|i] \"路径\"   添加文件夹 ('新鲜' 或 '库存' 列表)\r\n  -addmask [l|x] [y|n] \"掩码\"         限定或者排除文件名\r\n  -setcompare [n] [s] [d] [c]           比较名字, 大小, 日期, 内容\r\n  -run                       扫描; 扫描完成后脚本继续\r\n  -sortby 键 [a|b]  -groupby 键 [a|b]  键: n p s d c i l t\r\n  -checkall|checkfirst|checklast|checkselected [y|n]\r\n  -exportresults [a|t|b] \"文件\"        文本 (.txt) 或者结果列表 (.twr)\r\n  -importresults \"文件\"   -showlog   -savelog [a|o] \"文件\"   -logfile [a|o] \"文件\"\r\n  -onerror 命令              之后的命令失败时执行此命令\r\n\r\n扫描或者文件操作期间按 Ctrl-C 等于取消按钮: 询问是否取消 (没有终端时直接取消);\r\n其间再按一次 Ctrl-C 立即结束程序.\r\n设置保存在 $XDG_CONFIG_HOME/twinsift-pro/user.reg; -nosavereg 不保存本次的更改.\r\n\r\ntwinsift --help 显示此文本.\r\n"},
+    {TW_KEY(strCommandNotAvailable), "脚本命令 \"%s\" 在此版本中不可用."},
+    {TW_KEY(strScriptStopped), "twinsift: 脚本已停止."},
+    {TW_KEY(strScriptStoppedLog), "twinsift: 脚本已停止; 扫描日志:"},
+    {TW_KEY(strLangFileTooLarge), "文件太大"},
+    {TW_KEY(strLangFileNotText), "不是语言文件 (没有 键=值 行, 二进制数据或者行太长)"},
+    {TW_KEY(strLangFileNoHeader), "缺少文件头 (language, ID, build)"},
+    {TW_KEY(strLangFileIncomplete), "文件不完整: 缺少 %d 个文本, 比如 \"%s\""},
 }};
 
 #undef TW_KEY

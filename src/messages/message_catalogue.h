@@ -241,6 +241,15 @@ enum TStringKey : int {
   strImportFailedInvalidHeader = 223,
   strImportFailedNotSupported = 224,
   strImportFailedOtherError = 225,
+  // The program's own texts, after the original table.
+  strUsage = 226,
+  strCommandNotAvailable = 227,
+  strScriptStopped = 228,
+  strScriptStoppedLog = 229,
+  strLangFileTooLarge = 230,
+  strLangFileNotText = 231,
+  strLangFileNoHeader = 232,
+  strLangFileIncomplete = 233,
 };
 
 // Message table keys; the value is the entry's number.
@@ -355,6 +364,8 @@ enum TMsgKey : int {
   logFolderAlreadyScanned = 107,
   logNotARegularFile = 108,
   msgSettingsUnreadable = 109,
+  // The program's own messages, after the original table.
+  msgLanguageFileInvalid = 110,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -387,8 +398,8 @@ struct TBuiltInMsg {
   const char* Text;
 };
 
-inline constexpr int kStringCount = 226;
-inline constexpr int kMessageCount = 110;
+inline constexpr int kStringCount = 234;
+inline constexpr int kMessageCount = 111;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

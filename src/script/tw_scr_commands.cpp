@@ -123,7 +123,7 @@ size_t ScriptCommandCount() { return kCommands.size(); }
 std::string_view ScriptCommandName(size_t index) { return index < kCommands.size() ? kCommands[index].Name : ""; }
 
 int CommandNotAvailable(const TTwScrCommand& command) {
-  LogLine(0x10, "Script command \"" + command.GetName() + "\" is not available in this build.", 0);
+  LogLine(0x10, Format(Str(strCommandNotAvailable), {command.GetName()}), 0);
   return srFailed;
 }
 

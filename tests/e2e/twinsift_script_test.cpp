@@ -62,9 +62,10 @@ class TwinsiftProcessTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs the program with stdin from /dev/null; keeps its output.
+  // Runs the program with stdin from /dev/null; keeps its output. The texts checked are the
+  // built-in Chinese ones, whatever language the machine running the tests speaks.
   int Run(const std::vector<std::string>& args) {
-    std::string command = Quote(program_.string());
+    std::string command = "env -u LC_ALL LC_MESSAGES=zh_CN.UTF-8 " + Quote(program_.string());
     for (const std::string& arg : args) command += " " + Quote(arg);
     command += " </dev/null >" + Quote((dir_ / "stdout").string()) + " 2>" + Quote((dir_ / "stderr").string());
     const int status = std::system(command.c_str());
@@ -177,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(TwinsiftProcessTest, UsageWithoutArgumentsAndStatusOneForABadCommandLine) {
   EXPECT_EQ(Run({}), 0);
-  EXPECT_NE(out_.find("Usage"), std::string::npos);
+  EXPECT_EQ(out_.rfind("用法: twinsift [", 0), 0u) << out_;
   EXPECT_EQ(Run({"-execmode", "p", "-frobnicate"}), 1);
   EXPECT_NE((out_ + err_).find("frobnicate"), std::string::npos) << out_ << err_;  // always a box
   EXPECT_EQ(Run({"-execmode", "p", "-deletechecked", "p"}), 1);

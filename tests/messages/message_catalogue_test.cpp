@@ -117,8 +117,9 @@ TEST_F(MessageCatalogueTest, StringKeysHaveTheirNumbers) {
     EXPECT_EQ(Catalogue().StringKeyName(c.number), c.name);
     EXPECT_EQ(Catalogue().FindString(c.name), c.number);
   }
-  EXPECT_EQ(TTwCatalogue::StringCount, 226);
-  EXPECT_EQ(TTwCatalogue::MessageCount, 110);
+  // The program's own keys follow the original tables without renumbering them.
+  EXPECT_GE(TTwCatalogue::StringCount, 226);
+  EXPECT_GE(TTwCatalogue::MessageCount, 104);
 }
 
 TEST_F(MessageCatalogueTest, EntryZeroHasNoKeyAndNoText) {

@@ -94,13 +94,14 @@ TEST_F(LogFileTest, SaveWritesSeparatorsAndThenOneBlockPerReport) {
                                    std::make_unique<TExceptionReport>("E", "bad", "browse")));
   log_.Add("X 10:00:02 io", std::make_unique<TTwLogErrorDetails>(1, 5));
   ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  const std::string report = TExceptionReport("E", "bad", "browse").Text();
   EXPECT_EQ(Read(PathOf("log.txt")),
             "i 10:00:00 start\r\n"
             "\r\n"
             "X 10:00:01 crash\r\n"
             "X 10:00:02 io\r\n"
-            "\r\n>> X 10:00:01 crash\r\n"
-            "Exception of class E:\r\nbad.\r\n\r\nThread: browse\r\n\r\n");
+            "\r\n>> X 10:00:01 crash\r\n" + report);
+  EXPECT_TRUE(report.starts_with("Exception of class E at [0000000000000000]:\r\nbad.\r\n\r\nState: browse\r\n\r\n"));
 }
 
 TEST_F(LogFileTest, SaveIntoAMissingFolderShowsTheFailureWithItsCode) {

@@ -1,0 +1,103 @@
+// A worker thread that crashes ends the program with the report: its class, the system's
+// state and the stack of the failing thread, on standard error and in a file.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "messages/crash_handler.h"
+
+namespace tw {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The crashes, each in a function of its own name so the report can be searched for it.
+__attribute__((noinline)) void CrashWorkerByBadAddress() {
+  volatile uintptr_t nowhere = 16;
+  *reinterpret_cast<volatile int*>(nowhere) = 1;
+}
+__attribute__((noinline)) void CrashWorkerByThrowing() { throw std::runtime_error("nobody catches this"); }
+__attribute__((noinline)) void CrashWorkerByAborting() { std::abort(); }
+
+bool RunsUnderAddressSanitizer() {
+#if defined(__SANITIZE_ADDRESS__)
+  return true;
+#else
+  return false;
+#endif
+}
+
+class CrashHandlerDeathTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The death test's child runs this again in a process of its own: it takes the
+    // parent's folder from the environment.
+    if (const char* inherited = std::getenv("TW_CRASH_TEST_DIR"); inherited != nullptr) {
+      dir_ = inherited;
+      return;
+    }
+    dir_ = fs::temp_directory_path() / ("tw_crash_" + std::to_string(::getpid()));
+    ::setenv("TW_CRASH_TEST_DIR", dir_.c_str(), 1);
+    parent_ = true;
+  }
+  void TearDown() override {
+    if (!parent_) return;
+    fs::remove_all(dir_);
+    ::unsetenv("TW_CRASH_TEST_DIR");
+  }
+
+  std::string SavedReport() const {
+    std::string text;
+    if (!fs::exists(dir_)) return text;
+    for (const auto& entry : fs::directory_iterator(dir_)) {
+      std::ifstream in(entry.path(), std::ios::binary);
+      text += std::string((std::istreambuf_iterator<char>(in)), {});
+    }
+    return text;
+  }
+
+  fs::path dir_;
+  bool parent_ = false;
+};
+
+TEST_F(CrashHandlerDeathTest, WorkerThreadCrashEndsInTheReportWithItsFunction) {
+  struct Case {
+    const char* Name;
+    void (*Crash)();
+    const char* Class;
+    const char* Function;
+  };
+  const Case cases[] = {
+      {"bad address", CrashWorkerByBadAddress, "SIGSEGV", "CrashWorkerByBadAddress"},
+      {"uncaught exception", CrashWorkerByThrowing, "std::runtime_error", "CrashWorkerByThrowing"},
+      {"abort", CrashWorkerByAborting, "SIGABRT", "CrashWorkerByAborting"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    // The address sanitizer keeps memory faults to itself; its own report is the one then.
+    if (RunsUnderAddressSanitizer() && c.Crash == CrashWorkerByBadAddress) continue;
+    fs::remove_all(dir_);
+    const std::string folder = dir_.string();
+    const std::string pattern = std::string("Exception of class ") + c.Class + "(.|\n)*Free Memory: (.|\n)*" + c.Function;
+    EXPECT_EXIT(
+        {
+          InstallCrashHandlers(folder);
+          std::thread(c.Crash).join();
+        },
+        ::testing::ExitedWithCode(1), pattern);
+    const std::string saved = SavedReport();
+    EXPECT_NE(saved.find(std::string("Exception of class ") + c.Class), std::string::npos) << saved;
+    EXPECT_NE(saved.find(c.Function), std::string::npos) << saved;
+  }
+}
+
+}  // namespace
+}  // namespace tw
