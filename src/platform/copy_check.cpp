@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 
 #include "platform/win_error.h"
@@ -27,9 +28,37 @@ std::string NameOf(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+}  // namespace
+
+// Where an entry is reached from: a path longer than one system call may name is reached
+// from its folder, opened one step at a time.
+class TEntryPlace {
+ public:
+  explicit TEntryPlace(const std::string& path) : name_(path) {
+    if (path.size() < PATH_MAX) return;
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos || OpenFolderByParts(path.substr(0, slash + 1), folder_) != ERROR_SUCCESS) return;
+    name_ = path.substr(slash + 1);
+  }
+  int Dir() const { return folder_.IsOpen() ? folder_.Fd() : AT_FDCWD; }
+  const char* Name() const { return name_.c_str(); }
+  int Lstat(struct stat& st) const { return fstatat(Dir(), Name(), &st, AT_SYMLINK_NOFOLLOW); }
+  // The folder holding the entry, whatever path led there.
+  bool FolderStat(const std::string& path, struct stat& st) const {
+    if (folder_.IsOpen()) return fstat(folder_.Fd(), &st) == 0;
+    return stat(FolderOf(path).c_str(), &st) == 0;
+  }
+
+ private:
+  TFileHandle folder_;
+  std::string name_;
+};
+
+namespace {
+
 // Opens the regular file that lstat saw as st; false when it was swapped meanwhile.
-bool OpenSeen(const std::string& path, const struct stat& st, TFileHandle& out, int& err) {
-  TFileHandle file(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+bool OpenSeen(const TEntryPlace& place, const struct stat& st, TFileHandle& out, int& err) {
+  TFileHandle file(openat(place.Dir(), place.Name(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!file.IsOpen()) {
     err = errno;
     return false;
@@ -51,34 +80,36 @@ uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bo
   file_.Close();
   withContent_ = withContent;
   // Looked at before anything is opened, so that no device or pipe is ever opened.
-  if (lstat(path.c_str(), &taken_) != 0) return WinErrorFromErrnoForPath(errno, path);
+  const TEntryPlace place(path);
+  if (place.Lstat(taken_) != 0) return WinErrorFromErrnoForPath(errno, path);
   if (!MatchesExpect(taken_, expect)) return ERROR_FILE_CHANGED;
-  takenFolderKnown_ = stat(FolderOf(path).c_str(), &takenFolder_) == 0;
+  takenFolderKnown_ = place.FolderStat(path, takenFolder_);
   takenName_ = NameOf(path);
   if (!withContent) return ERROR_SUCCESS;
   int err = 0;
-  if (OpenSeen(path, taken_, file_, err)) return ERROR_SUCCESS;
+  if (OpenSeen(place, taken_, file_, err)) return ERROR_SUCCESS;
   if (err == 0 || err == ELOOP) return ERROR_FILE_CHANGED;
   return WinErrorFromErrnoForPath(err, path);
 }
 
 TCopyState TCopyCheck::Compare(const std::string& kept) {
+  const TEntryPlace place(kept);
   struct stat st {};
-  if (lstat(kept.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return TCopyState::Missing;
-  if (SameEntry(st, taken_)) return IsTakenEntry(kept) ? TCopyState::SameEntry : TCopyState::Same;
+  if (place.Lstat(st) != 0 || !S_ISREG(st.st_mode)) return TCopyState::Missing;
+  if (SameEntry(st, taken_)) return IsTakenEntry(place, kept) ? TCopyState::SameEntry : TCopyState::Same;
   if (!withContent_) return TCopyState::Same;
   if (!file_.IsOpen()) return TCopyState::Differs;
   if (st.st_size != taken_.st_size) return TCopyState::Differs;
   TFileHandle other;
   int err = 0;
-  if (!OpenSeen(kept, st, other, err)) return err == ENOENT ? TCopyState::Missing : TCopyState::Differs;
+  if (!OpenSeen(place, st, other, err)) return err == ENOENT ? TCopyState::Missing : TCopyState::Differs;
   return SameBytes(other) ? TCopyState::Same : TCopyState::Differs;
 }
 
-bool TCopyCheck::IsTakenEntry(const std::string& kept) const {
+bool TCopyCheck::IsTakenEntry(const TEntryPlace& place, const std::string& kept) const {
   // A folder that cannot be looked at proves nothing: the entry counts as the same.
   struct stat folder {};
-  if (!takenFolderKnown_ || stat(FolderOf(kept).c_str(), &folder) != 0) return true;
+  if (!takenFolderKnown_ || !place.FolderStat(kept, folder)) return true;
   return SameEntry(folder, takenFolder_) && NameOf(kept) == takenName_;
 }
 

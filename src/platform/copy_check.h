@@ -16,6 +16,8 @@
 
 namespace tw {
 
+class TEntryPlace;
+
 // What the copy that is meant to stay turned out to be.
 enum class TCopyState {
   Same,       // another entry (with the same bytes, when they were compared)
@@ -41,7 +43,7 @@ class TCopyCheck {
   bool SameBytes(const TFileHandle& kept);
 
   // The same name in the same folder, whatever path led to that folder.
-  bool IsTakenEntry(const std::string& kept) const;
+  bool IsTakenEntry(const TEntryPlace& place, const std::string& kept) const;
 
   TFileHandle file_;
   struct stat taken_ {};

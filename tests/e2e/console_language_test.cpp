@@ -104,6 +104,8 @@ TEST_F(ConsoleLanguageTest, ErrorsAreInTheUsersLanguage) {
   EXPECT_EQ(Run("LANG=en_US.UTF-8", {"-bogus"}), 1);
   EXPECT_NE((out_ + err_).find("Error: Unknown command: \"bogus\""), std::string::npos) << out_ << err_;
   EXPECT_NE(err_.find("twinsift: the script stopped"), std::string::npos) << err_;
+  // The run before saved its language, which would win over LANG.
+  fs::remove_all(dir_ / "config");
   EXPECT_EQ(Run("LANG=zh_CN.UTF-8", {"-bogus"}), 1);
   EXPECT_NE((out_ + err_).find("错误: 未知命令行命令: \"bogus\""), std::string::npos) << out_ << err_;
 }

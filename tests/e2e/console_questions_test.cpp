@@ -51,6 +51,11 @@ class ConsoleQuestionsTest : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("tw_questions_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir_);
+    // The program keeps its settings, trash and language choice per user: each test has its own.
+    ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
+    ::unsetenv("LC_ALL");
+    ::setenv("LC_MESSAGES", "zh_CN.UTF-8", 1);
     WriteAll(dir_ / "tree/a/one.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/two.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/odd.bin", "something else!!!");

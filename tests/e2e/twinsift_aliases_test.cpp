@@ -89,8 +89,10 @@ class TwinsiftAliasTest : public ::testing::Test {
     if (!dir_.empty()) fs::remove_all(dir_);
   }
 
-  // Runs the program in folder cwd with stdin from /dev/null and a settings store of its own.
+  // Runs the program in folder cwd with stdin from /dev/null and a settings store of its own,
+  // new for each run: the folders an earlier run saved would be scanned again.
   int Run(const std::vector<std::string>& args, const fs::path& cwd = {}) {
+    fs::remove_all(dir_ / "home/config");
     std::string command = "cd " + Quote((cwd.empty() ? dir_ : cwd).string()) + " && HOME=" +
                           Quote((dir_ / "home").string()) + " XDG_CONFIG_HOME=" + Quote((dir_ / "home/config").string()) +
                           " XDG_DATA_HOME=" + Quote((dir_ / "home/data").string()) + " " + Quote(program_.string());

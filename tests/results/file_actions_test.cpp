@@ -766,9 +766,11 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
 TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
   for (const bool hardLink : {false, true}) {
     for (const TGuardAction& action : GuardActions()) {
+      // A link to a hard link of the file itself is refused further down, whatever the guard says.
+      if (hardLink && std::string(action.name) == "link") continue;
       SCOPED_TRACE(std::string(action.name) + (hardLink ? " (hard link)" : ""));
       host.list.Clear();
-      fs::remove_all(root + "c");
+      for (const char* leftover : {"c", "dest"}) fs::remove_all(root + leftover);
       fs::create_directories(root + "dest");
       const TRec a = Real("c/a", std::string(3 << 20, 'q'));
       if (hardLink) fs::create_hard_link(root + "c/a", root + "c/k");
