@@ -40,8 +40,10 @@ TTwStatusServer::TTwStatusServer(TMainLoop& loop, TStatusWindow& window)
 TTwStatusServer::~TTwStatusServer() = default;
 
 void TTwStatusServer::SetGroupingManager(const TTwThreadManager* manager) {
-  shared_->GroupingManager = manager;
+  if (shared_) shared_->GroupingManager = manager;
 }
+
+void TTwStatusServer::Detach() { shared_.reset(); }
 
 void TTwStatusServer::PostStatus(int index) { PostToWindow(index, std::nullopt); }
 

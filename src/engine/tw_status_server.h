@@ -64,6 +64,9 @@ class TTwStatusServer {
   // Status texts and task changes reach the window only while this manager (the
   // grouping's) is running; null lets everything through.
   void SetGroupingManager(const TTwThreadManager* manager);
+  // Calls still queued, and those the workers queue from now on, reach nothing: the window
+  // and the grouping manager they refer to are about to go.
+  void Detach();
 
   void PostStatus(int index);
   void PostStatus(int index, std::string path);

@@ -94,7 +94,9 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
 }
 
 TForm1::~TForm1() {
-  // The workers refer to the status server and the result list: end them first.
+  // The workers refer to the status server and the result list: end them first. Ending a
+  // worker runs the calls it queued, which must not reach a manager already freed.
+  statusServer_->Detach();
   findDupesManager_.reset();
   browseManager_.reset();
   statusServer_.reset();
