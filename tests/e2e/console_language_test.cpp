@@ -11,26 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "e2e/process_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using tw::testing::Quote;
+using tw::testing::ReadAll;
+using tw::testing::WriteAll;
 
 class ConsoleLanguageTest : public ::testing::Test {
  protected:

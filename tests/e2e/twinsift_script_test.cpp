@@ -15,31 +15,14 @@
 
 #include "platform/registry.h"
 
+#include "e2e/process_files.h"
+
 namespace {
 
 namespace fs = std::filesystem;
-
-std::string Quote(const std::string& arg) {
-  std::string out = "'";
-  for (char c : arg) {
-    if (c == '\'') {
-      out += "'\\''";
-    } else {
-      out += c;
-    }
-  }
-  return out + "'";
-}
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using tw::testing::Quote;
+using tw::testing::ReadAll;
+using tw::testing::WriteAll;
 
 class TwinsiftProcessTest : public ::testing::Test {
  protected:
