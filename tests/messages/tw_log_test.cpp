@@ -9,6 +9,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -95,12 +96,16 @@ TEST_F(LogFileTest, SaveWritesSeparatorsAndThenOneBlockPerReport) {
   log_.Add("X 10:00:02 io", std::make_unique<TTwLogErrorDetails>(1, 5));
   ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
   const std::string report = TExceptionReport("E", "bad", "browse").Text();
-  EXPECT_EQ(Read(PathOf("log.txt")),
-            "i 10:00:00 start\r\n"
-            "\r\n"
-            "X 10:00:01 crash\r\n"
-            "X 10:00:02 io\r\n"
-            "\r\n>> X 10:00:01 crash\r\n" + report);
+  // The report reads the free memory when it is written, which moves between two reports.
+  const auto steadyMemory = [](std::string text) {
+    return std::regex_replace(text, std::regex("Free Memory: [0-9]+"), "Free Memory: N");
+  };
+  EXPECT_EQ(steadyMemory(Read(PathOf("log.txt"))),
+            steadyMemory("i 10:00:00 start\r\n"
+                         "\r\n"
+                         "X 10:00:01 crash\r\n"
+                         "X 10:00:02 io\r\n"
+                         "\r\n>> X 10:00:01 crash\r\n" + report));
   EXPECT_TRUE(report.starts_with("Exception of class E at [0000000000000000]:\r\nbad.\r\n\r\nState: browse\r\n\r\n"));
 }
 
