@@ -23,8 +23,7 @@ using tw::testing::WriteAll;
 class ConsoleLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("TW_BUILD_DIR");
-    program_ = build != nullptr ? fs::path(build) / "twinsift" : fs::path("twinsift");
+    program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
     dir_ = fs::temp_directory_path() / ("tw_e2e_lang_" + std::to_string(::getpid()) + "_" +
                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());

@@ -1,5 +1,6 @@
 #pragma once
 // What the tests that run the programs as processes share: shell quoting and whole files.
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,12 @@ inline std::string Quote(const std::string& arg) {
     }
   }
   return out + "'";
+}
+
+// The console program of the build under test (ctest says where the build is).
+inline std::filesystem::path TwinsiftProgram() {
+  const char* build = std::getenv("TW_BUILD_DIR");
+  return build != nullptr ? std::filesystem::path(build) / "twinsift" : std::filesystem::path("twinsift");
 }
 
 inline std::string ReadAll(const std::filesystem::path& path) {

@@ -53,8 +53,7 @@ std::vector<std::vector<std::string>> ExportedSets(const std::string& text) {
 class TwinsiftAliasTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const char* build = std::getenv("TW_BUILD_DIR");
-    program_ = build != nullptr ? fs::path(build) / "twinsift" : fs::path("twinsift");
+    program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
     program_ = fs::absolute(program_);
     dir_ = fs::temp_directory_path() /
