@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <string_view>
+#include <vector>
 
 #include "platform/file_time.h"
 
@@ -76,13 +77,67 @@ struct tm CalendarOf(uint64_t fileTime) {
   return result;
 }
 
-std::string FormatCalendar(uint64_t fileTime, nl_item item) {
+std::string FormatCalendarPattern(uint64_t fileTime, const std::string& pattern) {
   const struct tm calendar = CalendarOf(fileTime);
-  const char* pattern = nl_langinfo(item);
   char buffer[128];
-  const size_t length = std::strftime(buffer, sizeof buffer, pattern, &calendar);
+  const size_t length = std::strftime(buffer, sizeof buffer, pattern.c_str(), &calendar);
   return std::string(buffer, length);
 }
+
+std::string FormatCalendar(uint64_t fileTime, nl_item item) {
+  return FormatCalendarPattern(fileTime, nl_langinfo(item));
+}
+
+// One conversion ("%H", "%-OM") or one run of literal text ("%%" counts as literal) of a
+// strftime pattern.
+struct TPatternPiece {
+  std::string Text;
+  char Conversion = 0;  // the conversion letter; 0 for literal text
+};
+
+constexpr std::string_view kFullTime = "%H:%M:%S";
+constexpr std::string_view kFlagChars = "-_0^#";
+
+void AppendLiteral(std::vector<TPatternPiece>& pieces, std::string_view text) {
+  if (pieces.empty() || pieces.back().Conversion != 0) pieces.emplace_back();
+  pieces.back().Text.append(text);
+}
+
+// Splits pattern into pieces, spelling out the conversions that stand for a whole time so
+// that their seconds can be found. ampm may hold "%r" itself; it is then not expanded again.
+void SplitPattern(std::string_view pattern, std::string_view ampm, std::vector<TPatternPiece>& pieces) {
+  size_t i = 0;
+  while (i < pattern.size()) {
+    if (pattern[i] != '%' || i + 1 >= pattern.size() || pattern[i + 1] == '%') {
+      const size_t length = pattern[i] == '%' && i + 1 < pattern.size() ? 2 : 1;
+      AppendLiteral(pieces, pattern.substr(i, length));
+      i += length;
+      continue;
+    }
+    size_t end = i + 1;
+    while (end < pattern.size() && (kFlagChars.find(pattern[end]) != std::string_view::npos ||
+                                    (pattern[end] >= '0' && pattern[end] <= '9'))) {
+      ++end;
+    }
+    if (end < pattern.size() && (pattern[end] == 'E' || pattern[end] == 'O')) ++end;
+    if (end >= pattern.size()) {
+      AppendLiteral(pieces, pattern.substr(i));
+      return;
+    }
+    const char letter = pattern[end];
+    if (letter == 'T' || letter == 'X') {
+      SplitPattern(kFullTime, {}, pieces);
+    } else if (letter == 'r') {
+      SplitPattern(ampm.empty() ? std::string_view("%I:%M:%S %p") : ampm, {}, pieces);
+    } else {
+      pieces.push_back({std::string(pattern.substr(i, end + 1 - i)), letter});
+    }
+    i = end + 1;
+  }
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
 
 std::string GroupThousands(std::string_view digits, const std::string& separator) {
   std::string grouped;
@@ -140,6 +195,33 @@ void InitLocale() { std::setlocale(LC_ALL, ""); }
 std::string FormatShortDate(uint64_t localFileTime) { return FormatCalendar(localFileTime, D_FMT); }
 
 std::string FormatLongTime(uint64_t localFileTime) { return FormatCalendar(localFileTime, T_FMT); }
+
+std::string TimePatternWithoutSeconds(std::string_view pattern, std::string_view ampmPattern) {
+  std::vector<TPatternPiece> pieces;
+  SplitPattern(pattern, ampmPattern, pieces);
+  const auto seconds = std::find_if(pieces.begin(), pieces.end(),
+                                    [](const TPatternPiece& piece) { return piece.Conversion == 'S'; });
+  if (seconds == pieces.end()) return std::string(pattern);
+  auto first = seconds;
+  auto last = seconds + 1;
+  // A unit written after the seconds ("秒") goes with them; otherwise the separator before them.
+  if (last != pieces.end() && last->Conversion == 0 && !IsBlank(last->Text.front())) {
+    ++last;
+  } else if (first != pieces.begin() && (first - 1)->Conversion == 0) {
+    --first;
+  }
+  pieces.erase(first, last);
+  std::string result;
+  for (const TPatternPiece& piece : pieces) result += piece.Text;
+  const size_t begin = result.find_first_not_of(" \t");
+  if (begin == std::string::npos) return {};
+  return result.substr(begin, result.find_last_not_of(" \t") + 1 - begin);
+}
+
+std::string FormatTimeWithoutSeconds(uint64_t localFileTime) {
+  const std::string pattern = TimePatternWithoutSeconds(nl_langinfo(T_FMT), nl_langinfo(T_FMT_AMPM));
+  return FormatCalendarPattern(localFileTime, pattern);
+}
 
 std::string CurrentLongTime() {
   return FormatLongTime(FileTimeToLocalFileTime(CurrentFileTime()));

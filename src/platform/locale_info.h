@@ -2,6 +2,7 @@
 // The user's regional formats, taken from the process locale.
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tw {
 
@@ -9,6 +10,12 @@ namespace tw {
 void InitLocale();
 std::string FormatShortDate(uint64_t localFileTime);
 std::string FormatLongTime(uint64_t localFileTime);
+// The long time without its seconds, for displays that leave them out: "21:39", "9:39 PM".
+std::string FormatTimeWithoutSeconds(uint64_t localFileTime);
+// A strftime time pattern without its seconds and the separator or unit that belongs to
+// them: "%H:%M:%S" -> "%H:%M", "%H时%M分%S秒" -> "%H时%M分". "%r" is read as ampmPattern
+// and "%T" and "%X" as "%H:%M:%S"; a pattern without seconds comes back unchanged.
+std::string TimePatternWithoutSeconds(std::string_view pattern, std::string_view ampmPattern);
 // The local time now in the long time format.
 std::string CurrentLongTime();
 // "," where the locale defines none.

@@ -131,6 +131,35 @@ TEST(Locale, DateAndTimeInTheCLocale) {
   EXPECT_EQ(FormatShortDate(ft), "03/18/04");
   EXPECT_EQ(FormatLongTime(ft), "21:39:42");
   EXPECT_EQ(CurrentLongTime().size(), 8u);
+  EXPECT_EQ(FormatTimeWithoutSeconds(ft), "21:39");
+}
+
+// The time patterns of real locales, with and without a 12-hour clock and with the units
+// some languages write after each part.
+TEST(Locale, TimePatternWithoutSeconds) {
+  const struct {
+    const char* Label;
+    const char* Pattern;
+    const char* Ampm;
+    const char* Expected;
+  } cases[] = {
+      {"C", "%H:%M:%S", "%I:%M:%S %p", "%H:%M"},
+      {"en_US %r", "%r", "%I:%M:%S %p", "%I:%M %p"},
+      {"%r without its own pattern", "%r", "", "%I:%M %p"},
+      {"%T", "%T", "", "%H:%M"},
+      {"%X", "%X", "", "%H:%M"},
+      {"zh_CN units", "%H时%M分%S秒", "%p %I时%M分%S秒", "%H时%M分"},
+      {"ko_KR units with spaces", "%H시 %M분 %S초", "", "%H시 %M분"},
+      {"am/pm first", "%p %I:%M:%S", "", "%p %I:%M"},
+      {"dot separator", "%H.%M.%S", "", "%H.%M"},
+      {"flags and modifiers", "%-H:%OM:%OS", "", "%-H:%OM"},
+      {"no seconds", "%H:%M", "", "%H:%M"},
+      {"literal percent kept", "%H:%M:%S %%", "", "%H:%M %%"},
+      {"seconds alone", "%S", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(TimePatternWithoutSeconds(c.Pattern, c.Ampm), c.Expected) << c.Label;
+  }
 }
 
 }  // namespace
