@@ -323,6 +323,46 @@ std::string TResultRows::EditText(int row) const {
   return fields ? RenameEditText(fields->Name, options_.HideExtensions) : std::string();
 }
 
+bool TResultRows::Selected(int row) const {
+  const std::optional<uint8_t> flags = FlagsOf(row);
+  return flags && (*flags & reSelected) != 0;
+}
+
+int TResultRows::SelectedCount() const {
+  TListLock lock(list_);
+  int count = 0;
+  for (const TResultEntry* entry : list_.Items()) count += entry->Has(reSelected) ? 1 : 0;
+  return count;
+}
+
+bool TResultRows::CanOpen(int row) const {
+  const std::optional<uint8_t> flags = FlagsOf(row);
+  return flags && (*flags & reVirtual) == 0;
+}
+
+bool TResultRows::CanOpenFolder(int row) const {
+  const std::optional<uint8_t> flags = FlagsOf(row);
+  return flags && ((*flags & reVirtual) == 0 || (*flags & reInZip) != 0);
+}
+
+bool TResultRows::CanDrag(int row) const { return CanEdit(row); }
+
+TListMenuState TResultRows::MenuState(int row, bool shiftHeld) const {
+  const std::optional<uint8_t> flags = FlagsOf(row);
+  const bool real = flags && (*flags & reVirtual) == 0;
+  const bool anySelected = SelectedCount() > 0;
+  TListMenuState state;
+  state.LaunchFile = state.OpenDirGroup = state.Rename = real;
+  state.OpenDir = CanOpenFolder(row);
+  state.CalcCrcShown = shiftHeld;
+  state.CalcCrc = real && (*flags & reCrcKnown) == 0 && anySelected;
+  state.CopySelected = state.ExportSelected = anySelected;
+  state.ExportAll = state.CreateCatfile = RowCount() > 0;
+  return state;
+}
+
+std::string TResultRows::EmptyListHint() { return Str(lblLVLoadResultList); }
+
 int TResultRows::FindNamePrefix(int start, std::string_view prefix, bool wrap) const {
   const std::string folded = FoldCaseUtf8(prefix);
   TListLock lock(list_);

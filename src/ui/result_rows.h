@@ -123,6 +123,21 @@ uint32_t TextColourFor(uint32_t background, uint32_t windowText);
 // Effective background of a colour class (ccLight .. ccDarkChecked).
 uint32_t ClassBackground(const TRowDisplayOptions& options, const TSystemColours& system, int colourClass);
 
+// What the list's pop-up menu offers for the row under the mouse.
+struct TListMenuState {
+  bool LaunchFile = false;
+  bool OpenDir = false;
+  bool OpenDirGroup = false;
+  bool Rename = false;
+  bool CalcCrcShown = false;  // only while Shift is held
+  bool CalcCrc = false;
+  bool CopySelected = false;
+  bool ExportSelected = false;
+  bool ExportAll = false;
+  bool CreateCatfile = false;
+  bool operator==(const TListMenuState&) const = default;
+};
+
 class TResultRows {
  public:
   explicit TResultRows(TResultList& list, TRowDisplayOptions options = {}, TSystemColours system = {});
@@ -158,6 +173,19 @@ class TResultRows {
   // the option says so.
   bool CanEdit(int row) const;
   std::string EditText(int row) const;
+
+  // The view's selection lives in the entries, so that it follows them through a sort.
+  bool Selected(int row) const;
+  int SelectedCount() const;
+  // Double-click and Enter open files on disk only; archive entries can still show their
+  // archive's folder. Catalogue and archive entries are never dragged out.
+  bool CanOpen(int row) const;
+  bool CanOpenFolder(int row) const;
+  bool CanDrag(int row) const;
+  // row: the row under the mouse, -1 when the mouse is not on a row.
+  TListMenuState MenuState(int row, bool shiftHeld) const;
+  // Painted instead of rows while the window shows its empty-list hint.
+  static std::string EmptyListHint();
 
   // Type-ahead: the first row at or after start whose name begins with prefix, ignoring
   // letter case; with wrap the search goes on once from row 0. -1 when none matches.

@@ -165,6 +165,7 @@ TEST(ResultRowsColours, DefaultDarkFollowsTheWindowColour) {
       {"black window a shade lighter", kBlack, 0x222222},
       {"dark navy lighter", 0x800000, 0xA22222},
       {"sum above 220 counts as light", 0x505050, 0x3F3F3F},
+      {"a channel of exactly 17 darkens to 0", 0x11FFFF, 0x00EEEE},
   };
   for (const auto& c : cases) EXPECT_EQ(DefaultDarkColour(c.Window), c.Dark) << c.Label;
 }
@@ -182,6 +183,9 @@ TEST(ResultRowsColours, TextColourStandsOutFromTheBackground) {
       {"light grey row close to grey text turns black", 0x909090, 0x808080, kBlack},
       {"dark grey row close to grey text turns white", 0x707070, 0x808080, kWhite},
       {"navy row under black text turns white", 0x800000, kBlack, kWhite},
+      {"luma exactly 85 above the text's is too close", 0x636363, kBlack, kWhite},
+      {"luma 128 counts as light", 0x838383, 0x808080, kBlack},
+      {"luma 127 counts as dark", 0x828282, 0x808080, kWhite},
   };
   for (const auto& c : cases) EXPECT_EQ(TextColourFor(c.Background, c.WindowText), c.Expected) << c.Label;
 }
@@ -387,6 +391,59 @@ TEST_F(ResultRowsTest, TypeAheadFindsNamesIgnoringCase) {
       {"start beyond the end wraps", 9, "photo c", true, 1},
   };
   for (const auto& c : cases) EXPECT_EQ(rows.FindNamePrefix(c.Start, c.Prefix, c.Wrap), c.Expected) << c.Label;
+}
+
+TEST_F(ResultRowsTest, WhatEachRowAllows) {
+  list_.NoteSelection(2, true);
+  const TResultRows rows(list_);
+  const struct {
+    int Row;
+    bool Open;
+    bool OpenFolder;
+    bool Drag;
+    bool Selected;
+  } cases[] = {
+      {0, true, true, true, false},    {2, true, true, true, true},
+      {3, false, false, false, false},  // catalogue entry
+      {5, false, true, false, false},   // archive entry: its archive's folder opens
+      {-1, false, false, false, false}, {6, false, false, false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(rows.CanOpen(c.Row), c.Open) << c.Row;
+    EXPECT_EQ(rows.CanOpenFolder(c.Row), c.OpenFolder) << c.Row;
+    EXPECT_EQ(rows.CanDrag(c.Row), c.Drag) << c.Row;
+    EXPECT_EQ(rows.Selected(c.Row), c.Selected) << c.Row;
+  }
+  EXPECT_EQ(rows.SelectedCount(), 1);
+}
+
+TEST_F(ResultRowsTest, PopupMenuFollowsTheRowUnderTheMouse) {
+  // Items in menu order: launch, open dir, open dir group, rename, CRC shown, CRC, copy
+  // selected, export selected, export all, create catalogue.
+  const TListMenuState nothing;
+  const struct {
+    const char* Label;
+    int Row;
+    bool Shift;
+    bool SelectRow2;
+    TListMenuState Expected;
+  } cases[] = {
+      {"file, nothing selected", 2, false, false, {true, true, true, true, false, false, false, false, true, true}},
+      {"file, Shift shows the CRC item", 2, true, false, {true, true, true, true, true, false, false, false, true, true}},
+      {"file without CRC, a row selected", 2, true, true, {true, true, true, true, true, true, true, true, true, true}},
+      {"file with CRC", 0, true, true, {true, true, true, true, true, false, true, true, true, true}},
+      {"catalogue entry", 3, true, true, {false, false, false, false, true, false, true, true, true, true}},
+      {"archive entry", 5, false, false, {false, true, false, false, false, false, false, false, true, true}},
+      {"not on a row", -1, false, true, {false, false, false, false, false, false, true, true, true, true}},
+  };
+  for (const auto& c : cases) {
+    list_.NoteSelection(-1, false);
+    if (c.SelectRow2) list_.NoteSelection(2, true);
+    EXPECT_EQ(TResultRows(list_).MenuState(c.Row, c.Shift), c.Expected) << c.Label;
+  }
+  TResultList empty;
+  EXPECT_EQ(TResultRows(empty).MenuState(-1, false), nothing) << "empty list";
+  EXPECT_EQ(TResultRows::EmptyListHint(), Str(lblLVLoadResultList));
 }
 
 // ------------------------------------------------------------------ options from the window
