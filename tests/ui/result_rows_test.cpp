@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "messages/message_catalogue.h"
@@ -417,32 +418,46 @@ TEST_F(ResultRowsTest, WhatEachRowAllows) {
   EXPECT_EQ(rows.SelectedCount(), 1);
 }
 
+// The items a menu state offers, by their accelerator letters in menu order; "s" is the
+// CRC item shown (while Shift is held) but disabled.
+std::string OfferedItems(const TListMenuState& state) {
+  std::string items;
+  const std::pair<bool, char> letters[] = {
+      {state.LaunchFile, 'L'},    {state.OpenDir, 'D'},      {state.OpenDirGroup, 'G'},
+      {state.Rename, 'R'},        {state.CopySelected, 'C'}, {state.ExportSelected, 'X'},
+      {state.ExportAll, 'A'},     {state.CreateCatfile, 'F'},
+  };
+  for (const auto& [on, letter] : letters) {
+    if (on) items.push_back(letter);
+    if (letter == 'R' && state.CalcCrcShown) items.push_back(state.CalcCrc ? 'U' : 's');
+  }
+  if (!state.CalcCrcShown && state.CalcCrc) items += "!hidden CRC item enabled";
+  return items;
+}
+
 TEST_F(ResultRowsTest, PopupMenuFollowsTheRowUnderTheMouse) {
-  // Items in menu order: launch, open dir, open dir group, rename, CRC shown, CRC, copy
-  // selected, export selected, export all, create catalogue.
-  const TListMenuState nothing;
   const struct {
     const char* Label;
     int Row;
     bool Shift;
     bool SelectRow2;
-    TListMenuState Expected;
+    const char* Offered;
   } cases[] = {
-      {"file, nothing selected", 2, false, false, {true, true, true, true, false, false, false, false, true, true}},
-      {"file, Shift shows the CRC item", 2, true, false, {true, true, true, true, true, false, false, false, true, true}},
-      {"file without CRC, a row selected", 2, true, true, {true, true, true, true, true, true, true, true, true, true}},
-      {"file with CRC", 0, true, true, {true, true, true, true, true, false, true, true, true, true}},
-      {"catalogue entry", 3, true, true, {false, false, false, false, true, false, true, true, true, true}},
-      {"archive entry", 5, false, false, {false, true, false, false, false, false, false, false, true, true}},
-      {"not on a row", -1, false, true, {false, false, false, false, false, false, true, true, true, true}},
+      {"file, nothing selected", 2, false, false, "LDGRAF"},
+      {"file, Shift shows the CRC item", 2, true, false, "LDGRsAF"},
+      {"file without CRC, a row selected", 2, true, true, "LDGRUCXAF"},
+      {"file with CRC", 0, true, true, "LDGRsCXAF"},
+      {"catalogue entry", 3, true, true, "sCXAF"},
+      {"archive entry: its archive's folder", 5, false, false, "DAF"},
+      {"not on a row", -1, false, true, "CXAF"},
   };
   for (const auto& c : cases) {
     list_.NoteSelection(-1, false);
     if (c.SelectRow2) list_.NoteSelection(2, true);
-    EXPECT_EQ(TResultRows(list_).MenuState(c.Row, c.Shift), c.Expected) << c.Label;
+    EXPECT_EQ(OfferedItems(TResultRows(list_).MenuState(c.Row, c.Shift)), c.Offered) << c.Label;
   }
   TResultList empty;
-  EXPECT_EQ(TResultRows(empty).MenuState(-1, false), nothing) << "empty list";
+  EXPECT_EQ(OfferedItems(TResultRows(empty).MenuState(-1, false)), "") << "empty list";
   EXPECT_EQ(TResultRows::EmptyListHint(), Str(lblLVLoadResultList));
 }
 
