@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those that are missing.
 set -euo pipefail
-packages=(g++ libgcc-12-dev cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3 "$@")
+packages=(g++ libgcc-12-dev cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3
+          qt6-base-dev fonts-noto-cjk xvfb xauth "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,0 +1,122 @@
+#pragma once
+// The main window: the pages, the result page with its list and tools, and the bottom
+// strip with Run, Cancel, the animation, the status line and the progress bar. It shows the
+// window model TForm1 and forwards the person's actions to it; every rule lives there.
+//
+// The model does not yet announce its changes, so the widgets are brought up to date by
+// one refresh function per area, run after each action and on the progress poll. Each is
+// written so that it can become the model's change callback for its area unchanged.
+#include <QMainWindow>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QButtonGroup;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QTabBar;
+class QTabWidget;
+class QToolButton;
+
+namespace tw {
+
+class TForm1;
+class TForm1ScriptHost;
+class TQtMainLoop;
+class TQtUserInterface;
+class TResultItemModel;
+class TResultTableView;
+class TTwScrParent;
+
+class TMainWindow : public QMainWindow {
+  Q_OBJECT
+ public:
+  TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, QWidget* parent = nullptr);
+  ~TMainWindow() override;
+
+  TForm1& Form() { return form_; }
+  TResultTableView& ListView() { return *listView_; }
+  TResultItemModel& ResultModel() { return *resultModel_; }
+  TForm1ScriptHost& ScriptHost() { return *host_; }
+
+  // The window's first showing: a result file named first is loaded, then the command line
+  // runs as a script. False when loading or parsing failed or the script failed.
+  bool RunCommandLine(const std::string& commandLine, const std::vector<std::string>& arguments);
+  bool ScriptFailed() const { return scriptFailed_; }
+
+  // ---- refresh, one per area (later: the model's change callbacks) ----
+  void RefreshState();    // enablings of the three states, pages, radio buttons
+  void RefreshStrip();    // status line, progress bar, percent, animation, title
+  void RefreshResults();  // the list's rows, hint, check marks
+  void RefreshAll();
+
+  // ---- the person's actions ----
+  void ButtonRunClick();
+  void ButtonCancelClick();
+  // mode: the check tab's choice is applied by the button handlers.
+  void CheckButtonClick(int which);
+  void ActionButtonClick(int which);
+  void GroupRadioClick(uint8_t tag, bool shift, bool rightClick);
+  void HeaderClick(int column, bool shift);
+  // The list's keys; true when the key was taken.
+  bool ListView1KeyDown(QKeyEvent* event);
+  void ShowScanLog();
+  void ShowPopupMenu(const QPoint& position);
+
+  enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
+  enum : int { abMove = 0, abRecycle = 1, abDelete = 2, abReplace = 3 };
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  QWidget* MakeResultPage();
+  QWidget* MakeOptionPage(const char* name, const char* titleBar, int titleKey);
+  QWidget* MakeHelpPage();
+  QWidget* MakeAboutPage();
+  QWidget* MakeBottomStrip();
+  void LayOutGroupRadios();
+  bool CheckMode() const;
+  void AfterChecks();
+  void ApplyDisplayOptions();
+  void ScriptStep(int result);
+  void CloseWhenIdle();
+  bool WindowKey(QKeyEvent* event);
+
+  TForm1& form_;
+  TQtMainLoop& loop_;
+  TQtUserInterface& ui_;
+  std::unique_ptr<TForm1ScriptHost> host_;
+  std::unique_ptr<TTwScrParent> root_;
+  bool scriptFailed_ = false;
+  bool closeWhenIdle_ = false;
+  bool closing_ = false;
+
+  QTabWidget* pages_ = nullptr;
+  TResultItemModel* resultModel_ = nullptr;
+  TResultTableView* listView_ = nullptr;
+  QWidget* pnlGroupBy_ = nullptr;
+  QLabel* lblGroupBy_ = nullptr;
+  std::vector<QRadioButton*> groupRadios_;
+  QTabBar* tabControlCheck_ = nullptr;
+  QWidget* toolBarCheck_ = nullptr;
+  QWidget* toolBarAction_ = nullptr;
+  std::vector<QToolButton*> checkButtons_;
+  QToolButton* buttonCheckByCriteria_ = nullptr;
+  std::vector<QToolButton*> actionButtons_;
+  std::vector<QWidget*> optionPages_;
+  QPushButton* buttonRun_ = nullptr;
+  QPushButton* buttonCancel_ = nullptr;
+  QProgressBar* animate1_ = nullptr;
+  QLabel* labelStatus_ = nullptr;
+  QLabel* labelPercent_ = nullptr;
+  QProgressBar* progressBar1_ = nullptr;
+  QPushButton* btnHelp_ = nullptr;
+};
+
+}  // namespace tw

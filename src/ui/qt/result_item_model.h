@@ -1,0 +1,63 @@
+#pragma once
+// The result list as a flat Qt table: one row per entry in display order, groups told by
+// their shading. Every text, colour and check state comes from the row presenter; the
+// model only translates to Qt roles and keeps the row count the view was last told.
+#include <QAbstractTableModel>
+#include <QBrush>
+#include <QFont>
+#include <QIcon>
+#include <array>
+#include <functional>
+
+#include "ui/result_rows.h"
+
+namespace tw {
+
+class TResultItemModel : public QAbstractTableModel {
+  Q_OBJECT
+ public:
+  explicit TResultItemModel(TResultList& list, QObject* parent = nullptr);
+
+  TResultRows& Rows() { return rows_; }
+  TResultList& List() { return list_; }
+  // Display options and palette changed: brushes are made again, every row repaints.
+  void SetDisplay(const TRowDisplayOptions& options, const TSystemColours& system);
+  // The width of a column in pixels and the measure of the view's font, for shortened paths.
+  void SetColumnWidth(std::function<int(int)> width) { columnWidth_ = std::move(width); }
+  void SetTextMeasure(TTextMeasure measure) { measure_ = std::move(measure); }
+
+  // Rows appended at the end (a scan adds sets) are inserted; fewer rows than shown means
+  // the list was cut or cleared, which resets the model.
+  void SyncRowCount();
+  void ResetRows();
+  // Check marks (and with them row colours) may have changed anywhere: one ranged notice.
+  void ChecksChanged();
+  void RowsChanged(int first, int last);
+  // The same rows in another order.
+  void RowsReordered();
+  int ShownRows() const { return shown_; }
+
+  // Called after a check mark was changed through the view (click or key).
+  std::function<void()> OnChecksChanged;
+
+  int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+  int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+  QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+  bool setData(const QModelIndex& index, const QVariant& value, int role = Qt::EditRole) override;
+  Qt::ItemFlags flags(const QModelIndex& index) const override;
+  QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+ private:
+  void MakeBrushes();
+
+  TResultList& list_;
+  TResultRows rows_;
+  int shown_ = 0;
+  std::array<QBrush, 4> backgrounds_;
+  std::array<QBrush, 4> foregrounds_;
+  QIcon bookMark_;
+  std::function<int(int)> columnWidth_;
+  TTextMeasure measure_ = CharacterMeasure();
+};
+
+}  // namespace tw

@@ -1,0 +1,247 @@
+#include "ui/qt/result_table_view.h"
+
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollBar>
+#include <QStyle>
+#include <QTimer>
+
+#include "ui/qt/qt_texts.h"
+#include "ui/qt/result_item_model.h"
+
+namespace tw {
+
+namespace {
+
+constexpr int kDesignWidths[] = {138, 138, 66, 84, 76};
+
+}  // namespace
+
+TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : QTableView(parent), model_(model) {
+  setObjectName("ListView1");
+  setModel(&model_);
+  setSelectionBehavior(QAbstractItemView::SelectRows);
+  setSelectionMode(QAbstractItemView::ExtendedSelection);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+  setShowGrid(false);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  setCornerButtonEnabled(false);
+  setAlternatingRowColors(false);  // groups are shaded by the model, not row by row
+  setContextMenuPolicy(Qt::CustomContextMenu);
+  setTabKeyNavigation(false);
+
+  // Uniform rows: the view never measures them one by one.
+  QHeaderView* rows = verticalHeader();
+  rows->setVisible(false);
+  rows->setSectionResizeMode(QHeaderView::Fixed);
+  rows->setDefaultSectionSize(fontMetrics().height() + 4);
+  rows->setMinimumSectionSize(fontMetrics().height() + 2);
+
+  QHeaderView* columns = horizontalHeader();
+  columns->setSectionsMovable(true);
+  columns->setSectionResizeMode(QHeaderView::Interactive);
+  columns->setStretchLastSection(false);
+  columns->setHighlightSections(false);
+  columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  for (int c = 0; c < 5; ++c) setColumnWidth(c, kDesignWidths[c]);
+  columns->setMinimumSectionSize(10);
+
+  model_.SetColumnWidth([this](int column) { return columnWidth(column); });
+  const QFontMetrics metrics = fontMetrics();
+  TTextMeasure measure;
+  measure.Width = [metrics](std::string_view text) {
+    return metrics.horizontalAdvance(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+  };
+  model_.SetTextMeasure(measure);
+
+  connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+          [this](const QItemSelection& selected, const QItemSelection& deselected) {
+            NoteSelectionChange(selected, deselected);
+          });
+  connect(&model_, &QAbstractItemModel::modelReset, this, [this] { SelectionFromEntries(); });
+  connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
+    if (OnRowActivated && index.isValid()) OnRowActivated(index.row());
+  });
+  model_.List().SetView(this);
+}
+
+TResultTableView::~TResultTableView() {
+  if (model_.List().View() == this) model_.List().SetView(nullptr);
+}
+
+void TResultTableView::SetEmptyHint(bool show) {
+  if (show == emptyHint_) return;
+  emptyHint_ = show;
+  viewport()->update();
+}
+
+void TResultTableView::NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected) {
+  if (syncing_) return;
+  TResultList& list = model_.List();
+  if (list.Sorting()) return;
+  const int count = std::min(model_.ShownRows(), list.Count());
+  auto note = [&](const QItemSelection& ranges, bool on) {
+    for (const QItemSelectionRange& range : ranges) {
+      if (range.top() == 0 && range.bottom() >= count - 1 && count > 0) {
+        list.NoteSelection(-1, on);
+        continue;
+      }
+      for (int row = range.top(); row <= range.bottom() && row < count; ++row) list.NoteSelection(row, on);
+    }
+  };
+  list.Lock();
+  note(deselected, false);
+  note(selected, true);
+  list.Unlock();
+}
+
+void TResultTableView::SelectionFromEntries() {
+  TResultList& list = model_.List();
+  QItemSelection selection;
+  list.Lock();
+  const int count = std::min(model_.ShownRows(), list.Count());
+  int start = -1;
+  for (int row = 0; row <= count; ++row) {
+    const bool on = row < count && list.Item(row)->Has(reSelected);
+    if (on && start < 0) start = row;
+    if (!on && start >= 0) {
+      selection.select(model_.index(start, 0), model_.index(row - 1, model_.columnCount() - 1));
+      start = -1;
+    }
+  }
+  list.Unlock();
+  syncing_ = true;
+  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+  syncing_ = false;
+}
+
+void TResultTableView::FlushPendingReset() {
+  if (!resetPending_) return;
+  resetPending_ = false;
+  const int current = currentIndex().row();
+  model_.ResetRows();
+  if (current >= 0 && current < model_.ShownRows()) SetFocusedRow(current);
+}
+
+void TResultTableView::SetRowCount(int count) {
+  (void)count;  // the model reads the list's own count, which is never older
+  if (resetPending_) {
+    FlushPendingReset();
+    return;
+  }
+  model_.SyncRowCount();
+}
+
+void TResultTableView::DeleteRow(int row) { DeleteRows(row, 1); }
+
+void TResultTableView::DeleteRows(int, int) {
+  // The list has already removed the entries: rows cannot be taken out one by one after
+  // the fact, so the model is reset once, when the action is done.
+  if (resetPending_) return;
+  resetPending_ = true;
+  QTimer::singleShot(0, this, [this] { FlushPendingReset(); });
+}
+
+void TResultTableView::SetRowSelected(int row, bool selected) {
+  const auto flags = (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                     QItemSelectionModel::Rows;
+  syncing_ = true;
+  if (row < 0) {
+    if (selected && model_.ShownRows() > 0) {
+      selectionModel()->select(QItemSelection(model_.index(0, 0), model_.index(model_.ShownRows() - 1, 0)), flags);
+    } else if (!selected) {
+      selectionModel()->clearSelection();
+    }
+  } else if (row < model_.ShownRows()) {
+    selectionModel()->select(model_.index(row, 0), flags);
+  }
+  syncing_ = false;
+}
+
+int TResultTableView::FocusedRow() const {
+  const QModelIndex current = currentIndex();
+  return current.isValid() ? current.row() : -1;
+}
+
+void TResultTableView::SetFocusedRow(int row) {
+  if (row < 0 || row >= model_.ShownRows()) {
+    selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    return;
+  }
+  selectionModel()->setCurrentIndex(model_.index(row, 0), QItemSelectionModel::NoUpdate);
+}
+
+void TResultTableView::MakeRowVisible(int row) {
+  if (row >= 0 && row < model_.ShownRows()) scrollTo(model_.index(row, 0));
+}
+
+int TResultTableView::TopRow() const {
+  const int row = rowAt(0);
+  return row < 0 ? 0 : row;
+}
+
+int TResultTableView::RowsPerPage() const {
+  const int height = verticalHeader()->defaultSectionSize();
+  return height > 0 ? std::max(1, viewport()->height() / height) : 1;
+}
+
+void TResultTableView::ScrollBy(int rows) {
+  verticalScrollBar()->setValue(verticalScrollBar()->value() + rows);
+}
+
+void TResultTableView::BeginUpdate() {
+  if (updateDepth_++ == 0) setUpdatesEnabled(false);
+}
+
+void TResultTableView::EndUpdate() {
+  if (updateDepth_ == 0) return;
+  if (--updateDepth_ == 0) setUpdatesEnabled(true);
+}
+
+void TResultTableView::RedrawRows(int first, int last) { model_.RowsChanged(first, last); }
+
+void TResultTableView::Redraw() {
+  resetPending_ = false;
+  model_.RowsReordered();
+  SelectionFromEntries();
+  viewport()->update();
+}
+
+void TResultTableView::keyPressEvent(QKeyEvent* event) {
+  if (OnKey && OnKey(event)) {
+    event->accept();
+    return;
+  }
+  QTableView::keyPressEvent(event);
+}
+
+void TResultTableView::paintEvent(QPaintEvent* event) {
+  if (!emptyHint_ || model_.ShownRows() > 0) {
+    QTableView::paintEvent(event);
+    return;
+  }
+  QPainter painter(viewport());
+  const QRect area = viewport()->rect();
+  const int margin = area.width() < 64 ? area.width() / 8 : 8;
+  painter.setPen(palette().color(QPalette::Disabled, QPalette::Text));
+  painter.drawText(area.adjusted(margin, 0, -margin, 0), Qt::AlignCenter | Qt::TextWordWrap,
+                   FromCatalogue(TResultRows::EmptyListHint()));
+}
+
+void TResultTableView::mouseDoubleClickEvent(QMouseEvent* event) {
+  if (emptyHint_ && model_.ShownRows() == 0) {
+    if (OnEmptyDoubleClick) OnEmptyDoubleClick();
+    return;
+  }
+  QTableView::mouseDoubleClickEvent(event);
+}
+
+void TResultTableView::resizeEvent(QResizeEvent* event) {
+  QTableView::resizeEvent(event);
+  if (emptyHint_) viewport()->update();
+}
+
+}  // namespace tw

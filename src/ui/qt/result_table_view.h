@@ -1,0 +1,67 @@
+#pragma once
+// ListView1: the result list's table. It shows TResultItemModel, keeps the entries'
+// selection flags in step with its own selection, and answers the list's requests as its
+// TResultView. Keys and the pop-up menu are the window's (handlers set by it).
+#include <QTableView>
+#include <functional>
+
+#include "results/result_view.h"
+
+namespace tw {
+
+class TResultItemModel;
+
+class TResultTableView : public QTableView, public TResultView {
+  Q_OBJECT
+ public:
+  TResultTableView(TResultItemModel& model, QWidget* parent = nullptr);
+  ~TResultTableView() override;
+
+  TResultItemModel& Model() { return model_; }
+  // Drawn instead of rows while the window says so; a double-click then imports a list.
+  void SetEmptyHint(bool show);
+  bool EmptyHintShown() const { return emptyHint_; }
+  // Rows removed by the list are shown gone once this runs (after an action, or at once
+  // when the event loop runs).
+  void FlushPendingReset();
+  // The view's selection made again from the entries' flags.
+  void SelectionFromEntries();
+
+  // The window's handling of keys; true when the key was taken.
+  std::function<bool(QKeyEvent*)> OnKey;
+  std::function<void()> OnEmptyDoubleClick;
+  std::function<void(int row)> OnRowActivated;
+
+  // TResultView
+  void SetRowCount(int count) override;
+  void DeleteRow(int row) override;
+  void DeleteRows(int first, int count) override;
+  void SetRowSelected(int row, bool selected) override;
+  int FocusedRow() const override;
+  void SetFocusedRow(int row) override;
+  void MakeRowVisible(int row) override;
+  int TopRow() const override;
+  int RowsPerPage() const override;
+  void ScrollBy(int rows) override;
+  void BeginUpdate() override;
+  void EndUpdate() override;
+  void RedrawRows(int first, int last) override;
+  void Redraw() override;
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
+
+  TResultItemModel& model_;
+  bool emptyHint_ = false;
+  bool syncing_ = false;
+  bool resetPending_ = false;
+  int updateDepth_ = 0;
+};
+
+}  // namespace tw
