@@ -24,6 +24,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/data_folder.h"
+#include "platform/registry.h"
 #include "results/file_actions.h"
 #include "results/result_file.h"
 #include "results/result_sorter.h"
@@ -541,7 +542,11 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
                          FromCatalogue(TResultRows::CannotCheckHint()), listView_);
       return;
     }
-    list.CheckNthOfSet(2, focused, 0);
+    if (rows.CheckState(focused) == TRowCheck::Checked) {
+      list.Uncheck(focused);
+    } else {
+      list.Check(focused);
+    }
   };
   auto checksDone = [&] {
     AfterChecks();
@@ -559,20 +564,12 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
       case Qt::Key_Space:
         if (selected > 1 && focused >= 0) {
           list.CheckSelected(rows.CheckState(focused) == TRowCheck::Checked ? 0 : 1);
-        } else if (focused >= 0) {
-          if (rows.CanCheck(focused)) {
-            if (rows.CheckState(focused) == TRowCheck::Checked) list.Uncheck(focused); else list.Check(focused);
-          } else {
-            toggleFocused();
-          }
-        }
-        return checksDone();
-      case Qt::Key_Insert:
-        if (focused >= 0 && rows.CanCheck(focused)) {
-          if (rows.CheckState(focused) == TRowCheck::Checked) list.Uncheck(focused); else list.Check(focused);
         } else {
           toggleFocused();
         }
+        return checksDone();
+      case Qt::Key_Insert:
+        toggleFocused();
         return checksDone();
       case Qt::Key_Delete:
         if (form_.ButtonDelete.Enabled) ActionButtonClick(abDelete);

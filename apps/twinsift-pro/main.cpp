@@ -1,0 +1,86 @@
+// The desktop program: the main window on the window model. A result file named first
+// opens; the rest of the command line runs as a script in the window.
+#include <QApplication>
+#include <QTimer>
+#include <cstdlib>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "messages/crash_handler.h"
+#include "messages/languages.h"
+#include "messages/messages.h"
+#include "platform/data_folder.h"
+#include "platform/locale_info.h"
+#include "platform/registry.h"
+#include "script/tw_scr_parent.h"
+#include "ui/form1.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_main_loop.h"
+#include "ui/qt/qt_user_interface.h"
+
+namespace {
+
+// The language decision the window makes at start: -lang, the stored setting, the system.
+void ChooseWindowLanguage(const std::string& commandLine) {
+  const std::string folder = tw::DataFolder();
+  tw::TLanguageChoice choice =
+      tw::ChooseLanguage(folder, commandLine, tw::StoredLanguageId(tw::DefaultHiveFiles()));
+  tw::LoadChosenLanguage(folder, choice);
+}
+
+// For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
+// the list is shown, then closes it.
+void GrabWhenAsked(tw::TMainWindow& window) {
+  const char* target = std::getenv("TWINSIFT_GRAB");
+  if (target == nullptr || *target == '\0') return;
+  const std::string path = target;
+  auto* timer = new QTimer(&window);
+  timer->setInterval(200);
+  QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, path] {
+    if (window.Form().Busy()) return;
+    timer->stop();
+    window.RefreshAll();
+    window.grab().save(QString::fromStdString(path));
+    window.close();
+  });
+  timer->start();
+}
+
+int Run(int argc, char** argv) {
+  QApplication app(argc, argv);
+  QApplication::setApplicationName("twinsift-pro");
+  QApplication::setDesktopFileName("twinsift-pro");
+  tw::TQtMainLoop loop;
+  tw::TQtUserInterface ui(loop);
+  tw::TTwMessages::Instance().SetUserInterface(&ui);
+  const std::string commandLine = tw::CommandLineFromArgs(argc, argv);
+  ChooseWindowLanguage(commandLine);
+
+  tw::TForm1 form(loop, ui);
+  form.LoadSettings();
+  int status = 0;
+  {
+    tw::TMainWindow window(form, loop, ui);
+    window.show();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    QTimer::singleShot(0, &window, [&window, commandLine, arguments] { window.RunCommandLine(commandLine, arguments); });
+    GrabWhenAsked(window);
+    status = QApplication::exec();
+    if (window.ScriptFailed()) status = 1;
+  }
+  return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  tw::InitLocale();
+  tw::InstallCrashHandlers(tw::DefaultCrashReportFolder());
+  try {
+    return Run(argc, argv);
+  } catch (...) {
+    return tw::ReportFatalException(std::current_exception());
+  }
+}
