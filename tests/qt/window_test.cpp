@@ -1,9 +1,263 @@
+// The window on Qt's offscreen platform: its states, its questions answered as a person
+// would, and the result table's model checked by Qt's own model tester.
+#include <QAbstractItemModelTester>
+#include <QApplication>
+#include <QFile>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 #include <QtTest>
+#include <functional>
+#include <memory>
+
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "messages/tw_log.h"
+#include "results/result_sorter.h"
+#include "ui/form1.h"
+#include "ui/qt/countdown_dialog.h"
+#include "ui/qt/main_window.h"
+#include "ui/qt/qt_main_loop.h"
+#include "ui/qt/qt_user_interface.h"
+#include "ui/qt/result_item_model.h"
+#include "ui/qt/result_table_view.h"
+#include "ui/qt/scan_log_window.h"
+
+namespace {
+
+using namespace tw;
+
+void WriteFile(const QString& path, const QByteArray& bytes) {
+  QDir().mkpath(QFileInfo(path).path());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(bytes), bytes.size());
+}
+
+// Three sets of two equal files and one file alone.
+void MakeTree(const QString& root) {
+  WriteFile(root + "/a/one.txt", "first content");
+  WriteFile(root + "/b/one-copy.txt", "first content");
+  WriteFile(root + "/a/two.txt", "second content, longer");
+  WriteFile(root + "/b/two-copy.txt", "second content, longer");
+  WriteFile(root + "/a/three.bin", QByteArray(5000, 'x'));
+  WriteFile(root + "/b/three-copy.bin", QByteArray(5000, 'x'));
+  WriteFile(root + "/a/alone.txt", "nothing like it");
+}
+
+// Answers every box and dialog that opens while it lives, as the person at the desk would:
+// the button named by the answer, the log window closed. What was asked is kept.
+class TAnswerer {
+ public:
+  explicit TAnswerer(int answer) : answer_(answer) {
+    timer_.setInterval(10);
+    QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOpenDialog(); });
+    timer_.start();
+  }
+  QStringList Asked;
+  QStringList Buttons;  // the button captions of the first box
+  QString DefaultButton;
+
+ private:
+  void AnswerOpenDialog() {
+    QWidget* modal = QApplication::activeModalWidget();
+    if (modal == nullptr) return;
+    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
+      Asked << box->text();
+      if (Buttons.isEmpty()) {
+        for (QAbstractButton* b : box->buttons()) Buttons << b->text();
+        if (box->defaultButton() != nullptr) DefaultButton = box->defaultButton()->text();
+      }
+      auto* wanted = box->findChild<QPushButton*>(QString("Answer%1").arg(answer_));
+      if (wanted == nullptr) wanted = box->findChild<QPushButton*>("Answer1");
+      if (wanted != nullptr) wanted->click();
+      return;
+    }
+    if (auto* log = qobject_cast<TFrmScanResults*>(modal)) log->accept();
+  }
+  int answer_;
+  QTimer timer_;
+};
+
+// The window with everything it stands on.
+struct TWindowFixture {
+  TQtMainLoop Loop;
+  TQtUserInterface Ui{Loop};
+  TForm1 Form{Loop, Ui};
+  TMainWindow Window{Form, Loop, Ui};
+  QTemporaryDir Dir;
+
+  TWindowFixture() {
+    MakeTree(Dir.path());
+    Form.AddFolder(Form.CLBoxFo, Dir.path().toStdString(), -1, false, dsRecursive);
+    Window.show();
+  }
+  ~TWindowFixture() { Form.SetExecMode(TTwMessages::ExecModeDefault); }
+
+  template <typename T>
+  T* Find(const char* name) {
+    return Window.findChild<T*>(name);
+  }
+  bool Enabled(const char* name) {
+    QWidget* widget = Window.findChild<QWidget*>(name);
+    return widget != nullptr && widget->isEnabled();
+  }
+  void WaitIdle() { QTRY_VERIFY_WITH_TIMEOUT(!Form.Busy(), 60000); }
+  void Scan() {
+    Find<QPushButton>("ButtonRun")->click();
+    WaitIdle();
+    Window.RefreshAll();
+  }
+};
+
+}  // namespace
 
 class TWindowTest : public QObject {
   Q_OBJECT
  private slots:
-  void placeholder() {}
+  void init() { TTwMessages::Instance().SetExecMode(TTwMessages::ExecModePassive); }
+
+  void startsIdleWithTheComponentNames() {
+    TWindowFixture f;
+    QCOMPARE(f.Window.objectName(), QString("Form1"));
+    for (const char* name : {"PageControl1", "TabSheetTwinsift", "ListView1", "ButtonRun", "ButtonCancel", "Animate1",
+                             "LabelStatus", "ProgressBar1", "TabControlCheck", "ButtonCheckFirst", "ButtonDelete",
+                             "RBDupeSets", "RBCRC32"}) {
+      QVERIFY2(f.Window.findChild<QWidget*>(name) != nullptr, name);
+    }
+    QVERIFY(f.Enabled("ButtonRun"));
+    QVERIFY(!f.Enabled("ButtonCancel"));
+    QVERIFY(!f.Enabled("ButtonDelete"));
+    QVERIFY(!f.Enabled("TabControlCheck"));
+    QVERIFY(f.Window.ListView().EmptyHintShown());
+  }
+
+  void runShowsTheScanningStateThenIdleWithResults() {
+    TWindowFixture f;
+    f.Find<QPushButton>("ButtonRun")->click();
+    // The workers wait for the GUI thread to take their first progress call: still scanning.
+    QVERIFY(f.Form.Busy());
+    QVERIFY(!f.Enabled("ButtonRun"));
+    QVERIFY(f.Enabled("ButtonCancel"));
+    QVERIFY(f.Enabled("TabControlCheck"));
+    QVERIFY(!f.Enabled("ButtonDelete"));
+    QVERIFY(!f.Enabled("RBFilename"));
+    QVERIFY(!f.Enabled("TabSheetCompOptions"));
+    f.WaitIdle();
+    f.Window.RefreshAll();
+    QCOMPARE(f.Window.ResultModel().rowCount(), 6);
+    QVERIFY(f.Enabled("ButtonRun"));
+    QVERIFY(!f.Enabled("ButtonCancel"));
+    QVERIFY(f.Enabled("ButtonDelete"));
+    QVERIFY(f.Enabled("RBFilename"));
+    QVERIFY(!f.Window.ListView().EmptyHintShown());
+    QCOMPARE(f.Window.windowTitle(), QString("Twinsift Pro"));
+  }
+
+  void cancelAsksAndReturnsToIdle() {
+    TWindowFixture f;
+    f.Find<QPushButton>("ButtonRun")->click();
+    QVERIFY(f.Form.Busy());
+    TAnswerer answerer(idYes);
+    f.Find<QPushButton>("ButtonCancel")->click();
+    QCOMPARE(answerer.Asked.size(), 1);
+    QCOMPARE(answerer.Asked.front(), FromCatalogueText(askReallyAbort));
+    f.WaitIdle();
+    f.Window.RefreshAll();
+    QVERIFY(f.Enabled("ButtonRun"));
+    QVERIFY(!f.Enabled("ButtonCancel"));
+  }
+
+  void questionsShowTheCatalogueButtonsAndReturnTheAnswer_data() {
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<int>("buttons");
+    QTest::newRow("yes/no answered no") << int(askReallyAbort) << int(idNo) << 2;
+    QTest::newRow("yes/no answered yes") << int(askReallyAbort) << int(idYes) << 2;
+    QTest::newRow("yes/no/cancel answered cancel") << int(askCorrectMask) << int(idCancel) << 3;
+  }
+  void questionsShowTheCatalogueButtonsAndReturnTheAnswer() {
+    QFETCH(int, key);
+    QFETCH(int, answer);
+    QFETCH(int, buttons);
+    TWindowFixture f;
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
+    TAnswerer answerer(answer);
+    const int got = AskMsgFmt(key, {std::string("*.txt")}, idYes);
+    QCOMPARE(got, answer);
+    QCOMPARE(answerer.Buttons.size(), buttons);
+    // The platform orders the buttons; the first of the style is the default.
+    QVERIFY(answerer.Buttons.contains(QString::fromStdString(Str(lblNo))));
+    QCOMPARE(answerer.DefaultButton, QString::fromStdString(Str(lblYes)));
+  }
+
+  void countdownTakesTheDefaultWhenTimeRunsOutOrAfterPause() {
+    TCountdownDialog ranOut(nullptr, "%d", "t", 2, 1, {"yes", "no", "pause"}, 2, 1);
+    ranOut.exec();
+    QCOMPARE(ranOut.Answer(), 1);
+
+    TCountdownDialog paused(nullptr, "%d", "t", 2, 1, {"yes", "no", "pause"}, 30, 1000);
+    QTimer::singleShot(0, &paused, [&paused] {
+      paused.findChild<QPushButton*>("PauseButton")->click();
+      QVERIFY(!paused.Counting());
+      QVERIFY(!paused.findChild<QPushButton*>("PauseButton")->isEnabled());
+      paused.findChild<QPushButton*>("Answer1")->click();
+    });
+    paused.exec();
+    QCOMPARE(paused.Answer(), 1);
+
+    TCountdownDialog stopped(nullptr, "%d", "t", 2, 0, {"yes", "no", "pause"}, 0, 1);
+    QVERIFY(!stopped.Counting());
+    QVERIFY(!stopped.findChild<QPushButton*>("PauseButton")->isEnabled());
+  }
+
+  void resultModelPassesTheModelTesterThroughScanSortChecksAndRemoval() {
+    TWindowFixture f;
+    QAbstractItemModelTester tester(&f.Window.ResultModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
+    f.Scan();
+    TResultList& list = f.Form.ResultList();
+    QCOMPARE(list.Count(), 6);
+    QVERIFY(RequestSort(list, rkSize, true, f.Form.ScanCriteria, nullptr));
+    f.Window.CheckButtonClick(TMainWindow::cbFirst);
+    QCOMPARE(list.CheckedCount(), 3);
+    QCOMPARE(f.Window.ResultModel().data(f.Window.ResultModel().index(0, 0), Qt::CheckStateRole).isValid(), true);
+    list.RemoveAt(0);
+    f.Window.ListView().FlushPendingReset();
+    QCOMPARE(f.Window.ResultModel().rowCount(), 5);
+    list.Clear();
+    QCOMPARE(f.Window.ResultModel().rowCount(), 0);
+  }
+
+  void deleteThroughTheToolbarRemovesTheCheckedFilesOnly() {
+    TWindowFixture f;
+    f.Scan();
+    f.Window.CheckButtonClick(TMainWindow::cbFirst);
+    QCOMPARE(f.Form.ResultList().CheckedCount(), 3);
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
+    TAnswerer answerer(idYes);
+    f.Find<QToolButton>("ButtonDelete")->click();
+    QVERIFY(!answerer.Asked.isEmpty());
+    f.WaitIdle();
+    // One file of each set stays, and the file that had no twin is untouched.
+    int left = 0;
+    for (const char* pair : {"one", "two", "three"}) {
+      const QString ext = QString(pair) == "three" ? ".bin" : ".txt";
+      left += int(QFile::exists(f.Dir.path() + "/a/" + pair + ext)) +
+              int(QFile::exists(f.Dir.path() + "/b/" + pair + "-copy" + ext));
+    }
+    QCOMPARE(left, 3);
+    QVERIFY(QFile::exists(f.Dir.path() + "/a/alone.txt"));
+    QCOMPARE(f.Form.ResultList().CheckedCount(), 0);
+    QCOMPARE(f.Window.ResultModel().rowCount(), f.Form.ResultList().Count());
+  }
+
+ private:
+  static QString FromCatalogueText(int key) {
+    QString text = QString::fromStdString(TTwCatalogue::Instance().Msg(key).Text);
+    return text.replace("\r\n", "\n");
+  }
 };
 
 QTEST_MAIN(TWindowTest)

@@ -38,11 +38,13 @@ void TResultItemModel::SetDisplay(const TRowDisplayOptions& options, const TSyst
   if (shown_ > 0) emit dataChanged(index(0, 0), index(shown_ - 1, kColumnCount - 1));
 }
 
-void TResultItemModel::SyncRowCount() {
-  const int count = list_.Count();
+void TResultItemModel::SyncRowCount(int count) {
   if (count == shown_) return;
   if (count < shown_) {
-    ResetRows();
+    // The list tells of a clear before it frees its entries: no row is read from now on.
+    beginResetModel();
+    shown_ = count;
+    endResetModel();
     return;
   }
   beginInsertRows(QModelIndex(), shown_, count - 1);

@@ -27,8 +27,8 @@ class TResultItemModel : public QAbstractTableModel {
   void SetTextMeasure(TTextMeasure measure) { measure_ = std::move(measure); }
 
   // Rows appended at the end (a scan adds sets) are inserted; fewer rows than shown means
-  // the list was cut or cleared, which resets the model.
-  void SyncRowCount();
+  // the list is being cut or cleared, which resets the model.
+  void SyncRowCount(int count);
   void ResetRows();
   // Check marks (and with them row colours) may have changed anywhere: one ranged notice.
   void ChecksChanged();

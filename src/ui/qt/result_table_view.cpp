@@ -127,12 +127,8 @@ void TResultTableView::FlushPendingReset() {
 }
 
 void TResultTableView::SetRowCount(int count) {
-  (void)count;  // the model reads the list's own count, which is never older
-  if (resetPending_) {
-    FlushPendingReset();
-    return;
-  }
-  model_.SyncRowCount();
+  FlushPendingReset();
+  model_.SyncRowCount(count);
 }
 
 void TResultTableView::DeleteRow(int row) { DeleteRows(row, 1); }
