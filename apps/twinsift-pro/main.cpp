@@ -31,16 +31,19 @@ void ChooseWindowLanguage(const std::string& commandLine) {
 }
 
 // For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
-// the list is shown, then closes it.
+// the list is shown (on page TWINSIFT_GRAB_PAGE, 0 by default), then closes it.
 void GrabWhenAsked(tw::TMainWindow& window) {
   const char* target = std::getenv("TWINSIFT_GRAB");
   if (target == nullptr || *target == '\0') return;
   const std::string path = target;
+  const char* page = std::getenv("TWINSIFT_GRAB_PAGE");
+  const int pageIndex = page != nullptr ? std::atoi(page) : 0;
   auto* timer = new QTimer(&window);
   timer->setInterval(200);
-  QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, path] {
+  QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, path, pageIndex] {
     if (window.Form().Busy()) return;
     timer->stop();
+    window.Form().ActivePage = pageIndex;
     window.RefreshAll();
     window.grab().save(QString::fromStdString(path));
     window.close();

@@ -9,6 +9,7 @@
 
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/result_item_model.h"
+#include "ui/result_rows.h"
 
 namespace tw {
 
@@ -48,6 +49,9 @@ TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : Q
   columns->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
   for (int c = 0; c < 5; ++c) setColumnWidth(c, kDesignWidths[c]);
   columns->setMinimumSectionSize(10);
+  connect(columns, &QHeaderView::sectionResized, this, [this] {
+    if (!fitting_) userSized_ = true;
+  });
 
   model_.SetColumnWidth([this](int column) { return columnWidth(column); });
   const QFontMetrics metrics = fontMetrics();
@@ -235,8 +239,28 @@ void TResultTableView::mouseDoubleClickEvent(QMouseEvent* event) {
   QTableView::mouseDoubleClickEvent(event);
 }
 
+void TResultTableView::FitColumns() {
+  if (userSized_ || viewport()->width() <= 0) return;
+  fitting_ = true;
+  const QFontMetrics metrics = fontMetrics();
+  const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 12;
+  auto fit = [&](int column, const QString& sample) {
+    setColumnWidth(column, std::max(kDesignWidths[column], metrics.horizontalAdvance(sample) + padding));
+  };
+  fit(rcSize, "1023 MB");
+  // A date late in a month and a day, in the locale's format, with seconds.
+  fit(rcDate, FromCatalogue(DateText(133444799990000000ULL, true)));
+  fit(rcCrc, "DDDDDDDD");
+  const int rest = viewport()->width() - columnWidth(rcSize) - columnWidth(rcDate) - columnWidth(rcCrc);
+  const int share = std::max(rest / 2, 100);
+  setColumnWidth(rcName, share);
+  setColumnWidth(rcPath, std::max(rest - share, 100));
+  fitting_ = false;
+}
+
 void TResultTableView::resizeEvent(QResizeEvent* event) {
   QTableView::resizeEvent(event);
+  FitColumns();
   if (emptyHint_) viewport()->update();
 }
 

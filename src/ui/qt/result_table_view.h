@@ -55,6 +55,9 @@ class TResultTableView : public QTableView, public TResultView {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  // Until the person sizes a column: size, date and CRC32 columns as wide as their texts in
+  // this font, and name and path sharing the rest, so nothing is cut at the design size.
+  void FitColumns();
   void NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
 
   TResultItemModel& model_;
@@ -62,6 +65,8 @@ class TResultTableView : public QTableView, public TResultView {
   bool syncing_ = false;
   bool resetPending_ = false;
   int updateDepth_ = 0;
+  bool fitting_ = false;
+  bool userSized_ = false;  // once the person sizes a column, the view leaves widths alone
 };
 
 }  // namespace tw
