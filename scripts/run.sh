@@ -1,13 +1,20 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the program's main job: a scan for duplicates
-# by size and content, printed set by set.
+# by size and content, shown in the window when a display is there, else printed set by set.
 #   scripts/run.sh            scans a small generated sample tree with known duplicates
 #   scripts/run.sh FOLDER     scans FOLDER
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build-run -j "$(nproc)" --target twinsift
+gui=0
+[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ] && gui=1
+if [ $gui -eq 1 ]; then
+  cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release -DTW_GUI=ON >/dev/null
+  cmake --build build-run -j "$(nproc)" --target twinsift-pro
+else
+  cmake -S . -B build-run -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build build-run -j "$(nproc)" --target twinsift
+fi
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,6 +26,12 @@ else
   echo "Scanning a generated sample tree (run 'bash scripts/run.sh FOLDER' to scan a folder of yours)."
 fi
 out=$work/duplicates.txt
+
+if [ $gui -eq 1 ]; then
+  # The window stays open with the result list until the person closes it.
+  build-run/twinsift-pro -addfolder "$tree" -setcompare s c -run
+  exit 0
+fi
 
 # Passive: every question takes its default answer, nothing waits for a person.
 build-run/twinsift -execmode p -nosavereg -addfolder "$tree" -setcompare s c -run -exportresults t "$out"

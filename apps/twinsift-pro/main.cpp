@@ -2,6 +2,7 @@
 // opens; the rest of the command line runs as a script in the window.
 #include <QApplication>
 #include <QTimer>
+#include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
@@ -31,13 +32,20 @@ void ChooseWindowLanguage(const std::string& commandLine) {
 }
 
 // For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
-// the list is shown (on page TWINSIFT_GRAB_PAGE, 0 by default), then closes it.
+// the list is shown (on page TWINSIFT_GRAB_PAGE, 0 by default; at TWINSIFT_GRAB_SIZE
+// "WIDTHxHEIGHT" instead of the design size), then closes it.
 void GrabWhenAsked(tw::TMainWindow& window) {
   const char* target = std::getenv("TWINSIFT_GRAB");
   if (target == nullptr || *target == '\0') return;
   const std::string path = target;
   const char* page = std::getenv("TWINSIFT_GRAB_PAGE");
   const int pageIndex = page != nullptr ? std::atoi(page) : 0;
+  int width = 0;
+  int height = 0;
+  if (const char* size = std::getenv("TWINSIFT_GRAB_SIZE"); size != nullptr && std::sscanf(size, "%dx%d", &width, &height) == 2 &&
+      width > 0 && height > 0) {
+    window.resize(width, height);
+  }
   auto* timer = new QTimer(&window);
   timer->setInterval(200);
   QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, path, pageIndex] {

@@ -252,7 +252,7 @@ void TResultTableView::FitColumns() {
   fit(rcDate, FromCatalogue(DateText(133444799990000000ULL, true)));
   fit(rcCrc, "DDDDDDDD");
   const int rest = viewport()->width() - columnWidth(rcSize) - columnWidth(rcDate) - columnWidth(rcCrc);
-  const int share = std::max(rest / 2, 100);
+  const int share = std::max(rest * 2 / 5, 100);  // folders are longer than names
   setColumnWidth(rcName, share);
   setColumnWidth(rcPath, std::max(rest - share, 100));
   fitting_ = false;
