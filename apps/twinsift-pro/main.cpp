@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "messages/crash_handler.h"
+#include "messages/language_file.h"
 #include "messages/languages.h"
 #include "messages/messages.h"
 #include "platform/data_folder.h"
@@ -24,11 +25,17 @@
 namespace {
 
 // The language decision the window makes at start: -lang, the stored setting, the system.
-void ChooseWindowLanguage(const std::string& commandLine) {
+// Returns the loaded file for the window's captions; empty for the built-in texts.
+tw::TLanguageFile ChooseWindowLanguage(const std::string& commandLine) {
   const std::string folder = tw::DataFolder();
   tw::TLanguageChoice choice =
       tw::ChooseLanguage(folder, commandLine, tw::StoredLanguageId(tw::DefaultHiveFiles()));
   tw::LoadChosenLanguage(folder, choice);
+  tw::TLanguageFile file;
+  if (choice.Id == 0 || choice.Index >= choice.Entries.size()) return file;
+  int64_t error = 0;
+  if (file.Read(folder + choice.Entries[choice.Index].FileName, error) != tw::TLanguageFileStatus::Ok) return {};
+  return file;
 }
 
 // For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
@@ -67,13 +74,14 @@ int Run(int argc, char** argv) {
   tw::TQtUserInterface ui(loop);
   tw::TTwMessages::Instance().SetUserInterface(&ui);
   const std::string commandLine = tw::CommandLineFromArgs(argc, argv);
-  ChooseWindowLanguage(commandLine);
+  const tw::TLanguageFile language = ChooseWindowLanguage(commandLine);
 
   tw::TForm1 form(loop, ui);
   form.LoadSettings();
   int status = 0;
   {
     tw::TMainWindow window(form, loop, ui);
+    if (!language.Empty()) window.ApplyCaptions(language);
     window.show();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     QTimer::singleShot(0, &window, [&window, commandLine, arguments] { window.RunCommandLine(commandLine, arguments); });

@@ -1,5 +1,7 @@
 #include "ui/qt/main_window.h"
 
+#include <array>
+
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
@@ -21,6 +23,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "messages/language_file.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/data_folder.h"
@@ -72,7 +75,77 @@ constexpr TGroupRadio kGroupRadios[] = {
     {"RBSize", "大小", rkSize},           {"RBDate", "日期", rkDate},      {"RBCRC32", "CRC32", rkCrc},
 };
 
+// Language file keys of the window's captions and the components they name.
+struct TCaptionKey {
+  const char* Key;
+  const char* Component;
+};
+constexpr TCaptionKey kCaptionKeys[] = {
+    {"lblBtnRun", "ButtonRun"},
+    {"lblBtnCancel", "ButtonCancel"},
+    {"lblGroupBy", "lblGroupBy"},
+    {"lblRBDupeSets", "RBDupeSets"},
+    {"lblRBFilename", "RBFilename"},
+    {"lblRBPath", "RBPath"},
+    {"lblRBSize", "RBSize"},
+    {"lblRBDate", "RBDate"},
+    {"lblRBCRC32", "RBCRC32"},
+    {"lblBtnCheckAll", "ButtonCheckAll"},
+    {"lblBtnCheckSel", "ButtonCheckSelected"},
+    {"lblBtnCheckFirst", "ButtonCheckFirst"},
+    {"lblBtnCheckLast", "ButtonCheckLast"},
+    {"lblBtnCheckCriteria", "ButtonCheckByCriteria"},
+    {"lblBtnMove", "ButtonMove"},
+    {"lblBtnRecycle", "ButtonRecycle"},
+    {"lblBtnDelete", "ButtonDelete"},
+    {"lblBtnReplace", "ButtonReplace"},
+};
+constexpr TCaptionKey kMenuCaptionKeys[] = {
+    {"lblPopLaunchFile", "popLaunchFile"},
+    {"lblPopOpenDir", "popOpenDir"},
+    {"lblPopOpenDirGroup", "popOpenDirGroup"},
+    {"lblPopRename", "popRename"},
+    {"lblPopCalcCRC", "popCalcCRC"},
+    {"lblPopCopySelected", "popCopySelected"},
+    {"lblPopExportSelected", "popExportSelected"},
+    {"lblPopExportAll", "popExportAll"},
+    {"lblPopImport", "popImport"},
+    {"lblPopCreateCatfile", "popCreateCatfile"},
+    {"lblPopDisplayOptions", "popDisplayOptions"},
+    {"lblCBAltPathShortening", "popAltPathShortening"},
+    {"lblCBDisplaySeconds", "popDisplaySecs"},
+    {"lblPopHideExtensions", "popHideExtensions"},
+    {"lblPopFilesizeUnit", "popFilesizeUnit"},
+};
+constexpr const char* kPageCaptionKeys[] = {"lblPageCompOptions", "lblPageScanOptions", "lblPageCommonOptions",
+                                             "lblPageHelp", "lblPageAbout"};
+constexpr const char* kColumnCaptionKeys[] = {"lblResListFilename", "lblResListPath", "lblResListSize",
+                                              "lblResListDate", "lblResListCRC32"};
+
 }  // namespace
+
+void TMainWindow::ApplyCaptions(const TLanguageFile& file) {
+  for (const TCaptionKey& c : kCaptionKeys) {
+    QWidget* widget = findChild<QWidget*>(c.Component);
+    const QString text = FromCatalogue(file.Value(c.Key));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+  }
+  // The result page keeps its caption.
+  for (int page = 1; page <= 5; ++page) pages_->setTabText(page, FromCatalogue(file.Value(kPageCaptionKeys[page - 1])));
+  tabControlCheck_->setTabText(0, FromCatalogue(file.Value("lblTabCheck")));
+  tabControlCheck_->setTabText(1, FromCatalogue(file.Value("lblTabUncheck")));
+  std::array<std::string, 5> columns;
+  for (size_t c = 0; c < columns.size(); ++c) columns[c] = file.Value(kColumnCaptionKeys[c]);
+  resultModel_->SetColumnCaptions(columns);
+  for (const TCaptionKey& c : kMenuCaptionKeys) menuCaptions_[c.Component] = FromCatalogue(file.Value(c.Key));
+}
+
+QString TMainWindow::MenuCaption(const char* name, const char* builtIn) const {
+  const auto found = menuCaptions_.find(name);
+  return found != menuCaptions_.end() ? found->second : U8(builtIn);
+}
+
 
 TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, QWidget* parent)
     : QMainWindow(parent), form_(form), loop_(loop), ui_(ui) {
@@ -127,6 +200,9 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
     listView_->MakeRowVisible(index);
   };
   resultModel_->OnChecksChanged = [this] { AfterChecks(); };
+  resultModel_->OnRename = [this](int row, const std::string& text) {
+    if (host_->FileActions() != nullptr) RenameEntry(*host_->FileActions(), row, text);
+  };
   loop_.SetPollHandler([this] {
     form_.ProgressTimerTick();
     RefreshStrip();
@@ -220,8 +296,9 @@ QWidget* TMainWindow::MakeResultPage() {
   groupLayout->setContentsMargins(2, 0, 2, 0);
   lblGroupBy_ = new QLabel(U8("分组方式"), pnlGroupBy_);
   lblGroupBy_->setObjectName("lblGroupBy");
+  groupLayout->setSpacing(4);
   groupLayout->addWidget(lblGroupBy_);
-  groupLayout->addSpacing(15);
+  groupLayout->addSpacing(8);
   auto* radios = new QButtonGroup(this);
   for (const TGroupRadio& r : kGroupRadios) {
     auto* radio = new QRadioButton(U8(r.Caption), pnlGroupBy_);
@@ -231,6 +308,8 @@ QWidget* TMainWindow::MakeResultPage() {
       bold.setBold(true);
       radio->setFont(bold);
     }
+    // A caption is never cut: the buttons keep their width, the space between them gives way.
+    radio->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     radios->addButton(radio);
     const uint8_t tag = r.Tag;
     connect(radio, &QRadioButton::clicked, this, [this, tag] {
@@ -680,7 +759,7 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
   QMenu menu(this);
   menu.setObjectName("PopupListView");
   auto add = [&](const char* name, const char* caption, bool enabled, std::function<void()> run) {
-    QAction* action = menu.addAction(U8(caption));
+    QAction* action = menu.addAction(MenuCaption(name, caption));
     action->setObjectName(name);
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
@@ -703,9 +782,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
   // The catalogue dialog comes with the next window work; the entry is there already.
   add("popCreateCatfile", "创建分类文件(&F)...", false, [] {});
   menu.addSeparator();
-  QMenu* display = menu.addMenu(U8("显示选项(&O)"));
+  QMenu* display = menu.addMenu(MenuCaption("popDisplayOptions", "显示选项(&O)"));
   display->setObjectName("popDisplayOptions");
-  QMenu* units = display->addMenu(U8("文件大小单位"));
+  QMenu* units = display->addMenu(MenuCaption("popFilesizeUnit", "文件大小单位"));
   units->setObjectName("popFilesizeUnit");
   const char* unitNames[] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
   for (int u = 0; u <= kBestFittingUnitIndex; ++u) {
@@ -718,7 +797,7 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
     });
   }
   auto toggle = [&](const char* name, const char* caption, TCheckBox& box) {
-    QAction* action = display->addAction(U8(caption));
+    QAction* action = display->addAction(MenuCaption(name, caption));
     action->setObjectName(name);
     action->setCheckable(true);
     action->setChecked(box.Checked);

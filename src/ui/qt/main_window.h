@@ -8,6 +8,7 @@
 // written so that it can become the model's change callback for its area unchanged.
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +26,7 @@ class QToolButton;
 namespace tw {
 
 class TForm1;
+class TLanguageFile;
 class TForm1ScriptHost;
 class TQtMainLoop;
 class TQtUserInterface;
@@ -47,6 +49,9 @@ class TMainWindow : public QMainWindow {
   // runs as a script. False when loading or parsing failed or the script failed.
   bool RunCommandLine(const std::string& commandLine, const std::vector<std::string>& arguments);
   bool ScriptFailed() const { return scriptFailed_; }
+  // A loaded language file's captions for the window's components; a key the file lacks
+  // leaves its caption empty, as the file says.
+  void ApplyCaptions(const TLanguageFile& file);
 
   // ---- refresh, one per area (later: the model's change callbacks) ----
   void RefreshState();    // enablings of the three states, pages, radio buttons
@@ -80,13 +85,14 @@ class TMainWindow : public QMainWindow {
   QWidget* MakeHelpPage();
   QWidget* MakeAboutPage();
   QWidget* MakeBottomStrip();
-  void LayOutGroupRadios();
   bool CheckMode() const;
   void AfterChecks();
   void ApplyDisplayOptions();
   void ScriptStep(int result);
   void CloseWhenIdle();
   bool WindowKey(QKeyEvent* event);
+  // The pop-up menu item's caption: the language file's, else the built-in one.
+  QString MenuCaption(const char* name, const char* builtIn) const;
 
   TForm1& form_;
   TQtMainLoop& loop_;
@@ -117,6 +123,7 @@ class TMainWindow : public QMainWindow {
   QLabel* labelPercent_ = nullptr;
   QProgressBar* progressBar1_ = nullptr;
   QPushButton* btnHelp_ = nullptr;
+  std::map<std::string, QString> menuCaptions_;
 };
 
 }  // namespace tw

@@ -20,6 +20,7 @@ const char* const kColumnCaptions[kColumnCount] = {"文件名", "路径", "大�
 TResultItemModel::TResultItemModel(TResultList& list, QObject* parent)
     : QAbstractTableModel(parent), list_(list), rows_(list) {
   bookMark_ = QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView);
+  for (size_t c = 0; c < captions_.size(); ++c) captions_[c] = QString::fromUtf8(kColumnCaptions[c]);
   MakeBrushes();
 }
 
@@ -81,6 +82,11 @@ void TResultItemModel::RowsReordered() {
   emit layoutChanged();
 }
 
+void TResultItemModel::SetColumnCaptions(const std::array<std::string, 5>& captions) {
+  for (size_t c = 0; c < captions.size(); ++c) captions_[c] = FromCatalogue(captions[c]);
+  emit headerDataChanged(Qt::Horizontal, 0, kColumnCount - 1);
+}
+
 int TResultItemModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : shown_; }
 
 int TResultItemModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
@@ -137,8 +143,14 @@ QVariant TResultItemModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || index.row() >= shown_ || role != Qt::CheckStateRole) return false;
+  if (!index.isValid() || index.row() >= shown_) return false;
   const int row = index.row();
+  if (role == Qt::EditRole && index.column() == rcName) {
+    if (OnRename) OnRename(row, ToUtf8(value.toString()));
+    emit dataChanged(this->index(row, 0), this->index(row, kColumnCount - 1));
+    return true;
+  }
+  if (role != Qt::CheckStateRole) return false;
   if (!rows_.CanCheck(row)) return false;
   // Qt 6's delegates send the state as an int.
   if (value.toInt() == Qt::Checked) {
@@ -157,12 +169,13 @@ Qt::ItemFlags TResultItemModel::flags(const QModelIndex& index) const {
   if (index.column() == rcName && index.row() < shown_ && rows_.CanCheck(index.row())) {
     flags |= Qt::ItemIsUserCheckable;
   }
+  if (index.column() == rcName && index.row() < shown_ && rows_.CanEdit(index.row())) flags |= Qt::ItemIsEditable;
   return flags;
 }
 
 QVariant TResultItemModel::headerData(int section, Qt::Orientation orientation, int role) const {
   if (orientation != Qt::Horizontal || section < 0 || section >= kColumnCount) return {};
-  if (role == Qt::DisplayRole) return QString::fromUtf8(kColumnCaptions[section]);
+  if (role == Qt::DisplayRole) return captions_[static_cast<size_t>(section)];
   if (role == Qt::TextAlignmentRole) {
     return QVariant::fromValue(section == rcSize ? Qt::AlignRight | Qt::AlignVCenter
                                                  : Qt::AlignLeft | Qt::AlignVCenter);

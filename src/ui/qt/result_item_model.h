@@ -8,6 +8,7 @@
 #include <QIcon>
 #include <array>
 #include <functional>
+#include <string>
 
 #include "ui/result_rows.h"
 
@@ -36,9 +37,13 @@ class TResultItemModel : public QAbstractTableModel {
   // The same rows in another order.
   void RowsReordered();
   int ShownRows() const { return shown_; }
+  // A language file's column captions.
+  void SetColumnCaptions(const std::array<std::string, 5>& captions);
 
   // Called after a check mark was changed through the view (click or key).
   std::function<void()> OnChecksChanged;
+  // The in-place editor of a name closed with text; the window renames the file.
+  std::function<void(int row, const std::string& text)> OnRename;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;
@@ -56,6 +61,7 @@ class TResultItemModel : public QAbstractTableModel {
   std::array<QBrush, 4> backgrounds_;
   std::array<QBrush, 4> foregrounds_;
   QIcon bookMark_;
+  std::array<QString, 5> captions_;
   std::function<int(int)> columnWidth_;
   TTextMeasure measure_ = CharacterMeasure();
 };
