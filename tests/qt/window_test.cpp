@@ -3,6 +3,7 @@
 #include <QAbstractItemModelTester>
 #include <QApplication>
 #include <QFile>
+#include <QListView>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -11,6 +12,7 @@
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <thread>
 
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
@@ -80,6 +82,8 @@ class TAnswerer {
   int answer_;
   QTimer timer_;
 };
+
+void TLogLine(const std::string& text) { LogLine(0x40, text, 0); }
 
 // The window with everything it stands on.
 struct TWindowFixture {
@@ -211,6 +215,25 @@ class TWindowTest : public QObject {
     TCountdownDialog stopped(nullptr, "%d", "t", 2, 0, {"yes", "no", "pause"}, 0, 1);
     QVERIFY(!stopped.Counting());
     QVERIFY(!stopped.findChild<QPushButton*>("PauseButton")->isEnabled());
+  }
+
+  void scanLogWindowGrowsWhileAWorkerWritesAndDrawsSeparatorsWithoutIcon() {
+    TQtMainLoop loop;
+    TQtUserInterface ui(loop);
+    TLogLine("before the window");
+    TFrmScanResults window(ui, nullptr);
+    QAbstractItemModel* rows = window.List()->model();
+    const int before = rows->rowCount();
+    std::thread worker([] {
+      TTwLog::Instance().AddSeparator();
+      TLogLine("from a worker");
+    });
+    worker.join();
+    QTRY_COMPARE(rows->rowCount(), before + 2);
+    QVERIFY(rows->index(before + 1, 0).data().toString().endsWith("from a worker"));
+    QVERIFY(rows->index(before, 0).data().toString().isEmpty());
+    QVERIFY(!rows->index(before, 0).data(Qt::DecorationRole).isValid());
+    QVERIFY(rows->index(before + 1, 0).data(Qt::DecorationRole).isValid());
   }
 
   void resultModelPassesTheModelTesterThroughScanSortChecksAndRemoval() {
