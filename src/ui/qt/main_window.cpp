@@ -227,6 +227,9 @@ TMainWindow::~TMainWindow() {
   ui_.OnProcessMessages = {};
   ui_.OnPointAtEntry = {};
   ui_.SetOwner(nullptr);
+  // The table goes before the model it shows (the model is this window's child, made first).
+  delete listView_;
+  listView_ = nullptr;
 }
 
 // ---------------------------------------------------------------- pages

@@ -19,7 +19,7 @@ constexpr int kDesignWidths[] = {138, 138, 66, 84, 76};
 
 }  // namespace
 
-TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : QTableView(parent), model_(model) {
+TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : QTableView(parent), model_(model), list_(model.List()) {
   setObjectName("ListView1");
   setModel(&model_);
   setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -69,11 +69,11 @@ TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : Q
   connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     if (OnRowActivated && index.isValid()) OnRowActivated(index.row());
   });
-  model_.List().SetView(this);
+  list_.SetView(this);
 }
 
 TResultTableView::~TResultTableView() {
-  if (model_.List().View() == this) model_.List().SetView(nullptr);
+  if (list_.View() == this) list_.SetView(nullptr);
 }
 
 void TResultTableView::SetEmptyHint(bool show) {

@@ -8,6 +8,10 @@
 #include "results/result_view.h"
 
 namespace tw {
+class TResultList;
+}
+
+namespace tw {
 
 class TResultItemModel;
 
@@ -61,6 +65,7 @@ class TResultTableView : public QTableView, public TResultView {
   void NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
 
   TResultItemModel& model_;
+  TResultList& list_;  // kept apart from the model, which its owner may free first
   bool emptyHint_ = false;
   bool syncing_ = false;
   bool resetPending_ = false;

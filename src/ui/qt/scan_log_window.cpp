@@ -129,10 +129,9 @@ void TFrmScanResults::ShowDetails(int row) {
 void TFrmScanResults::Save() {
   TFileDialogOptions options;
   options.title = ToUtf8(CatalogueOr(lblSaveLogCpt, "保存日志文件"));
-  const std::string filter = Str(lblSaveLogFilter);
-  options.filters = filter.empty()
-                        ? std::vector<std::string>{"文本文件 (*.txt)|*.txt", "日志文件 (*.log)|*.log", "全部文件 (*.*)|*.*"}
-                        : std::vector<std::string>{filter};
+  // A language gives the filter as one text: description|patterns|description|patterns...
+  const QStringList parts = CatalogueOr(lblSaveLogFilter, "文本文件 (*.txt)|*.txt|日志文件 (*.log)|*.log|全部文件 (*.*)|*.*").split('|');
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2) options.filters.push_back(ToUtf8(parts[i] + "|" + parts[i + 1]));
   std::optional<std::string> path = ui_.SaveFileDialog(options);
   if (!path) return;
   // The dialog's default extension.
