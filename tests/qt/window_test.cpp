@@ -236,6 +236,30 @@ class TWindowTest : public QObject {
     QVERIFY(rows->index(before + 1, 0).data(Qt::DecorationRole).isValid());
   }
 
+  void spaceChecksTheFocusedRowOrEverySelectedRow() {
+    TWindowFixture f;
+    f.Scan();
+    TResultTableView& view = f.Window.ListView();
+    TResultList& list = f.Form.ResultList();
+    view.setFocus();
+    view.SetFocusedRow(1);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(list.CheckedCount(), 1);
+    QVERIFY(list.Item(1)->Has(reChecked));
+    QCOMPARE(f.Window.ResultModel().data(f.Window.ResultModel().index(1, 0), Qt::CheckStateRole).toInt(), int(Qt::Checked));
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(list.CheckedCount(), 0);
+
+    // Several rows selected: all of them take the opposite of the focused row's mark.
+    view.selectionModel()->select(QItemSelection(view.model()->index(2, 0), view.model()->index(4, 0)),
+                                  QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    view.SetFocusedRow(3);
+    QTest::keyClick(&view, Qt::Key_Space);
+    QCOMPARE(list.CheckedCount(), 3);
+    for (int row : {2, 3, 4}) QVERIFY(list.Item(row)->Has(reChecked) && list.Item(row)->Has(reSelected));
+    QCOMPARE(QString::fromStdString(f.Form.LabelStatus.Caption), QString::fromStdString(CheckedCountText(list)));
+  }
+
   void resultModelPassesTheModelTesterThroughScanSortChecksAndRemoval() {
     TWindowFixture f;
     QAbstractItemModelTester tester(&f.Window.ResultModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);

@@ -343,6 +343,16 @@ QWidget* TMainWindow::MakeResultPage() {
     ImportResults(*host_, std::nullopt);
     RefreshAll();
   };
+  listView_->OnDropFiles = [this](const QStringList& paths) {
+    // Exactly one result file, not a folder; anything else is refused with the message.
+    const QFileInfo info(paths.size() == 1 ? paths.front() : QString());
+    if (paths.size() != 1 || info.isDir() || info.suffix().compare("twr", Qt::CaseInsensitive) != 0) {
+      ShowMsg(msgOnlyDropResultLists);
+      return;
+    }
+    ImportResults(*host_, ToUtf8(info.absoluteFilePath()));
+    RefreshAll();
+  };
   listView_->OnRowActivated = [this](int row) {
     if (!resultModel_->Rows().CanOpen(row) || host_->FileActions() == nullptr) return;
     LaunchEntry(*host_->FileActions(), row);
@@ -472,6 +482,8 @@ QWidget* TMainWindow::MakeBottomStrip() {
 
 void TMainWindow::RefreshState() {
   listView_->setEnabled(form_.ListView1.Enabled);
+  listView_->setAcceptDrops(form_.ListView1.AcceptsDrops);
+  listView_->viewport()->setAcceptDrops(form_.ListView1.AcceptsDrops);
   listView_->SetEmptyHint(form_.ListView1.ShowEmptyHint && resultModel_->ShownRows() == 0);
   tabControlCheck_->setEnabled(form_.TabControlCheck.Enabled);
   toolBarCheck_->setEnabled(form_.ToolBarCheck.Enabled);

@@ -2,6 +2,7 @@
 
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
@@ -256,6 +257,21 @@ void TResultTableView::FitColumns() {
   setColumnWidth(rcName, share);
   setColumnWidth(rcPath, std::max(rest - share, 100));
   fitting_ = false;
+}
+
+void TResultTableView::dragEnterEvent(QDragEnterEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TResultTableView::dragMoveEvent(QDragMoveEvent* event) {
+  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
+}
+
+void TResultTableView::dropEvent(QDropEvent* event) {
+  QStringList paths;
+  for (const QUrl& url : event->mimeData()->urls()) paths << (url.isLocalFile() ? url.toLocalFile() : url.toString());
+  event->acceptProposedAction();
+  if (OnDropFiles) OnDropFiles(paths);
 }
 
 void TResultTableView::resizeEvent(QResizeEvent* event) {

@@ -35,6 +35,8 @@ class TResultTableView : public QTableView, public TResultView {
   std::function<bool(QKeyEvent*)> OnKey;
   std::function<void()> OnEmptyDoubleClick;
   std::function<void(int row)> OnRowActivated;
+  // Something was dropped on the list while it accepts drops: the local paths.
+  std::function<void(const QStringList& paths)> OnDropFiles;
 
   // TResultView
   void SetRowCount(int count) override;
@@ -57,6 +59,9 @@ class TResultTableView : public QTableView, public TResultView {
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
  private:
   // Until the person sizes a column: size, date and CRC32 columns as wide as their texts in
