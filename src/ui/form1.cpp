@@ -21,7 +21,9 @@ constexpr const char* kAppTitle = "Twinsift Pro";
 
 TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
     : loop_(loop),
-      ui_(ui),
+      notifier_(loop),
+      flushingUi_(ui, notifier_),
+      ui_(flushingUi_),
       resultList_(std::make_unique<TResultList>()),
       statusServer_(std::make_unique<TTwStatusServer>(loop, *this)),
       browseManager_(std::make_unique<TTwThreadManager>(loop)),
@@ -43,6 +45,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::LoadSettings(TSettingsContext context) {
+  // Loading may write any control; the view rereads the whole window once.
+  TFormChangeBatch batch(notifier_, fcAllAreas);
   settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
   settings_->Load();
   settings_->RunFirstStartJobs();
@@ -81,6 +85,7 @@ TFormState TForm1::State() const {
 }
 
 void TForm1::FormStateChange(bool busy, bool lockList) {
+  TFormChangeBatch batch(notifier_, fcState);
   busy_ = busy;
   busyShared_.store(busy);
   lockList_ = lockList;
@@ -146,6 +151,7 @@ void TForm1::FormStateChange(bool busy, bool lockList) {
 }
 
 void TForm1::ApplyIdleRules() {
+  notifier_.Changed(fcTitle | fcStatus);
   statusServer_->SetTask(tkIdle);
   Title = kAppTitle;
   ShowStatusLine(resultList_->Count() > 0 ? CheckedCountText(*resultList_) : Str(strIdle));
@@ -160,6 +166,7 @@ void TForm1::ApplyIdleRules() {
 }
 
 void TForm1::EnableRemoveButtons() {
+  notifier_.Changed(fcState);
   ButtonRemoveLiMa.Enabled = !CLBoxLiMa.Empty();
   ButtonRemoveExMa.Enabled = !CLBoxExMa.Empty();
   ButtonRemoveFo.Enabled = !CLBoxFo.Empty() || !ClBoxFo2.Empty();
@@ -172,11 +179,13 @@ int TForm1::ExecMode() const { return TTwMessages::Instance().ExecMode(); }
 bool TForm1::SelectPage(int index) {
   if (index < pgCompOptions || index > pgHelp) return false;
   ActivePage = index;
+  notifier_.Changed(fcPage);
   return true;
 }
 
 void TForm1::ShowStatusLine(const std::string& text) {
   LabelStatus.Caption = text;
+  notifier_.Changed(fcStatus);
   ui_.ShowStatus(text);
 }
 
@@ -194,6 +203,8 @@ void TForm1::CBCompClick(TCheckBox& box) {
     button = &BtnContent;
     label = &lblContent;
   }
+  // The click handler is how a writer of the box announces it.
+  notifier_.Changed(fcCompare | fcState);
   const bool on = box.Checked && !busy_;
   button->Enabled = on;
   label->Enabled = on;
@@ -201,7 +212,10 @@ void TForm1::CBCompClick(TCheckBox& box) {
 }
 
 TShowField TForm1::ShowOnPage(int page) {
-  return [this, page](TEdit&) { ActivePage = page; };
+  return [this, page](TEdit&) {
+    ActivePage = page;
+    notifier_.Changed(fcPage);
+  };
 }
 
 // ---------------------------------------------------------------- status window
@@ -219,6 +233,7 @@ void TForm1::ShowStatusText(int index, const std::optional<std::string>& path) {
 void TForm1::StartAnimation(int task) {
   AnimationActive = true;
   AnimationTask = task;
+  notifier_.Changed(fcStatus);
 }
 
 void TForm1::ResetProgress(int32_t range) {
@@ -227,6 +242,7 @@ void TForm1::ResetProgress(int32_t range) {
   LabelPercent.Caption = "0%";
   lastPosition_ = -1;
   lastPercent_ = -1;
+  notifier_.Changed(fcProgress);
 }
 
 void TForm1::FillCrashState(TCrashState& state) {
@@ -239,11 +255,14 @@ void TForm1::FillCrashState(TCrashState& state) {
 
 void TForm1::ShowExceptionReport(const TExceptionReport& report) { ui_.ShowExceptionReport(report); }
 
+// Announces only what moved: most ticks change nothing a view shows.
 void TForm1::UpdateProgressDisplay() {
+  TFormChangeBatch batch(notifier_);
   const int32_t position = statusServer_->Position();
   if (position != lastPosition_) {
     ProgressBar1Position = position;
     lastPosition_ = position;
+    notifier_.Changed(fcProgress);
   }
   const int32_t range = statusServer_->Range();
   if (range > 0) {
@@ -255,6 +274,7 @@ void TForm1::UpdateProgressDisplay() {
       const std::string taskWord =
           task == tkCreatingFileList ? Str(strTaskBrowse) : task == tkComparing ? Str(strTaskCompare) : std::string();
       Title = LabelPercent.Caption + taskWord + " - " + kAppTitle;
+      notifier_.Changed(fcProgress | fcTitle);
     }
   }
   if (resultList_->View() != nullptr) resultList_->View()->SetRowCount(resultList_->Count());
@@ -269,6 +289,7 @@ void TForm1::CheckBoxStatusClick() { statusServer_->SetReduced(CheckBoxStatus.Ch
 void TForm1::LabelStatusMouseDown() {
   if (!scanRunning_) return;
   CheckBoxStatus.Checked = !CheckBoxStatus.Checked;
+  notifier_.Changed(fcCommon);
   CheckBoxStatusClick();
 }
 

@@ -3,6 +3,10 @@
 // window names, the lists of the scan options page, the objects the window owns (result
 // list, status server, thread managers) and the control of a scan. The Qt window and the
 // console front end only show and edit this model; every rule lives here.
+//
+// Every write to the controls is announced (Notifier(), form_changes.h): the window's own
+// operations announce theirs; code that writes the fields directly wraps its writes in a
+// TFormChangeBatch naming the areas it touches.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -19,7 +23,9 @@
 #include "engine/tw_thread_manager.h"
 #include "results/result_list.h"
 #include "ui/controls.h"
+#include "ui/flushing_user_interface.h"
 #include "ui/folder_list.h"
+#include "ui/form_changes.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/settings.h"
@@ -142,8 +148,13 @@ class TForm1 : public TStatusWindow {
   TTwStatusServer& StatusServer() { return *statusServer_; }
   TTwThreadManager& BrowseManager() { return *browseManager_; }
   TTwThreadManager& FindDupesManager() { return *findDupesManager_; }
-  TUserInterface& UI() { return ui_; }
+  // The port as the model hands it on: pending notices are delivered before anything is shown.
+  TUserInterface& UI() { return flushingUi_; }
   TMainLoop& MainLoop() { return loop_; }
+
+  // ---------------- change notices ----------------
+  TFormNotifier& Notifier() { return notifier_; }
+  [[nodiscard]] TFormObserverHandle Attach(TFormObserver& observer) { return notifier_.Attach(observer); }
 
   // ---------------- window state ----------------
   // The one operation that moves the window between idle, scanning and file operation:
@@ -206,7 +217,7 @@ class TForm1 : public TStatusWindow {
   void SelectFolderEntry(TFolderList& list, int index);  // clears the other list's selection
   void ClearFolderList(TFolderList& list);
   void DeactivateFolders(TFolderList& list);  // every folder entry to inactive
-  void SetScanArchives(bool on) { CBScanArchives.Checked = on; }
+  void SetScanArchives(bool on);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.
   bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
@@ -268,7 +279,9 @@ class TForm1 : public TStatusWindow {
   bool CanonicalExists(const std::string& path, bool folder) const;
 
   TMainLoop& loop_;
-  TUserInterface& ui_;
+  TFormNotifier notifier_;
+  TFlushingUserInterface flushingUi_;
+  TUserInterface& ui_;  // flushingUi_: every use of the port delivers pending notices first
   std::unique_ptr<TResultList> resultList_;
   std::unique_ptr<TTwStatusServer> statusServer_;
   std::unique_ptr<TTwThreadManager> browseManager_;

@@ -12,12 +12,15 @@ using namespace form1_internal;
 
 // ---------------------------------------------------------------- attribute and size filters
 
+// The click handlers are how a writer of the radio buttons announces them.
 void TForm1::RBAttributesClick() {
+  notifier_.Changed(fcFilters | fcState);
   const bool on = !RBIgnoreAttributes.Checked && !busy_;
   SetEnabled({&CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem}, on);
 }
 
 void TForm1::RBFilesizeClick() {
+  notifier_.Changed(fcFilters | fcState);
   const bool on = !RBIgnoreFilesize.Checked && !busy_;
   const TColorRole colour = on ? TColorRole::clWindow : TColorRole::clBtnFace;
   SetEnabled({&ELimitSize1, &ELimitSize2, &SBLimitSize1, &SBLimitSize2, &ComboBoxLimitSizeUnit1,
@@ -27,9 +30,13 @@ void TForm1::RBFilesizeClick() {
   ComboBoxLimitSizeUnit1.Color = ComboBoxLimitSizeUnit2.Color = colour;
 }
 
-void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) { CheckSizeField(field, unit, true, 0); }
+void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {
+  notifier_.Changed(fcFilters);
+  CheckSizeField(field, unit, true, 0);
+}
 
 void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step) {
+  notifier_.Changed(fcFilters);
   CheckSizeField(field, unit, true, 0);
   StepSizeField(field, unit, up, 0, step);
 }
@@ -38,6 +45,7 @@ void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t s
 
 bool TForm1::AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent) {
   if (!CheckMask(text, silent)) return false;
+  TFormChangeBatch batch(notifier_, fcMasks);
   list.Add(text, checked);
   EnableRemoveButtons();
   return true;
@@ -46,6 +54,7 @@ bool TForm1::AddMask(TMaskListBox& list, std::string_view text, bool checked, bo
 void TForm1::AddMaskFromEdit(TMaskListBox& list, TEdit& edit) {
   std::string text = edit.Text;
   if (text.empty()) return;
+  TFormChangeBatch batch(notifier_, fcMasks);
   if (!CheckMask(edit, false, ShowOnPage(pgScanOptions))) return;
   if (LooksLikeBareExtension(text)) {
     const int answer = AskMsgFmt(askCorrectMask, {text}, idNo);
@@ -58,6 +67,7 @@ void TForm1::AddMaskFromEdit(TMaskListBox& list, TEdit& edit) {
 }
 
 void TForm1::ButtonRemoveMaskClick(TMaskListBox& list) {
+  TFormChangeBatch batch(notifier_, fcMasks);
   if (list.ItemIndex < 0 || list.ItemIndex >= list.Count()) {
     if (!list.Empty()) list.ItemIndex = 0;
   } else {
@@ -68,6 +78,7 @@ void TForm1::ButtonRemoveMaskClick(TMaskListBox& list) {
 
 void TForm1::EditMask(TMaskListBox& list, int index) {
   if (index < 0 || index >= list.Count()) return;
+  TFormChangeBatch batch(notifier_, fcMasks);
   TEdit& edit = &list == &CLBoxLiMa ? EditLiMa : EditExMa;
   edit.Text = list.Items[static_cast<size_t>(index)].Text;
   list.Delete(index);
@@ -77,6 +88,7 @@ void TForm1::EditMask(TMaskListBox& list, int index) {
 }
 
 void TForm1::DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift) {
+  TFormChangeBatch batch(notifier_, fcMasks);
   for (const auto& file : files) {
     const std::string mask = MaskForDroppedFile(file, shift);
     if (mask.empty()) continue;
@@ -87,15 +99,20 @@ void TForm1::DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::stri
 }
 
 void TForm1::ClearMaskList(TMaskListBox& list) {
+  TFormChangeBatch batch(notifier_, fcMasks);
   list.Clear();
   EnableRemoveButtons();
 }
 
-void TForm1::UncheckMasks(TMaskListBox& list) { list.UncheckAll(); }
+void TForm1::UncheckMasks(TMaskListBox& list) {
+  list.UncheckAll();
+  notifier_.Changed(fcMasks);
+}
 
 void TForm1::CheckPendingMasks() {
   for (auto [list, edit] : {std::pair{&CLBoxLiMa, &EditLiMa}, std::pair{&CLBoxExMa, &EditExMa}}) {
     if (edit->Text.empty()) continue;
+    TFormChangeBatch batch(notifier_, fcMasks);
     edit->Focused = true;
     edit->Selected = true;
     if (AskMsgFmt(askAddMask, {edit->Text}, idYes) == idYes) AddMaskFromEdit(*list, *edit);

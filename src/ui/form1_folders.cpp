@@ -32,10 +32,12 @@ void TForm1::SelectFolderEntry(TFolderList& list, int index) {
   if (index < 0 || index >= list.Count()) return;
   list.Select(index);
   OtherList(list).ItemIndex = -1;
+  notifier_.Changed(fcFolders);
 }
 
 void TForm1::InsertEntry(TFolderList& list, std::string text, int position, TDirState state) {
   if (position < 0 || position > list.Count()) position = list.Count();
+  TFormChangeBatch batch(notifier_, fcFolders | fcState);
   list.Insert(position, {std::move(text), state});
   list.TopIndex = position;
   ButtonRemoveFo.Enabled = true;
@@ -48,6 +50,7 @@ bool TForm1::AddFolder(TFolderList& list, std::string path, int position, bool r
     ShowMsgFmt(msgDirNotFound, {path});
     return false;
   }
+  TFormChangeBatch batch(notifier_, fcFolders);
   if (state <= dsIgnore) {
     for (TFolderList* other : {&CLBoxFo, &ClBoxFo2}) {
       for (int i = 0; i < other->Count(); ++i) {
@@ -87,6 +90,7 @@ bool TForm1::AddCatFile(TFolderList& list, const std::string& typed, int positio
     ShowMsgFmt(msgCatNotFound, {path});
     return false;
   }
+  TFormChangeBatch batch(notifier_, fcFolders);
   const bool listed = CLBoxFo.IndexOf(path) >= 0 || ClBoxFo2.IndexOf(path) >= 0;
   if (listed && !replace) {
     ShowMsgFmt(msgAlreadyInList, {path});
@@ -191,6 +195,7 @@ void TForm1::ButtonAddCatClick() {
 }
 
 void TForm1::ButtonRemoveFoClick() {
+  TFormChangeBatch batch(notifier_, fcFolders);
   for (TFolderList* list : {&CLBoxFo, &ClBoxFo2}) {
     if (list->ItemIndex >= 0 && list->ItemIndex < list->Count()) {
       list->Delete(list->ItemIndex);
@@ -208,6 +213,7 @@ void TForm1::ButtonRemoveFoClick() {
 
 void TForm1::StepFolderState(TFolderList& list, int index, bool forward) {
   if (index < 0 || index >= list.Count()) return;
+  TFormChangeBatch batch(notifier_, fcFolders);
   TFolderEntry& entry = list.Items[static_cast<size_t>(index)];
   entry.State = NextFolderState(entry.State, forward);
   FolderStateHint = Str(StateHintIndex(entry.State));
@@ -215,6 +221,7 @@ void TForm1::StepFolderState(TFolderList& list, int index, bool forward) {
 
 void TForm1::MoveFolderEntry(TFolderList& from, int index, TFolderList& to, int position) {
   if (index < 0 || index >= from.Count()) return;
+  TFormChangeBatch batch(notifier_, fcFolders);
   TFolderEntry entry = from.Items[static_cast<size_t>(index)];
   from.Delete(index);
   if (&from == &to && position > index) --position;
@@ -223,11 +230,18 @@ void TForm1::MoveFolderEntry(TFolderList& from, int index, TFolderList& to, int 
 }
 
 void TForm1::ClearFolderList(TFolderList& list) {
+  TFormChangeBatch batch(notifier_, fcFolders);
   list.Clear();
   EnableRemoveButtons();
 }
 
+void TForm1::SetScanArchives(bool on) {
+  CBScanArchives.Checked = on;
+  notifier_.Changed(fcFolders);
+}
+
 void TForm1::DeactivateFolders(TFolderList& list) {
+  TFormChangeBatch batch(notifier_, fcFolders);
   for (auto& entry : list.Items) {
     if (IsFolderState(entry.State)) entry.State = dsIgnore;
   }

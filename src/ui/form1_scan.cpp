@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include "engine/filters.h"
@@ -34,6 +35,9 @@ void FillDirectories(const TFolderList& list, TDirectories& out) {
 
 bool TForm1::StartScan() {
   if (busy_) return false;
+  // The checks point at pages, entries and fields as they go, and the start changes half the
+  // window: one notice when it is through (a question on the way delivers what came before).
+  TFormChangeBatch batch(notifier_, fcPage | fcFolders | fcFilters);
   if (!CheckNoCriterion()) return false;
   if (!CheckFreshList()) return false;
   CheckPendingMasks();
@@ -115,6 +119,7 @@ bool TForm1::Start() {
   resultList_->SetGroupKey(rkDupeSet);
   for (TRadioButton* rb : {&RBFilename, &RBPath, &RBSize, &RBDate, &RBCRC32}) rb->Checked = false;
   RBDupeSets.Checked = true;
+  notifier_.Changed(fcResultPage | fcPage | fcProgress);
   TTwLog::Instance().AddSeparator();
 
   ScanCriteria = criteria;
@@ -157,6 +162,7 @@ void TForm1::ButtonCancelClick() {
   }
   browseManager_->Pause();
   findDupesManager_->Pause();
+  TFormChangeBatch batch(notifier_, fcStatus);
   const bool animationWasActive = AnimationActive;
   AnimationActive = false;
   // Always a box, even unattended: only a person presses Cancel.
@@ -166,6 +172,7 @@ void TForm1::ButtonCancelClick() {
     findDupesManager_->Cancel();
     if (OnAbortScript) OnAbortScript();
     ButtonCancel.Enabled = false;
+    notifier_.Changed(fcState);
     ShowStatusLine(Str(strAbortingASAP));
     LogMsg(logCanceledByUser, 0);
   } else {
@@ -178,6 +185,8 @@ void TForm1::ButtonCancelClick() {
 void TForm1::BrowseEnded() { browseManager_->AcknowledgeEnd(); }
 
 void TForm1::ScanFinished() {
+  // Ends before the log is shown and the script goes on.
+  std::optional<TFormChangeBatch> batch(std::in_place, notifier_, fcPage);
   findDupesManager_->AcknowledgeEnd();
   browseManager_->Cancel();
   progressTimer_ = false;
@@ -197,6 +206,7 @@ void TForm1::ScanFinished() {
   scanRunning_ = false;
   FormStateChange(false, false);
   ActivePage = pgTwinsift;
+  batch.reset();
   if (!IsUnattended()) ui_.ShowScanLog();
   if (TTwMessages::Instance().ScriptActive() && OnScanFinished) OnScanFinished();
 }
