@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "ui/form_fixture.h"
+#include "ui/form_catfile_host.h"
 #include "ui/form_file_action_host.h"
 #include "ui/form_notice_recorder.h"
 
@@ -102,8 +103,8 @@ const TWriterCase kWriters[] = {
     {"PageSelected", nullptr, [](FormNoticesTest& t) { t.form().SelectPage(pgScanOptions); }, fcPage, fcPage, true},
     {"SettingsLoaded", nullptr, [](FormNoticesTest& t) { t.form().LoadSettings(t.StoreContext()); }, fcAllAreas,
      fcAllAreas, true},
-    {"FileOperationBegins", nullptr, [](FormNoticesTest& t) { t.form().FormStateChange(true, true); }, fcState,
-     fcState, true},
+    {"CatalogueCreationBegins", nullptr, [](FormNoticesTest& t) { TFormCatfileHost(t.form()).BeginCatfileWork(3); },
+     fcState | fcStatus | fcProgress, fcState | fcStatus | fcProgress, false},
     {"FileActionStepsItsProgress", [](FormNoticesTest& t) { t.form().ResetProgress(4); },
      [](FormNoticesTest& t) { TFormFileActionHost(t.form()).StepProgress(); }, fcProgress, fcProgress, true},
     {"ScanStarts", [](FormNoticesTest& t) { t.AddTwins(); },
