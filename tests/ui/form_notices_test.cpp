@@ -33,11 +33,18 @@ class FormNoticesTest : public FormTest {
     loop_.PumpUntil([&] { return !form().ScanRunning(); });
   }
 
+  // The person picks the folder in the add-folder dialog.
+  void AddFolderByDialog(const std::string& folder) {
+    ui_.QueueFolder(folder);
+    form().ButtonAddFoClick();
+  }
+
   // A folder with a pair of twins, in the fresh list.
   void AddTwins() {
     MakeFile("twins/a/one.bin", "same bytes");
     MakeFile("twins/b/two.bin", "same bytes");
-    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("twins"), -1, false, dsRecursive));
+    AddFolderByDialog(Path("twins"));
+    ASSERT_EQ(form().CLBoxFo.Count(), 1);
   }
 
   TSettingsContext StoreContext() const {
@@ -89,7 +96,7 @@ TEST_P(FormWriterTest, AnnouncesWhatItChangesOnTheMainThread) {
 const TWriterCase kWriters[] = {
     {"FolderAdded", nullptr,
      [](FormNoticesTest& t) {
-       t.form().AddFolder(t.form().CLBoxFo, t.MakeFolder("photos"), -1, false, dsRecursive);
+       t.AddFolderByDialog(t.MakeFolder("photos"));
      },
      fcFolders | fcState, fcFolders | fcState, true},
     {"MaskTypedAndAdded", [](FormNoticesTest& t) { t.form().EditExMa.Text = "*.TMP"; },
