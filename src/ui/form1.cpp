@@ -207,9 +207,7 @@ TShowField TForm1::ShowOnPage(int page) {
 // ---------------------------------------------------------------- status window
 
 std::string TForm1::StatusTextFor(int index, const std::optional<std::string>& path) const {
-  if (!path) return Str(index);
-  const std::string base = index == strCreatingFileList ? Str(strCreatingFileList) + "\t" + Str(strPath) : Str(index);
-  return base + *path;
+  return StatusTextPrefix(index, path.has_value()) + path.value_or(std::string());
 }
 
 void TForm1::ShowStatusText(int index, const std::optional<std::string>& path) {
@@ -225,8 +223,7 @@ void TForm1::ResetProgress(int32_t range) {
   ProgressBar1Max = range;
   ProgressBar1Position = 0;
   LabelPercent.Caption = "0%";
-  lastPosition_ = -1;
-  lastPercent_ = -1;
+  progress_.Reset();
 }
 
 void TForm1::FillCrashState(TCrashState& state) {
@@ -240,23 +237,10 @@ void TForm1::FillCrashState(TCrashState& state) {
 void TForm1::ShowExceptionReport(const TExceptionReport& report) { ui_.ShowExceptionReport(report); }
 
 void TForm1::UpdateProgressDisplay() {
-  const int32_t position = statusServer_->Position();
-  if (position != lastPosition_) {
-    ProgressBar1Position = position;
-    lastPosition_ = position;
-  }
-  const int32_t range = statusServer_->Range();
-  if (range > 0) {
-    const int64_t percent = (static_cast<int64_t>(position) * 100 + range / 2) / range;
-    if (percent != lastPercent_) {
-      lastPercent_ = static_cast<int>(percent);
-      LabelPercent.Caption = std::to_string(percent) + "%";
-      const uint8_t task = statusServer_->Task();
-      const std::string taskWord =
-          task == tkCreatingFileList ? Str(strTaskBrowse) : task == tkComparing ? Str(strTaskCompare) : std::string();
-      Title = LabelPercent.Caption + taskWord + " - " + kAppTitle;
-    }
-  }
+  const TProgressChange change = progress_.Poll(*statusServer_);
+  if (change.BarPosition) ProgressBar1Position = *change.BarPosition;
+  if (change.PercentText) LabelPercent.Caption = *change.PercentText;
+  if (change.Title) Title = *change.Title;
   if (resultList_->View() != nullptr) resultList_->View()->SetRowCount(resultList_->Count());
 }
 

@@ -15,6 +15,7 @@
 
 #include "engine/criteria.h"
 #include "engine/directories.h"
+#include "engine/progress_display.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
 #include "results/result_list.h"
@@ -282,8 +283,7 @@ class TForm1 : public TStatusWindow {
   bool aborted_ = false;
   bool progressTimer_ = false;
   std::chrono::steady_clock::time_point startTime_{};
-  int32_t lastPosition_ = -1;
-  int lastPercent_ = -1;
+  TProgressDisplay progress_;
 };
 
 // Waits for a running scan to end while running the main loop's calls and the progress

@@ -122,8 +122,7 @@ bool TForm1::Start() {
   scanRunning_ = true;
   ActivePage = pgTwinsift;
   progressTimer_ = true;
-  lastPosition_ = -1;
-  lastPercent_ = -1;
+  progress_.Reset();
   statusServer_->SetReduced(CheckBoxStatus.Checked);
 
   auto queue = std::make_shared<TJobQueue>();
