@@ -24,9 +24,7 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
       ui_(ui),
       resultList_(std::make_unique<TResultList>()),
       statusServer_(std::make_unique<TTwStatusServer>(loop, *this)),
-      browseManager_(std::make_unique<TTwThreadManager>(loop)),
-      findDupesManager_(std::make_unique<TTwThreadManager>(loop)) {
-  statusServer_->SetGroupingManager(findDupesManager_.get());
+      scan_(std::make_unique<TScanRun>(loop, *statusServer_)) {
   TTwMessages::Instance().SetUserInterface(&ui_);
   SetDefaults();
   FormStateChange(false, false);
@@ -36,8 +34,7 @@ TForm1::~TForm1() {
   // The workers refer to the status server and the result list: end them first. Ending a
   // worker runs the calls it queued, which must not reach a manager already freed.
   statusServer_->Detach();
-  findDupesManager_.reset();
-  browseManager_.reset();
+  scan_.reset();
   statusServer_.reset();
   if (TTwMessages::Instance().UserInterface() == &ui_) TTwMessages::Instance().SetUserInterface(nullptr);
 }

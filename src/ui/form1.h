@@ -16,6 +16,7 @@
 #include "engine/criteria.h"
 #include "engine/directories.h"
 #include "engine/progress_display.h"
+#include "engine/scan_request.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
 #include "results/result_list.h"
@@ -141,8 +142,9 @@ class TForm1 : public TStatusWindow {
   // ---------------- owned objects ----------------
   TResultList& ResultList() { return *resultList_; }
   TTwStatusServer& StatusServer() { return *statusServer_; }
-  TTwThreadManager& BrowseManager() { return *browseManager_; }
-  TTwThreadManager& FindDupesManager() { return *findDupesManager_; }
+  TTwThreadManager& BrowseManager() { return scan_->BrowseManager(); }
+  TTwThreadManager& FindDupesManager() { return scan_->FindDupesManager(); }
+  TScanRun& Scan() { return *scan_; }
   TUserInterface& UI() { return ui_; }
   TMainLoop& MainLoop() { return loop_; }
 
@@ -176,8 +178,10 @@ class TForm1 : public TStatusWindow {
   bool StartScan();
   void ButtonRunClick() { StartScan(); }
   void ButtonCancelClick();
+  // What the controls ask for: the scan a validated start runs.
+  TScanRequest ScanRequest() const;
+  // The grouping worker's end notice, after the run has written logScanFinished.
   void ScanFinished();
-  void BrowseEnded();
   // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.
   static std::string FormatElapsed(double days);
   void CheckBoxStatusClick();
@@ -272,8 +276,7 @@ class TForm1 : public TStatusWindow {
   TUserInterface& ui_;
   std::unique_ptr<TResultList> resultList_;
   std::unique_ptr<TTwStatusServer> statusServer_;
-  std::unique_ptr<TTwThreadManager> browseManager_;
-  std::unique_ptr<TTwThreadManager> findDupesManager_;
+  std::unique_ptr<TScanRun> scan_;
   std::unique_ptr<TSettings> settings_;
   bool closed_ = false;
   bool busy_ = false;
@@ -282,7 +285,6 @@ class TForm1 : public TStatusWindow {
   bool scanRunning_ = false;
   bool aborted_ = false;
   bool progressTimer_ = false;
-  std::chrono::steady_clock::time_point startTime_{};
   TProgressDisplay progress_;
 };
 
