@@ -40,7 +40,7 @@ bool TForm1ScriptHost::ScanRunning() const { return form_.ScanRunning(); }
 
 void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {
   CheckGroupRadio(form_, groupKey);
-  form_.FormStateChange(false, false);
+  form_.FormStateChange(TFormState::Idle);
 }
 
 namespace {

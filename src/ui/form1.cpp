@@ -27,7 +27,7 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
       scan_(std::make_unique<TScanRun>(loop, *statusServer_)) {
   TTwMessages::Instance().SetUserInterface(&ui_);
   SetDefaults();
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
 }
 
 TForm1::~TForm1() {
@@ -43,7 +43,7 @@ void TForm1::LoadSettings(TSettingsContext context) {
   settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
   settings_->Load();
   settings_->RunFirstStartJobs();
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
 }
 
 uint32_t TForm1::FormClose() {
@@ -77,7 +77,9 @@ TFormState TForm1::State() const {
   return lockList_ ? TFormState::FileOperation : TFormState::Scanning;
 }
 
-void TForm1::FormStateChange(bool busy, bool lockList) {
+void TForm1::FormStateChange(TFormState state) {
+  const bool busy = state != TFormState::Idle;
+  const bool lockList = state == TFormState::FileOperation;
   busy_ = busy;
   busyShared_.store(busy);
   lockList_ = lockList;

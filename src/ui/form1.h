@@ -47,6 +47,13 @@ enum class TFormState { Idle, Scanning, FileOperation };
 // Drop modes of a path dropped on a folder list: 0 add recursive, 1 add as exclusion.
 enum : int { dmAdd = 0, dmExclude = 1 };
 
+// A position in a folder list past its last entry.
+inline constexpr int kAtEnd = -1;
+
+// What adding an entry does when it is listed already: refuse it with a message, or take
+// the old entry out and add the new one.
+enum class TIfListed { Refuse, Replace };
+
 class TForm1 : public TStatusWindow {
  public:
   // loop and ui must outlive the window. Creating it sets the defaults of every control
@@ -149,10 +156,10 @@ class TForm1 : public TStatusWindow {
   TMainLoop& MainLoop() { return loop_; }
 
   // ---------------- window state ----------------
-  // The one operation that moves the window between idle, scanning and file operation:
-  // (true, false) scan start, (true, true) file operation or catalogue creation, (false,
-  // false) their end or after a result list was loaded. Clears the aborted flag.
-  void FormStateChange(bool busy, bool lockList);
+  // The one operation that moves the window between idle, scanning and file operation
+  // (also catalogue creation); Idle after any of them ends or after a result list was
+  // loaded. Clears the aborted flag.
+  void FormStateChange(TFormState state);
   TFormState State() const;
   bool Busy() const { return busy_; }
   // Busy() for other threads: the console's Ctrl-C reader tells a cancel from an exit by it.
@@ -191,9 +198,9 @@ class TForm1 : public TStatusWindow {
   void ProgressTimerTick();
 
   // ---------------- folder and mask lists ----------------
-  // position -1: at the end. True when an entry was added.
-  bool AddFolder(TFolderList& list, std::string path, int position, bool replace, TDirState state);
-  bool AddCatFile(TFolderList& list, const std::string& path, int position, bool replace,
+  // position: an index or kAtEnd. True when an entry was added.
+  bool AddFolder(TFolderList& list, std::string path, int position, TIfListed ifListed, TDirState state);
+  bool AddCatFile(TFolderList& list, const std::string& path, int position, TIfListed ifListed,
                   TDirState state = dsArchive);
   bool AddDroppedPath(TFolderList& list, const std::string& path, int position, int dropMode);
   // The drop target's feedback: whether AddDroppedPath would take the path at all.

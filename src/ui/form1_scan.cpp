@@ -74,7 +74,7 @@ bool TForm1::Start() {
   RBDupeSets.Checked = true;
 
   ScanCriteria = planned.Plan->ScanCriteria;
-  FormStateChange(true, false);
+  FormStateChange(TFormState::Scanning);
   scanRunning_ = true;
   ActivePage = pgTwinsift;
   progressTimer_ = true;
@@ -124,7 +124,7 @@ void TForm1::ScanFinished() {
     LogMsg(logNoDupesFound, 0);
   }
   scanRunning_ = false;
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
   ActivePage = pgTwinsift;
   if (!IsUnattended()) ui_.ShowScanLog();
   if (TTwMessages::Instance().ScriptActive() && OnScanFinished) OnScanFinished();
