@@ -284,9 +284,9 @@ int TTwScrCmd_AddFolder::Execute() {
   TFormChangeBatch batch(form.Notifier());
   // The lists report their own problems; the script goes on either way.
   if (IsFolderOrMissing(Path)) {
-    form.AddFolder(list, Path, -1, true, static_cast<TDirState>(State));
+    form.AddFolder(list, Path, kAtEnd, TIfListed::Replace, static_cast<TDirState>(State));
   } else {
-    form.AddCatFile(list, Path, -1, true, State <= dsRecursive ? dsArchive : dsArchiveIgnore);
+    form.AddCatFile(list, Path, kAtEnd, TIfListed::Replace, State <= dsRecursive ? dsArchive : dsArchiveIgnore);
   }
   return srDone;
 }

@@ -44,7 +44,7 @@ bool TForm1ScriptHost::ScanRunning() const { return form_.ScanRunning(); }
 void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {
   TFormChangeBatch batch(form_.Notifier());
   CheckGroupRadio(form_, groupKey);
-  form_.FormStateChange(false, false);
+  form_.FormStateChange(TFormState::Idle);
 }
 
 namespace {

@@ -26,20 +26,17 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
       ui_(flushingUi_),
       resultList_(std::make_unique<TResultList>()),
       statusServer_(std::make_unique<TTwStatusServer>(loop, *this)),
-      browseManager_(std::make_unique<TTwThreadManager>(loop)),
-      findDupesManager_(std::make_unique<TTwThreadManager>(loop)) {
-  statusServer_->SetGroupingManager(findDupesManager_.get());
+      scan_(std::make_unique<TScanRun>(loop, *statusServer_)) {
   TTwMessages::Instance().SetUserInterface(&ui_);
   SetDefaults();
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
 }
 
 TForm1::~TForm1() {
   // The workers refer to the status server and the result list: end them first. Ending a
   // worker runs the calls it queued, which must not reach a manager already freed.
   statusServer_->Detach();
-  findDupesManager_.reset();
-  browseManager_.reset();
+  scan_.reset();
   statusServer_.reset();
   if (TTwMessages::Instance().UserInterface() == &ui_) TTwMessages::Instance().SetUserInterface(nullptr);
 }
@@ -50,7 +47,7 @@ void TForm1::LoadSettings(TSettingsContext context) {
   settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
   settings_->Load();
   settings_->RunFirstStartJobs();
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
 }
 
 uint32_t TForm1::FormClose() {
@@ -84,8 +81,10 @@ TFormState TForm1::State() const {
   return lockList_ ? TFormState::FileOperation : TFormState::Scanning;
 }
 
-void TForm1::FormStateChange(bool busy, bool lockList) {
+void TForm1::FormStateChange(TFormState state) {
   TFormChangeBatch batch(notifier_, fcState);
+  const bool busy = state != TFormState::Idle;
+  const bool lockList = state == TFormState::FileOperation;
   busy_ = busy;
   busyShared_.store(busy);
   lockList_ = lockList;
@@ -221,9 +220,7 @@ TShowField TForm1::ShowOnPage(int page) {
 // ---------------------------------------------------------------- status window
 
 std::string TForm1::StatusTextFor(int index, const std::optional<std::string>& path) const {
-  if (!path) return Str(index);
-  const std::string base = index == strCreatingFileList ? Str(strCreatingFileList) + "\t" + Str(strPath) : Str(index);
-  return base + *path;
+  return StatusTextPrefix(index, path.has_value()) + path.value_or(std::string());
 }
 
 void TForm1::ShowStatusText(int index, const std::optional<std::string>& path) {
@@ -240,8 +237,7 @@ void TForm1::ResetProgress(int32_t range) {
   ProgressBar1Max = range;
   ProgressBar1Position = 0;
   LabelPercent.Caption = "0%";
-  lastPosition_ = -1;
-  lastPercent_ = -1;
+  progress_.Reset();
   notifier_.Changed(fcProgress);
 }
 
@@ -258,24 +254,18 @@ void TForm1::ShowExceptionReport(const TExceptionReport& report) { ui_.ShowExcep
 // Announces only what moved: most ticks change nothing a view shows.
 void TForm1::UpdateProgressDisplay() {
   TFormChangeBatch batch(notifier_);
-  const int32_t position = statusServer_->Position();
-  if (position != lastPosition_) {
-    ProgressBar1Position = position;
-    lastPosition_ = position;
+  const TProgressChange change = progress_.Poll(*statusServer_);
+  if (change.BarPosition) {
+    ProgressBar1Position = *change.BarPosition;
     notifier_.Changed(fcProgress);
   }
-  const int32_t range = statusServer_->Range();
-  if (range > 0) {
-    const int64_t percent = (static_cast<int64_t>(position) * 100 + range / 2) / range;
-    if (percent != lastPercent_) {
-      lastPercent_ = static_cast<int>(percent);
-      LabelPercent.Caption = std::to_string(percent) + "%";
-      const uint8_t task = statusServer_->Task();
-      const std::string taskWord =
-          task == tkCreatingFileList ? Str(strTaskBrowse) : task == tkComparing ? Str(strTaskCompare) : std::string();
-      Title = LabelPercent.Caption + taskWord + " - " + kAppTitle;
-      notifier_.Changed(fcProgress | fcTitle);
-    }
+  if (change.PercentText) {
+    LabelPercent.Caption = *change.PercentText;
+    notifier_.Changed(fcProgress);
+  }
+  if (change.Title) {
+    Title = *change.Title;
+    notifier_.Changed(fcTitle);
   }
   if (resultList_->View() != nullptr) resultList_->View()->SetRowCount(resultList_->Count());
 }

@@ -19,6 +19,8 @@
 
 #include "engine/criteria.h"
 #include "engine/directories.h"
+#include "engine/progress_display.h"
+#include "engine/scan_request.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
 #include "results/result_list.h"
@@ -50,6 +52,13 @@ enum class TFormState { Idle, Scanning, FileOperation };
 
 // Drop modes of a path dropped on a folder list: 0 add recursive, 1 add as exclusion.
 enum : int { dmAdd = 0, dmExclude = 1 };
+
+// A position in a folder list past its last entry.
+inline constexpr int kAtEnd = -1;
+
+// What adding an entry does when it is listed already: refuse it with a message, or take
+// the old entry out and add the new one.
+enum class TIfListed { Refuse, Replace };
 
 class TForm1 : public TStatusWindow {
  public:
@@ -146,8 +155,9 @@ class TForm1 : public TStatusWindow {
   // ---------------- owned objects ----------------
   TResultList& ResultList() { return *resultList_; }
   TTwStatusServer& StatusServer() { return *statusServer_; }
-  TTwThreadManager& BrowseManager() { return *browseManager_; }
-  TTwThreadManager& FindDupesManager() { return *findDupesManager_; }
+  TTwThreadManager& BrowseManager() { return scan_->BrowseManager(); }
+  TTwThreadManager& FindDupesManager() { return scan_->FindDupesManager(); }
+  TScanRun& Scan() { return *scan_; }
   // The port as the model hands it on: pending notices are delivered before anything is shown.
   TUserInterface& UI() { return flushingUi_; }
   TMainLoop& MainLoop() { return loop_; }
@@ -157,10 +167,10 @@ class TForm1 : public TStatusWindow {
   [[nodiscard]] TFormObserverHandle Attach(TFormObserver& observer) { return notifier_.Attach(observer); }
 
   // ---------------- window state ----------------
-  // The one operation that moves the window between idle, scanning and file operation:
-  // (true, false) scan start, (true, true) file operation or catalogue creation, (false,
-  // false) their end or after a result list was loaded. Clears the aborted flag.
-  void FormStateChange(bool busy, bool lockList);
+  // The one operation that moves the window between idle, scanning and file operation
+  // (also catalogue creation); Idle after any of them ends or after a result list was
+  // loaded. Clears the aborted flag.
+  void FormStateChange(TFormState state);
   TFormState State() const;
   bool Busy() const { return busy_; }
   // Busy() for other threads: the console's Ctrl-C reader tells a cancel from an exit by it.
@@ -186,8 +196,10 @@ class TForm1 : public TStatusWindow {
   bool StartScan();
   void ButtonRunClick() { StartScan(); }
   void ButtonCancelClick();
+  // What the controls ask for: the scan a validated start runs.
+  TScanRequest ScanRequest() const;
+  // The grouping worker's end notice, after the run has written logScanFinished.
   void ScanFinished();
-  void BrowseEnded();
   // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.
   static std::string FormatElapsed(double days);
   void CheckBoxStatusClick();
@@ -197,9 +209,9 @@ class TForm1 : public TStatusWindow {
   void ProgressTimerTick();
 
   // ---------------- folder and mask lists ----------------
-  // position -1: at the end. True when an entry was added.
-  bool AddFolder(TFolderList& list, std::string path, int position, bool replace, TDirState state);
-  bool AddCatFile(TFolderList& list, const std::string& path, int position, bool replace,
+  // position: an index or kAtEnd. True when an entry was added.
+  bool AddFolder(TFolderList& list, std::string path, int position, TIfListed ifListed, TDirState state);
+  bool AddCatFile(TFolderList& list, const std::string& path, int position, TIfListed ifListed,
                   TDirState state = dsArchive);
   bool AddDroppedPath(TFolderList& list, const std::string& path, int position, int dropMode);
   // The drop target's feedback: whether AddDroppedPath would take the path at all.
@@ -284,8 +296,7 @@ class TForm1 : public TStatusWindow {
   TUserInterface& ui_;  // flushingUi_: every use of the port delivers pending notices first
   std::unique_ptr<TResultList> resultList_;
   std::unique_ptr<TTwStatusServer> statusServer_;
-  std::unique_ptr<TTwThreadManager> browseManager_;
-  std::unique_ptr<TTwThreadManager> findDupesManager_;
+  std::unique_ptr<TScanRun> scan_;
   std::unique_ptr<TSettings> settings_;
   bool closed_ = false;
   bool busy_ = false;
@@ -294,9 +305,7 @@ class TForm1 : public TStatusWindow {
   bool scanRunning_ = false;
   bool aborted_ = false;
   bool progressTimer_ = false;
-  std::chrono::steady_clock::time_point startTime_{};
-  int32_t lastPosition_ = -1;
-  int lastPercent_ = -1;
+  TProgressDisplay progress_;
 };
 
 // Waits for a running scan to end while running the main loop's calls and the progress

@@ -44,7 +44,7 @@ void TForm1::InsertEntry(TFolderList& list, std::string text, int position, TDir
   if (list.ItemIndex < 0) SelectFolderEntry(list, position);
 }
 
-bool TForm1::AddFolder(TFolderList& list, std::string path, int position, bool replace, TDirState state) {
+bool TForm1::AddFolder(TFolderList& list, std::string path, int position, TIfListed ifListed, TDirState state) {
   path = NormalisedFolderText(path);
   if (!IsExistingFolder(path)) {
     ShowMsgFmt(msgDirNotFound, {path});
@@ -57,7 +57,7 @@ bool TForm1::AddFolder(TFolderList& list, std::string path, int position, bool r
         const TFolderEntry& e = other->Items[static_cast<size_t>(i)];
         const bool bothActive = IsActiveState(e.State) && IsActiveState(state);
         if (IsFolderState(e.State) && e.Text == path && (bothActive || other == &list)) {
-          if (!replace) {
+          if (ifListed == TIfListed::Refuse) {
             ShowMsgFmt(msgAlreadyInList, {path});
             return false;
           }
@@ -84,7 +84,8 @@ bool TForm1::AddFolder(TFolderList& list, std::string path, int position, bool r
   return true;
 }
 
-bool TForm1::AddCatFile(TFolderList& list, const std::string& typed, int position, bool replace, TDirState state) {
+bool TForm1::AddCatFile(TFolderList& list, const std::string& typed, int position, TIfListed ifListed,
+                        TDirState state) {
   const std::string path = NormalisedFolderText(typed);
   if (!IsExistingFile(path)) {
     ShowMsgFmt(msgCatNotFound, {path});
@@ -92,7 +93,7 @@ bool TForm1::AddCatFile(TFolderList& list, const std::string& typed, int positio
   }
   TFormChangeBatch batch(notifier_, fcFolders);
   const bool listed = CLBoxFo.IndexOf(path) >= 0 || ClBoxFo2.IndexOf(path) >= 0;
-  if (listed && !replace) {
+  if (listed && ifListed == TIfListed::Refuse) {
     ShowMsgFmt(msgAlreadyInList, {path});
     return false;
   }
@@ -135,10 +136,10 @@ bool TForm1::CanAcceptDroppedPath(const std::string& path) {
 bool TForm1::AddDroppedPath(TFolderList& list, const std::string& path, int position, int dropMode) {
   const std::string target = ResolveDroppedPath(path);
   if (IsExistingFolder(target)) {
-    return AddFolder(list, target, position, false, dropMode == dmExclude ? dsExclude : dsRecursive);
+    return AddFolder(list, target, position, TIfListed::Refuse, dropMode == dmExclude ? dsExclude : dsRecursive);
   }
   if (IsExistingFile(target) && IsCatalogueOrArchiveName(target)) {
-    return AddCatFile(list, target, position, false, dsArchive);
+    return AddCatFile(list, target, position, TIfListed::Refuse, dsArchive);
   }
   return false;
 }
@@ -160,7 +161,7 @@ void TForm1::ButtonAddFoClick() {
   }
   const std::optional<std::string> folder = ui_.ChooseFolder(Str(lblAddFolderCpt), start);
   if (!folder || folder->empty()) return;
-  AddFolder(*list, *folder, -1, false, state);
+  AddFolder(*list, *folder, kAtEnd, TIfListed::Refuse, state);
 }
 
 void TForm1::ButtonAddCatClick() {
@@ -191,7 +192,7 @@ void TForm1::ButtonAddCatClick() {
   if (from != nullptr) options.initialPath = FolderPart(from->Text);
   const std::optional<std::string> file = ui_.OpenFileDialog(options);
   if (!file || file->empty()) return;
-  AddCatFile(ClBoxFo2, *file, -1, false, dsArchive);
+  AddCatFile(ClBoxFo2, *file, kAtEnd, TIfListed::Refuse, dsArchive);
 }
 
 void TForm1::ButtonRemoveFoClick() {

@@ -1,35 +1,16 @@
 #include "ui/form1.h"
 
-#include <algorithm>
 #include <chrono>
-#include <cmath>
-#include <cstdio>
-#include <memory>
 #include <optional>
 #include <utility>
 
 #include "engine/filters.h"
-#include "engine/job_queue.h"
-#include "engine/thread_browse.h"
-#include "engine/thread_find_dupes.h"
+#include "engine/scan_request.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
-#include "messages/tw_log.h"
-#include "platform/delphi_format.h"
-#include "platform/file_time.h"
-#include "platform/locale_info.h"
-#include "platform/main_loop.h"
 #include "platform/user_interface.h"
 
 namespace tw {
-
-namespace {
-
-void FillDirectories(const TFolderList& list, TDirectories& out) {
-  for (const auto& entry : list.Items) out.Add(entry.State, entry.Text);
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- scan control
 
@@ -48,106 +29,62 @@ bool TForm1::StartScan() {
   return Start();
 }
 
-std::string TForm1::FormatElapsed(double days) {
-  if (!(days > 0)) days = 0;  // also NaN: a clock set back must not give garbage
-  // Whole milliseconds first: truncating each binary fraction in turn would show
-  // 3 min 15 s as 03:14.
-  const auto total = static_cast<long long>(std::llround(std::min(days, 1e9) * 86400000.0));
-  const long long d = total / 86400000;
-  const int h = static_cast<int>(total / 3600000 % 24);
-  const int m = static_cast<int>(total / 60000 % 60);
-  const int s = static_cast<int>(total / 1000 % 60);
-  const int ms = static_cast<int>(total % 1000);
-  char buffer[64];
-  std::snprintf(buffer, sizeof buffer, "%.2d:%.2d", m, s);
-  std::string text = buffer;
-  if (m != 0 || h != 0 || d != 0) {
-    if (h > 0 || d > 0) {
-      std::snprintf(buffer, sizeof buffer, "%.2d:", h);
-      text = buffer + text;
-    }
-    if (d > 0) text = std::to_string(d) + "d, " + text;
-    return text;
-  }
-  std::snprintf(buffer, sizeof buffer, "\"%.3d", ms);
-  return text + buffer;
-}
+std::string TForm1::FormatElapsed(double days) { return tw::FormatElapsed(days); }
 
-bool TForm1::Start() {
-  const TNameCriterion* name = CBFilename.Checked ? &NameCriterion : nullptr;
-  const TContentCriterion* content = CBContent.Checked ? &ContentCriterion : nullptr;
-
-  // Everything that can still fail is built before the window changes.
-  TBrowseSettings settings;
-  FillDirectories(CLBoxFo, settings.FreshList);
-  FillDirectories(ClBoxFo2, settings.LibraryList);
-  settings.ScanArchives = CBScanArchives.Checked;
-  const uint8_t criteria = MakeScanCriteria(CBFilename.Checked, CBSize.Checked, CBDate.Checked, CBContent.Checked,
-                                            ContentCriterion);
-  settings.CriteriaSelected = criteria != 0;
-  TAttribControls attributes;
+TScanRequest TForm1::ScanRequest() const {
+  TScanRequest request;
+  for (const TFolderEntry& entry : CLBoxFo.Items) request.FreshList.push_back({entry.State, entry.Text});
+  for (const TFolderEntry& entry : ClBoxFo2.Items) request.LibraryList.push_back({entry.State, entry.Text});
+  request.ScanArchives = CBScanArchives.Checked;
+  if (CBFilename.Checked) request.Criteria.Name = NameCriterion;
+  if (CBSize.Checked) request.Criteria.Size = SizeCriterion;
+  if (CBDate.Checked) request.Criteria.Date = DateCriterion;
+  if (CBContent.Checked) request.Criteria.Content = ContentCriterion;
+  TAttribControls& attributes = request.Attributes;
   attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
   attributes.CheckBoxReadOnly = CheckBoxReadOnly.Checked;
   attributes.CheckBoxHidden = CheckBoxHidden.Checked;
   attributes.CheckBoxSystem = CheckBoxSystem.Checked;
   attributes.CheckBoxArchive = CheckBoxArchive.Checked;
-  settings.AttribFilter = BuildAttribFilter(attributes);
-  TSizeControls sizes;
+  TSizeControls& sizes = request.Sizes;
   sizes.Mode = RBIgnoreFilesize.Checked ? fmIgnore : RBLimitToFilesize.Checked ? fmLimitTo : fmExclude;
   sizes.ELimitSize1 = ELimitSize1.Text;
   sizes.ComboBoxLimitSizeUnit1 = UnitIndex(ComboBoxLimitSizeUnit1);
   sizes.ELimitSize2 = ELimitSize2.Text;
   sizes.ComboBoxLimitSizeUnit2 = UnitIndex(ComboBoxLimitSizeUnit2);
-  if (BuildSizeFilter(sizes, content, settings.SizeFilter) != TSizeFilterBuild::Ok) {
+  request.LimitMasks.assign(CLBoxLiMa.Lines().begin(), CLBoxLiMa.Lines().end());
+  request.ExcludeMasks.assign(CLBoxExMa.Lines().begin(), CLBoxExMa.Lines().end());
+  request.ReducedStatus = CheckBoxStatus.Checked;
+  return request;
+}
+
+bool TForm1::Start() {
+  // Everything that can still fail is built before the window changes.
+  TScanPlanResult planned = PlanScan(ScanRequest());
+  if (planned.Error == TScanPlanError::InvalidSizeLimit) {
     ActivePage = pgScanOptions;
     ShowMsg(msgInvalidNumber);
     return false;
   }
-  std::string badMask;
-  if (!BuildNameFilter(CLBoxLiMa.Lines(), CLBoxExMa.Lines(), name, settings.NameFilter, badMask)) {
+  if (planned.Error == TScanPlanError::InvalidMask) {
     ActivePage = pgScanOptions;
-    ShowMsgFmt(msgInvalidMask, {badMask});
+    ShowMsgFmt(msgInvalidMask, {planned.BadMask});
     return false;
   }
-  TFindDupesCriteria records;
-  if (CBFilename.Checked) records.Name = NameCriterion;
-  if (CBSize.Checked) records.Size = SizeCriterion;
-  if (CBDate.Checked) records.Date = DateCriterion;
-  if (CBContent.Checked) records.Content = ContentCriterion;
 
   resultList_->Clear();
   resultList_->SetGroupKey(rkDupeSet);
   for (TRadioButton* rb : {&RBFilename, &RBPath, &RBSize, &RBDate, &RBCRC32}) rb->Checked = false;
   RBDupeSets.Checked = true;
   notifier_.Changed(fcResultPage | fcPage | fcProgress);
-  TTwLog::Instance().AddSeparator();
 
-  ScanCriteria = criteria;
-  FormStateChange(true, false);
+  ScanCriteria = planned.Plan->ScanCriteria;
+  FormStateChange(TFormState::Scanning);
   scanRunning_ = true;
   ActivePage = pgTwinsift;
   progressTimer_ = true;
-  lastPosition_ = -1;
-  lastPercent_ = -1;
-  statusServer_->SetReduced(CheckBoxStatus.Checked);
-
-  auto queue = std::make_shared<TJobQueue>();
-  auto browse = std::make_unique<TThreadBrowse>(std::move(settings), queue, *statusServer_, browseManager_.get());
-  browse->SetOnTerminate([this] { BrowseEnded(); });
-  browse->SetFreeOnTerminate(true);
-  browseManager_->Attach(std::move(browse));
-
-  auto dupes = std::make_unique<TThreadFindDupes>(queue, *resultList_, std::move(records), *statusServer_,
-                                                  findDupesManager_.get());
-  dupes->SetOnTerminate([this] { ScanFinished(); });
-  dupes->SetFreeOnTerminate(true);
-  findDupesManager_->Attach(std::move(dupes));
-
-  startTime_ = std::chrono::steady_clock::now();
-  LogMsgFmt(logStartScan, {FormatShortDate(FileTimeToLocalFileTime(CurrentFileTime()))}, 0);
-  browseManager_->Run();
-  findDupesManager_->Run();
-  return true;
+  progress_.Reset();
+  return scan_->Start(std::move(*planned.Plan), *resultList_, [this] { ScanFinished(); });
 }
 
 void TForm1::ButtonCancelClick() {
@@ -160,40 +97,32 @@ void TForm1::ButtonCancelClick() {
     ShowStatusLine(Str(strAbortingASAP));
     return;
   }
-  browseManager_->Pause();
-  findDupesManager_->Pause();
+  scan_->Pause();
   TFormChangeBatch batch(notifier_, fcStatus);
   const bool animationWasActive = AnimationActive;
   AnimationActive = false;
   // Always a box, even unattended: only a person presses Cancel.
   if (AskMsgBox(askReallyAbort, idYes) == idYes) {
     aborted_ = true;
-    browseManager_->Cancel();
-    findDupesManager_->Cancel();
+    scan_->Cancel();
     if (OnAbortScript) OnAbortScript();
     ButtonCancel.Enabled = false;
     notifier_.Changed(fcState);
     ShowStatusLine(Str(strAbortingASAP));
     LogMsg(logCanceledByUser, 0);
   } else {
-    browseManager_->Run();
-    findDupesManager_->Run();
+    scan_->Resume();
   }
   AnimationActive = animationWasActive;
 }
 
-void TForm1::BrowseEnded() { browseManager_->AcknowledgeEnd(); }
-
 void TForm1::ScanFinished() {
-  // Ends before the log is shown and the script goes on.
+  // The run has acknowledged both workers and written logScanFinished.
+  // One notice; it ends before the log is shown and the script goes on.
   std::optional<TFormChangeBatch> batch(std::in_place, notifier_, fcPage);
-  findDupesManager_->AcknowledgeEnd();
-  browseManager_->Cancel();
   progressTimer_ = false;
   UpdateProgressDisplay();
 
-  const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - startTime_;
-  LogMsgFmt(logScanFinished, {FormatElapsed(elapsed.count() / 86400.0)}, 0);
   const int count = resultList_->Count();
   if (count > 0) {
     resultList_->TrimCapacity();
@@ -204,7 +133,7 @@ void TForm1::ScanFinished() {
     LogMsg(logNoDupesFound, 0);
   }
   scanRunning_ = false;
-  FormStateChange(false, false);
+  FormStateChange(TFormState::Idle);
   ActivePage = pgTwinsift;
   batch.reset();
   if (!IsUnattended()) ui_.ShowScanLog();
@@ -214,19 +143,8 @@ void TForm1::ScanFinished() {
 // ---------------------------------------------------------------- waiting
 
 bool WaitForScanEnd(TForm1& form, std::chrono::milliseconds timeout) {
-  using clock = std::chrono::steady_clock;
-  const auto start = clock::now();
-  auto nextTick = start + std::chrono::milliseconds(200);
-  while (form.ScanRunning()) {
-    form.MainLoop().RunPending(std::chrono::milliseconds(50));
-    const auto now = clock::now();
-    if (now >= nextTick) {
-      form.ProgressTimerTick();
-      nextTick = now + std::chrono::milliseconds(200);
-    }
-    if (timeout.count() > 0 && now - start >= timeout && form.ScanRunning()) return false;
-  }
-  return true;
+  if (!form.ScanRunning()) return true;
+  return form.Scan().Wait(timeout, [&form] { form.ProgressTimerTick(); });
 }
 
 }  // namespace tw

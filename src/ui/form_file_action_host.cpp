@@ -12,7 +12,8 @@ bool TFormFileActionHost::FindEmptyDirs() const { return form_.CBFindEmptyDirs.C
 bool TFormFileActionHost::HideExtensions() const { return form_.CBHideExtensions.Checked; }
 bool TFormFileActionHost::Aborted() const { return form_.Aborted(); }
 void TFormFileActionHost::SetAborted(bool aborted) { form_.SetAborted(aborted); }
-void TFormFileActionHost::FormStateChange(bool busy, bool lockList) { form_.FormStateChange(busy, lockList); }
+void TFormFileActionHost::BeginFileOperation() { form_.FormStateChange(TFormState::FileOperation); }
+void TFormFileActionHost::EndFileOperation() { form_.FormStateChange(TFormState::Idle); }
 void TFormFileActionHost::ShowStatusLine(const std::string& text) { form_.ShowStatusLine(text); }
 void TFormFileActionHost::StartAnimation(int animation) { form_.StartAnimation(animation); }
 void TFormFileActionHost::StopAnimation() {

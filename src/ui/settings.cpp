@@ -319,7 +319,7 @@ void TSettings::Load() {
   }
   CheckBoxSaveRegClick();
   form_.CheckBoxStatusClick();
-  form_.FormStateChange(false, false);
+  form_.FormStateChange(TFormState::Idle);
 }
 
 // The user learns what of his store was not used; what could not be read is left in the file
