@@ -55,7 +55,8 @@ class TBenchHost : public tw::TFileActionHost {
   bool HideExtensions() const override { return false; }
   bool Aborted() const override { return false; }
   void SetAborted(bool) override {}
-  void FormStateChange(bool, bool) override {}
+  void BeginFileOperation() override {}
+  void EndFileOperation() override {}
   void ShowStatusLine(const std::string&) override {}
   void StartAnimation(int) override {}
   void StopAnimation() override {}

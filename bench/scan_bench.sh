@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Scans the generated benchmark tree by size and CRC32 content through the main window's
-# scan control, checks the sets against an independent hash of the tree, and times the
+# Scans the generated benchmark tree by size and CRC32 content as a library scan request
+# (no window model), checks the sets against an independent hash of the tree, and times the
 # scan next to jdupes on the same warm tree when jdupes is installed.
 #
 #   bench/scan_bench.sh [TREE_DIR]        (default: /tmp/tw-bench-tree, reused when present)
 #   SCAN_TOOL=path/to/scan_tool           to use an existing build instead of build-bench/
 #   TWINSIFT=path/to/twinsift             likewise for the console program
 #
-# The console program scans the same tree from its command line; its text export must list
-# the same sets in the same order as the window model.
+# The console program scans the same tree from its command line through the window model;
+# its text export must list the same sets in the same order as the scan request.
 set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
@@ -103,9 +103,9 @@ p1=$(date +%s.%N)
 # Export lines: shade and check mark, name, folder, ...; the shade changes with each set.
 tr -d '\r' <"$work/export.txt" | awk -F'\t' '{ s = substr($1, 1, 1); if (NR > 1 && s != last) print ""; last = s; print $3 $2 } END { if (NR > 0) print "" }' >"$work/program.txt"
 if cmp -s "$work/sets.txt" "$work/program.txt"; then
-  echo "twinsift console program: the same sets in the same order as the window model"
+  echo "twinsift console program: the same sets in the same order as the scan request"
 else
-  echo "FAIL: twinsift console program lists other sets or another order than the window model"
+  echo "FAIL: twinsift console program lists other sets or another order than the scan request"
   diff "$work/sets.txt" "$work/program.txt" | head -20
   exit 1
 fi

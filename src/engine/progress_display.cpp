@@ -16,6 +16,9 @@ TProgressChange TProgressDisplay::Poll(int32_t position, int32_t range, uint8_t 
     lastPosition_ = position;
     change.BarPosition = position;
   }
+  // Before the scan sets its first range the label keeps "0%" and the title the program's
+  // name: a percentage of nothing would flash "0%" into the title.
+  if (range <= 0) return change;
   const int percent = ProgressPercent(position, range);
   if (lastPercent_ != percent) {
     lastPercent_ = percent;

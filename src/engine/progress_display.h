@@ -21,6 +21,7 @@ class TProgressDisplay {
   // The progress range was reset: the bar is at 0 and "0%" is shown; the next poll reports
   // whatever it finds.
   void Reset();
+  // Percent and title change only while the range is positive.
   TProgressChange Poll(int32_t position, int32_t range, uint8_t task);
   TProgressChange Poll(const TTwStatusServer& server);
 

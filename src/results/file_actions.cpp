@@ -118,7 +118,7 @@ class TActionRun {
   TActionRun& operator=(const TActionRun&) = delete;
 
   void BeginBusy(const std::string& statusText, std::initializer_list<TFormatArg> logArgs) {
-    host_.FormStateChange(true, true);
+    host_.BeginFileOperation();
     busy_ = true;
     host_.ShowStatusLine(statusText);
     if (texts_.Animation >= 0) host_.StartAnimation(texts_.Animation);
@@ -220,7 +220,7 @@ class TActionRun {
     TidyUp(list_, host_.ScanCriteria(), &host_.UI());
     list_.RecountChecked();
     busy_ = false;
-    host_.FormStateChange(false, false);
+    host_.EndFileOperation();
     return !failed_;
   }
 
@@ -240,7 +240,7 @@ class TActionRun {
       ResumeView();
       host_.StopProgress();
       host_.SetListEnabled(true);
-      host_.FormStateChange(false, false);
+      host_.EndFileOperation();
     } catch (...) {
     }
   }

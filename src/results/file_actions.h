@@ -38,11 +38,12 @@ class TFileActionHost {
   virtual bool FindEmptyDirs() const = 0;
   virtual bool HideExtensions() const = 0;
 
-  // The flag the cancel button sets; FormStateChange clears it.
+  // The flag the cancel button sets; a change of the window's state clears it.
   virtual bool Aborted() const = 0;
   virtual void SetAborted(bool aborted) = 0;
-  // (true, true) enters the file-operation state, (false, false) returns to idle.
-  virtual void FormStateChange(bool busy, bool lockList) = 0;
+  // The window's file-operation state, and back to idle.
+  virtual void BeginFileOperation() = 0;
+  virtual void EndFileOperation() = 0;
   virtual void ShowStatusLine(const std::string& text) = 0;
   virtual void StartAnimation(int animation) = 0;
   virtual void StopAnimation() = 0;

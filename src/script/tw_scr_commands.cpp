@@ -104,6 +104,8 @@ void LogSwappedRange(std::string_view low, std::string_view high) {
   LogLine(0x40, text, 0);
 }
 
+// Commands write the window's fields directly, as its own handlers do; each one that writes
+// holds a TFormChangeBatch naming the areas, so the window hears of a command once.
 TForm1& FormOf(TTwScriptHost* host) { return host->Form(); }
 
 }  // namespace
@@ -215,6 +217,7 @@ bool TTwScrCmd_SetCompOptions::SetOption(std::string_view word) {
 
 int TTwScrCmd_SetCompOptions::Execute() {
   TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier(), fcCompare);
   form.CBFilename.Checked = (Criteria & scName) != 0;
   form.CBSize.Checked = (Criteria & scSize) != 0;
   form.CBDate.Checked = (Criteria & scDate) != 0;
@@ -242,6 +245,7 @@ bool TTwScrCmd_ClearFolderBox::SetOption(std::string_view word) {
 
 int TTwScrCmd_ClearFolderBox::Execute() {
   TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier(), fcFolders);
   for (auto [bit, list] : {std::pair{slFirst, &form.CLBoxFo}, std::pair{slSecond, &form.ClBoxFo2}}) {
     if ((Lists & bit) == 0) continue;
     if (ClearAll) {
@@ -277,11 +281,12 @@ bool TTwScrCmd_AddFolder::SetString(std::string_view text) { return TakeText(tex
 int TTwScrCmd_AddFolder::Execute() {
   TForm1& form = FormOf(Host());
   TFolderList& list = Library ? form.ClBoxFo2 : form.CLBoxFo;
+  TFormChangeBatch batch(form.Notifier());
   // The lists report their own problems; the script goes on either way.
   if (IsFolderOrMissing(Path)) {
-    form.AddFolder(list, Path, -1, true, static_cast<TDirState>(State));
+    form.AddFolder(list, Path, kAtEnd, TIfListed::Replace, static_cast<TDirState>(State));
   } else {
-    form.AddCatFile(list, Path, -1, true, State <= dsRecursive ? dsArchive : dsArchiveIgnore);
+    form.AddCatFile(list, Path, kAtEnd, TIfListed::Replace, State <= dsRecursive ? dsArchive : dsArchiveIgnore);
   }
   return srDone;
 }
@@ -317,6 +322,7 @@ bool TTwScrCmd_ClearMaskBox::SetOption(std::string_view word) {
 
 int TTwScrCmd_ClearMaskBox::Execute() {
   TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier(), fcMasks);
   for (auto [bit, list] : {std::pair{slFirst, &form.CLBoxLiMa}, std::pair{slSecond, &form.CLBoxExMa}}) {
     if ((Lists & bit) == 0) continue;
     if (ClearAll) {
@@ -355,7 +361,9 @@ int TTwScrCmd_AddMask::Execute() {
 TTwScrCmd_UncheckSaveReg::TTwScrCmd_UncheckSaveReg(TTwScriptHost* host) : TTwScrCommand("UncheckSaveReg", host) {}
 
 int TTwScrCmd_UncheckSaveReg::Execute() {
-  FormOf(Host()).CheckBoxSaveReg.Checked = false;
+  TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  form.CheckBoxSaveReg.Checked = false;
   return srDone;
 }
 
@@ -400,6 +408,7 @@ bool TTwScrCmd_SortResults::SetOption(std::string_view word) {
 
 int TTwScrCmd_SortResults::Execute() {
   TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier());
   if (RequestSort(form.ResultList(), Key, Regroup, form.ScanCriteria, &form.UI()) && Regroup) {
     CheckGroupRadio(form, Key);
   }
@@ -421,6 +430,7 @@ bool TTwScrCmd_CheckFiles::SetSwitch(bool value) {
 
 int TTwScrCmd_CheckFiles::Execute() {
   TForm1& form = FormOf(Host());
+  TFormChangeBatch batch(form.Notifier());
   TResultList& list = form.ResultList();
   switch (Which) {
     case cwSelected: {

@@ -35,12 +35,16 @@ bool TForm1ScriptHost::Shutdown() {
 TResultList& TForm1ScriptHost::ResultList() { return form_.ResultList(); }
 TUserInterface& TForm1ScriptHost::UI() { return form_.UI(); }
 uint8_t TForm1ScriptHost::ScanCriteria() const { return form_.ScanCriteria; }
-void TForm1ScriptHost::SetScanCriteria(uint8_t criteria) { form_.ScanCriteria = criteria; }
+void TForm1ScriptHost::SetScanCriteria(uint8_t criteria) {
+  form_.ScanCriteria = criteria;
+  form_.Notifier().Changed(fcResultPage);
+}
 bool TForm1ScriptHost::ScanRunning() const { return form_.ScanRunning(); }
 
 void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {
+  TFormChangeBatch batch(form_.Notifier());
   CheckGroupRadio(form_, groupKey);
-  form_.FormStateChange(false, false);
+  form_.FormStateChange(TFormState::Idle);
 }
 
 namespace {
@@ -85,6 +89,7 @@ void CheckGroupRadio(TForm1& form, uint8_t key) {
   for (TRadioButton* button : buttons) button->Checked = false;
   const uint8_t radio = static_cast<uint8_t>(GroupRadioKey(key) & ~rkDescending);
   if (radio < std::size(buttons)) buttons[radio]->Checked = true;
+  form.Notifier().Changed(fcResultPage);
 }
 
 }  // namespace tw

@@ -3,6 +3,10 @@
 // window names, the lists of the scan options page, the objects the window owns (result
 // list, status server, thread managers) and the control of a scan. The Qt window and the
 // console front end only show and edit this model; every rule lives here.
+//
+// Every write to the controls is announced (Notifier(), form_changes.h): the window's own
+// operations announce theirs; code that writes the fields directly wraps its writes in a
+// TFormChangeBatch naming the areas it touches.
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -15,11 +19,15 @@
 
 #include "engine/criteria.h"
 #include "engine/directories.h"
+#include "engine/progress_display.h"
+#include "engine/scan_request.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
 #include "results/result_list.h"
 #include "ui/controls.h"
+#include "ui/flushing_user_interface.h"
 #include "ui/folder_list.h"
+#include "ui/form_changes.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/settings.h"
@@ -44,6 +52,13 @@ enum class TFormState { Idle, Scanning, FileOperation };
 
 // Drop modes of a path dropped on a folder list: 0 add recursive, 1 add as exclusion.
 enum : int { dmAdd = 0, dmExclude = 1 };
+
+// A position in a folder list past its last entry.
+inline constexpr int kAtEnd = -1;
+
+// What adding an entry does when it is listed already: refuse it with a message, or take
+// the old entry out and add the new one.
+enum class TIfListed { Refuse, Replace };
 
 class TForm1 : public TStatusWindow {
  public:
@@ -140,16 +155,22 @@ class TForm1 : public TStatusWindow {
   // ---------------- owned objects ----------------
   TResultList& ResultList() { return *resultList_; }
   TTwStatusServer& StatusServer() { return *statusServer_; }
-  TTwThreadManager& BrowseManager() { return *browseManager_; }
-  TTwThreadManager& FindDupesManager() { return *findDupesManager_; }
-  TUserInterface& UI() { return ui_; }
+  TTwThreadManager& BrowseManager() { return scan_->BrowseManager(); }
+  TTwThreadManager& FindDupesManager() { return scan_->FindDupesManager(); }
+  TScanRun& Scan() { return *scan_; }
+  // The port as the model hands it on: pending notices are delivered before anything is shown.
+  TUserInterface& UI() { return flushingUi_; }
   TMainLoop& MainLoop() { return loop_; }
 
+  // ---------------- change notices ----------------
+  TFormNotifier& Notifier() { return notifier_; }
+  [[nodiscard]] TFormObserverHandle Attach(TFormObserver& observer) { return notifier_.Attach(observer); }
+
   // ---------------- window state ----------------
-  // The one operation that moves the window between idle, scanning and file operation:
-  // (true, false) scan start, (true, true) file operation or catalogue creation, (false,
-  // false) their end or after a result list was loaded. Clears the aborted flag.
-  void FormStateChange(bool busy, bool lockList);
+  // The one operation that moves the window between idle, scanning and file operation
+  // (also catalogue creation); Idle after any of them ends or after a result list was
+  // loaded. Clears the aborted flag.
+  void FormStateChange(TFormState state);
   TFormState State() const;
   bool Busy() const { return busy_; }
   // Busy() for other threads: the console's Ctrl-C reader tells a cancel from an exit by it.
@@ -175,8 +196,10 @@ class TForm1 : public TStatusWindow {
   bool StartScan();
   void ButtonRunClick() { StartScan(); }
   void ButtonCancelClick();
+  // What the controls ask for: the scan a validated start runs.
+  TScanRequest ScanRequest() const;
+  // The grouping worker's end notice, after the run has written logScanFinished.
   void ScanFinished();
-  void BrowseEnded();
   // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.
   static std::string FormatElapsed(double days);
   void CheckBoxStatusClick();
@@ -186,9 +209,9 @@ class TForm1 : public TStatusWindow {
   void ProgressTimerTick();
 
   // ---------------- folder and mask lists ----------------
-  // position -1: at the end. True when an entry was added.
-  bool AddFolder(TFolderList& list, std::string path, int position, bool replace, TDirState state);
-  bool AddCatFile(TFolderList& list, const std::string& path, int position, bool replace,
+  // position: an index or kAtEnd. True when an entry was added.
+  bool AddFolder(TFolderList& list, std::string path, int position, TIfListed ifListed, TDirState state);
+  bool AddCatFile(TFolderList& list, const std::string& path, int position, TIfListed ifListed,
                   TDirState state = dsArchive);
   bool AddDroppedPath(TFolderList& list, const std::string& path, int position, int dropMode);
   // The drop target's feedback: whether AddDroppedPath would take the path at all.
@@ -206,7 +229,7 @@ class TForm1 : public TStatusWindow {
   void SelectFolderEntry(TFolderList& list, int index);  // clears the other list's selection
   void ClearFolderList(TFolderList& list);
   void DeactivateFolders(TFolderList& list);  // every folder entry to inactive
-  void SetScanArchives(bool on) { CBScanArchives.Checked = on; }
+  void SetScanArchives(bool on);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.
   bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
@@ -268,11 +291,12 @@ class TForm1 : public TStatusWindow {
   bool CanonicalExists(const std::string& path, bool folder) const;
 
   TMainLoop& loop_;
-  TUserInterface& ui_;
+  TFormNotifier notifier_;
+  TFlushingUserInterface flushingUi_;
+  TUserInterface& ui_;  // flushingUi_: every use of the port delivers pending notices first
   std::unique_ptr<TResultList> resultList_;
   std::unique_ptr<TTwStatusServer> statusServer_;
-  std::unique_ptr<TTwThreadManager> browseManager_;
-  std::unique_ptr<TTwThreadManager> findDupesManager_;
+  std::unique_ptr<TScanRun> scan_;
   std::unique_ptr<TSettings> settings_;
   bool closed_ = false;
   bool busy_ = false;
@@ -281,9 +305,7 @@ class TForm1 : public TStatusWindow {
   bool scanRunning_ = false;
   bool aborted_ = false;
   bool progressTimer_ = false;
-  std::chrono::steady_clock::time_point startTime_{};
-  int32_t lastPosition_ = -1;
-  int lastPercent_ = -1;
+  TProgressDisplay progress_;
 };
 
 // Waits for a running scan to end while running the main loop's calls and the progress

@@ -7,7 +7,7 @@
 namespace tw {
 
 void TFormCatfileHost::BeginCatfileWork(int32_t entryCount) {
-  form_.FormStateChange(true, true);
+  form_.FormStateChange(TFormState::FileOperation);
   form_.ShowStatusLine(Str(strCreatingCatfile));
   form_.StatusServer().SetRange(entryCount);
   form_.ResetProgress(entryCount);
@@ -16,6 +16,6 @@ void TFormCatfileHost::BeginCatfileWork(int32_t entryCount) {
 void TFormCatfileHost::AdvanceCatfileWork() { form_.StatusServer().Advance(1); }
 void TFormCatfileHost::ProcessMessages() { form_.UI().ProcessMessages(); }
 bool TFormCatfileHost::Aborted() const { return form_.Aborted(); }
-void TFormCatfileHost::EndCatfileWork() { form_.FormStateChange(false, false); }
+void TFormCatfileHost::EndCatfileWork() { form_.FormStateChange(TFormState::Idle); }
 
 }  // namespace tw

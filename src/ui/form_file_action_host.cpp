@@ -12,19 +12,32 @@ bool TFormFileActionHost::FindEmptyDirs() const { return form_.CBFindEmptyDirs.C
 bool TFormFileActionHost::HideExtensions() const { return form_.CBHideExtensions.Checked; }
 bool TFormFileActionHost::Aborted() const { return form_.Aborted(); }
 void TFormFileActionHost::SetAborted(bool aborted) { form_.SetAborted(aborted); }
-void TFormFileActionHost::FormStateChange(bool busy, bool lockList) { form_.FormStateChange(busy, lockList); }
+void TFormFileActionHost::BeginFileOperation() { form_.FormStateChange(TFormState::FileOperation); }
+void TFormFileActionHost::EndFileOperation() { form_.FormStateChange(TFormState::Idle); }
 void TFormFileActionHost::ShowStatusLine(const std::string& text) { form_.ShowStatusLine(text); }
 void TFormFileActionHost::StartAnimation(int animation) { form_.StartAnimation(animation); }
-void TFormFileActionHost::StopAnimation() { form_.AnimationActive = false; }
-void TFormFileActionHost::SetCancelEnabled(bool enabled) { form_.ButtonCancel.Enabled = enabled; }
+void TFormFileActionHost::StopAnimation() {
+  form_.AnimationActive = false;
+  form_.Notifier().Changed(fcStatus);
+}
+
+void TFormFileActionHost::SetCancelEnabled(bool enabled) {
+  form_.ButtonCancel.Enabled = enabled;
+  form_.Notifier().Changed(fcState);
+}
+
 void TFormFileActionHost::StartProgress(int32_t range) { form_.ResetProgress(range); }
 
 void TFormFileActionHost::StepProgress() {
   ++form_.ProgressBar1Position;
   form_.LabelPercent.Caption = std::to_string(ProgressPercent(form_.ProgressBar1Position, form_.ProgressBar1Max)) + "%";
+  form_.Notifier().Changed(fcProgress);
 }
 
 void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ProgressBar1Max); }
-void TFormFileActionHost::SetListEnabled(bool enabled) { form_.ListView1.Enabled = enabled; }
+void TFormFileActionHost::SetListEnabled(bool enabled) {
+  form_.ListView1.Enabled = enabled;
+  form_.Notifier().Changed(fcState);
+}
 
 }  // namespace tw

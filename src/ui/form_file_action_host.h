@@ -20,7 +20,8 @@ class TFormFileActionHost : public TFileActionHost {
   bool HideExtensions() const override;
   bool Aborted() const override;
   void SetAborted(bool aborted) override;
-  void FormStateChange(bool busy, bool lockList) override;
+  void BeginFileOperation() override;
+  void EndFileOperation() override;
   void ShowStatusLine(const std::string& text) override;
   void StartAnimation(int animation) override;
   void StopAnimation() override;

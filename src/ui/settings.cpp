@@ -301,6 +301,8 @@ void TSettings::SetStartDefaults() {
 }
 
 void TSettings::Load() {
+  // Any control may be read from the store.
+  TFormChangeBatch batch(form_.Notifier(), fcAllAreas);
   SetStartDefaults();
   TRegistry reg(THive::CurrentUser, context_.Hives);
   if (reg.OpenKeyReadOnly("\\Software") && reg.OpenKeyReadOnly("Quillmoor")) {
@@ -317,7 +319,7 @@ void TSettings::Load() {
   }
   CheckBoxSaveRegClick();
   form_.CheckBoxStatusClick();
-  form_.FormStateChange(false, false);
+  form_.FormStateChange(TFormState::Idle);
 }
 
 // The user learns what of his store was not used; what could not be read is left in the file
@@ -544,6 +546,7 @@ void TSettings::ImportOlderSizes(const TRegistry& reg) {
 // ---------------------------------------------------------------- first start
 
 void TSettings::RunFirstStartJobs() {
+  TFormChangeBatch batch(form_.Notifier(), fcMasks | fcFolders | fcState);
   if (jobs_.AddMasks) {
     for (size_t i = 0; i < kFirstStartMasks.size(); ++i) {
       form_.CLBoxExMa.Add(kFirstStartMasks[i], i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
@@ -695,6 +698,7 @@ void TSettings::ButtonDelRegClick() {
     if (olderDeleted) machine.DeleteKey(kOlderUninstallKey);
   }
   if (context_.UndoFiletypes) context_.UndoFiletypes(window_.RegFiletypesAtStart);
+  TFormChangeBatch batch(form_.Notifier(), fcCommon | fcState);
   form_.ButtonDelReg.Enabled = false;
   form_.SettingsExist = false;
   form_.CheckBoxSaveReg.Checked = false;
@@ -702,6 +706,7 @@ void TSettings::ButtonDelRegClick() {
 }
 
 void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes) {
+  form.Notifier().Changed(fcCommon | fcState);
   const bool save = form.CheckBoxSaveReg.Checked;
   form.CBSaveWindowPos.Enabled = save;
   form.CBSaveResultListColumns.Enabled = save;
@@ -710,6 +715,7 @@ void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes) {
 }
 
 void UncheckSaveReg(TForm1& form, bool mayRegisterFiletypes) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
   form.CheckBoxSaveReg.Checked = false;
   ApplySaveRegBox(form, mayRegisterFiletypes);
 }

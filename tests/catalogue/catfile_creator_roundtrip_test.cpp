@@ -27,7 +27,7 @@ TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEn
   // A scan without criteria lists every file.
   form().CBSize.Checked = false;
   form().CBContent.Checked = false;
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("orig"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("orig"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ui_.SetBoxAnswer(idYes);
   ASSERT_TRUE(RunScan());
   ASSERT_EQ(form().ResultList().Count(), static_cast<int>(files.size()));
@@ -40,8 +40,8 @@ TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEn
 
   std::filesystem::copy(Path("orig"), Path("copy"), std::filesystem::copy_options::recursive);
   form().ClearFolderList(form().CLBoxFo);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("copy"), -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, options.FileName, -1, false, dsArchive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("copy"), kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, options.FileName, kAtEnd, TIfListed::Refuse, dsArchive));
   form().CBSize.Checked = true;
   form().CBContent.Checked = true;
   ui_.ClearCalls();

@@ -36,7 +36,7 @@ TEST_F(ConsoleInterruptTest, CtrlCIsTheCancelButtonOfAFileOperation) {
     {
       TConsoleInterrupt interrupt([&] { ++handedOn; });
       const uint64_t before = TConsoleInterrupt::Count();
-      form().FormStateChange(true, true);  // a file operation runs
+      form().FormStateChange(TFormState::FileOperation);  // a file operation runs
       ASSERT_EQ(::raise(SIGINT), 0);
       while (handedOn.load() == 0) std::this_thread::yield();
       EXPECT_EQ(TConsoleInterrupt::Count(), before + 1);
@@ -47,7 +47,7 @@ TEST_F(ConsoleInterruptTest, CtrlCIsTheCancelButtonOfAFileOperation) {
       EXPECT_EQ(ui_.Boxes().size() - boxesBefore, c.Boxes);
       // A press still pending makes the next one end the program at once.
       EXPECT_EQ(TConsoleInterrupt::Pending(), c.Aborted);
-      form().FormStateChange(false, false);
+      form().FormStateChange(TFormState::Idle);
     }
   }
 }

@@ -23,8 +23,8 @@ class ScanCriteriaTest : public FormTest {
     MakeFile("b/three.txt", "hello world");
     MakeFile("b/same_size.txt", "hello World");
     MakeFile("b/lonely.dat", "abc");
-    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("a"), -1, false, dsRecursive));
-    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("b"), -1, false, dsRecursive));
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("a"), kAtEnd, TIfListed::Refuse, dsRecursive));
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("b"), kAtEnd, TIfListed::Refuse, dsRecursive));
     Only(false, false, false, false);
   }
 

@@ -81,16 +81,16 @@ class ScanSourcesTest : public FormTest {
 };
 
 TEST_F(ScanSourcesTest, LibraryFilesOnlyJoinFreshOnes) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("lib"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("lib"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "lib/three.txt"}}));
 }
 
 TEST_F(ScanSourcesTest, ZipArchiveAsLibrarySource) {
   const std::string zip = HelloZip("old.zip");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, -1, false));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, kAtEnd, TIfListed::Refuse));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "old.zip>/inner/copy.txt"}}));
   for (const TResultEntry* entry : form().ResultList().Items()) {
@@ -102,7 +102,7 @@ TEST_F(ScanSourcesTest, ZipArchiveAsLibrarySource) {
 
 TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
   HelloZip("fresh/packed.zip");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   form().CBScanArchives.Checked = false;
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
@@ -114,30 +114,30 @@ TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
 
 TEST_F(ScanSourcesTest, CatalogueAsLibrarySource) {
   const std::string cat = HelloCatalogue("disc.twc");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, cat, -1, false));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, cat, kAtEnd, TIfListed::Refuse));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"disc.twc>/archived.txt", "fresh/one.txt", "fresh/two.txt"}}));
 }
 
 TEST_F(ScanSourcesTest, ExcludedFolderIsNotEntered) {
   MakeFile("fresh/skip/copy.txt", kHello);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh/skip"), -1, false, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh/skip"), kAtEnd, TIfListed::Refuse, dsExclude));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
 }
 
 TEST_F(ScanSourcesTest, SimpleFolderLeavesItsSubfoldersOut) {
   MakeFile("fresh/deeper/copy.txt", kHello);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsSimple));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
 }
 
 TEST_F(ScanSourcesTest, AttributeFilterOnHiddenFiles) {
   MakeFile("fresh/.hidden.txt", kHello);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   struct TCase {
     bool Ignore, Exclude, Limit;
     TSets Expected;
@@ -161,7 +161,7 @@ TEST_F(ScanSourcesTest, AttributeFilterOnHiddenFiles) {
 TEST_F(ScanSourcesTest, SizeFilter) {
   MakeFile("fresh/small1", "ab");
   MakeFile("fresh/small2", "ab");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   form().RBIgnoreFilesize.Checked = false;
   form().RBLimitToFilesize.Checked = true;
   form().ELimitSize1.Text = "0";
@@ -191,7 +191,7 @@ TEST_F(ScanSourcesTest, PipesSocketsAndDevicesAreLoggedNeverGrouped) {
   ASSERT_EQ(::bind(sock, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   // A device node needs root; without it the pipes and the socket still show the rule.
   if (::mknod(Path("odd/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) strangers.push_back("null");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("odd"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("odd"), kAtEnd, TIfListed::Refuse, dsRecursive));
   // Attributes ignored: nothing keeps them out before the walk sees them.
   form().RBIgnoreAttributes.Checked = true;
   form().RBExcludeAttributes.Checked = false;
@@ -235,7 +235,7 @@ class ScanCancelTest : public ScanSourcesTest {
 };
 
 TEST_F(ScanCancelTest, CancelAnsweredNoLetsTheScanFinish) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(form().StartScan());
   ui_.SetBoxAnswer(idNo);
   form().ButtonCancelClick();
@@ -249,7 +249,7 @@ TEST_F(ScanCancelTest, CancelAnsweredNoLetsTheScanFinish) {
 }
 
 TEST_F(ScanCancelTest, CancelAnsweredYesEndsLikeAFinishedScan) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   bool abortedScript = false;
   form().OnAbortScript = [&] { abortedScript = true; };
   // Unattended, the question is still a box: only a person presses Cancel.
@@ -272,7 +272,7 @@ TEST_F(ScanCancelTest, CancelAnsweredYesEndsLikeAFinishedScan) {
 }
 
 TEST_F(ScanCancelTest, WaitForScanEndPumpsTheLoopAndThePoll) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(form().StartScan());
   EXPECT_TRUE(form().ProgressTimerActive());
   EXPECT_TRUE(WaitForScanEnd(form()));

@@ -50,6 +50,17 @@ TEST(ProgressDisplay, ReportsOnlyWhatChangedAndEverythingAfterAReset) {
   EXPECT_EQ(afterReset.Title, "42%" + Str(strTaskCompare) + " - Twinsift Pro");
 }
 
+TEST(ProgressDisplay, WithoutARangeOnlyTheBarMoves) {
+  TProgressDisplay display;
+  TProgressChange beforeRange = display.Poll(3, 0, tkCreatingFileList);
+  EXPECT_EQ(beforeRange.BarPosition, 3);
+  EXPECT_FALSE(beforeRange.PercentText || beforeRange.Title);
+
+  TProgressChange withRange = display.Poll(3, 4, tkCreatingFileList);
+  EXPECT_FALSE(withRange.BarPosition);
+  EXPECT_EQ(withRange.PercentText, "75%");
+}
+
 TEST(ProgressDisplay, TitleHasNoTaskWordOutsideTheTwoTasks) {
   EXPECT_EQ(ProgressTitle("7%", tkIdle), "7% - Twinsift Pro");
 }

@@ -46,8 +46,12 @@ class TFakeHost : public TFileActionHost {
   bool HideExtensions() const override { return hideExtensions; }
   bool Aborted() const override { return aborted; }
   void SetAborted(bool value) override { aborted = value; }
-  void FormStateChange(bool busy, bool lockList) override {
-    states.push_back(busy && lockList ? "busy" : (busy ? "scan" : "idle"));
+  void BeginFileOperation() override {
+    states.push_back("busy");
+    aborted = false;
+  }
+  void EndFileOperation() override {
+    states.push_back("idle");
     aborted = false;
   }
   void ShowStatusLine(const std::string& text) override { statusLines.push_back(text); }

@@ -5,13 +5,16 @@
 
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <thread>
 
 #include "common/test_main_loop.h"
 #include "messages/messages_fixture.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
+#include "ui/form_notice_recorder.h"
 
 namespace tw {
 namespace {
@@ -185,6 +188,76 @@ INSTANTIATE_TEST_SUITE_P(Actions, ScriptCheckedActionTest,
                          ::testing::Values(TCheckedActionCase{"-deletechecked p", false, "", false},
                                            TCheckedActionCase{"-movechecked p DEST", false, "a/one.bin", false},
                                            TCheckedActionCase{"-shortcutchecked p", true, "", true}));
+
+// What the window hears of each command that writes its controls: every area the command
+// changed (checked against a picture of the model), one notice per command, on the main
+// thread. In the switches, FOLDER stands for an empty folder and TWINS for a pair of twins.
+struct TCommandNoticeCase {
+  const char* Label;
+  const char* Before;  // run first, not listened to
+  const char* Command;
+  TFormChanges Announced;
+  bool OneNotice;
+};
+
+void PrintTo(const TCommandNoticeCase& c, std::ostream* os) { *os << c.Command; }
+
+class ScriptCommandNoticeTest : public ScriptCommandsTest,
+                                public ::testing::WithParamInterface<TCommandNoticeCase> {
+ protected:
+  std::string Expand(std::string switches) {
+    for (const auto& [mark, path] : {std::pair<std::string, std::string>{"FOLDER", (dir_ / "lib").string()},
+                                     std::pair<std::string, std::string>{"TWINS", (dir_ / "d").string()}}) {
+      for (size_t at = switches.find(mark); at != std::string::npos; at = switches.find(mark)) {
+        switches.replace(at, mark.size(), "\"" + path + "\"");
+      }
+    }
+    return switches;
+  }
+};
+
+TEST_P(ScriptCommandNoticeTest, AnnouncesWhatTheCommandChanged) {
+  const TCommandNoticeCase& c = GetParam();
+  fs::create_directories(dir_ / "lib");
+  WriteTwins();
+  if (*c.Before != 0) {
+    ASSERT_EQ(Run(Expand(c.Before)), srDone);
+  }
+  testing::TNoticeRecorder recorder;
+  const TFormObserverHandle handle = form_->Attach(recorder);
+  const testing::TFormPicture before = testing::TakePicture(*form_);
+
+  ASSERT_EQ(Run(Expand(c.Command)), srDone);
+
+  const TFormChanges changed = testing::ChangedAreas(before, testing::TakePicture(*form_));
+  const TFormChanges announced = recorder.Union();
+  EXPECT_TRUE(testing::Covers(announced, changed))
+      << "changed " << FormChangesText(changed) << ", announced " << FormChangesText(announced);
+  EXPECT_TRUE(testing::Covers(announced, c.Announced)) << FormChangesText(announced);
+  if (c.OneNotice) {
+    EXPECT_EQ(recorder.Count(), 1u);
+  }
+  EXPECT_TRUE(recorder.AllOn(std::this_thread::get_id()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, ScriptCommandNoticeTest,
+    ::testing::Values(
+        TCommandNoticeCase{"SetCompare", "", "-setcompare n d", fcCompare | fcState, true},
+        TCommandNoticeCase{"AddFolder", "", "-addfolder l i FOLDER", fcFolders | fcState, true},
+        TCommandNoticeCase{"ClearFolders", "-addfolder FOLDER", "-clearfolders", fcFolders | fcState, true},
+        TCommandNoticeCase{"IgnoreFolders", "-addfolder FOLDER", "-ignorefolders", fcFolders, true},
+        TCommandNoticeCase{"ScanArchives", "", "-scanarchives y", fcFolders, true},
+        TCommandNoticeCase{"AddMask", "", "-addmask \"*.TXT\" u", fcMasks | fcState, true},
+        TCommandNoticeCase{"ClearMasks", "-addmask x \"*.o\"", "-clearmasks", fcMasks | fcState, true},
+        TCommandNoticeCase{"IgnoreMasks", "-addmask x \"*.o\"", "-ignoremasks", fcMasks, true},
+        TCommandNoticeCase{"NoSaveReg", "", "-nosavereg", fcCommon, true},
+        TCommandNoticeCase{"Page", "", "-page 3", fcPage, true},
+        TCommandNoticeCase{"Run", "-execmode p -addfolder TWINS", "-run",
+                           fcState | fcPage | fcResultPage | fcProgress | fcStatus | fcTitle, false},
+        TCommandNoticeCase{"GroupBy", "-execmode p -addfolder TWINS -run", "-groupby p", fcResultPage, true},
+        TCommandNoticeCase{"CheckAll", "-execmode p -addfolder TWINS -run", "-checkall", fcStatus, true}),
+    [](const ::testing::TestParamInfo<TCommandNoticeCase>& info) { return info.param.Label; });
 
 TEST_F(ScriptCommandsTest, CreateCatfileWritesTheListedFiles) {
   const std::string folder = WriteTwins();

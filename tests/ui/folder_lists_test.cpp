@@ -15,8 +15,8 @@ class FolderListsTest : public FormTest {
 TEST_F(FolderListsTest, ExistingSubfolderMakesTheNewRecursiveFolderSimple) {
   const std::string data = MakeFolder("Data");
   const std::string old = MakeFolder("Data/Old");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, kAtEnd, TIfListed::Refuse, dsRecursive));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgExistingFolderIsSubdirOfNew, {old, data})});
   EXPECT_EQ(Entries(form().CLBoxFo), (std::vector<TFolderEntry>{{old, dsSimple}, {data, dsSimple}}));
 }
@@ -24,41 +24,41 @@ TEST_F(FolderListsTest, ExistingSubfolderMakesTheNewRecursiveFolderSimple) {
 TEST_F(FolderListsTest, FolderInsideARecursiveOneIsAddedInactiveUnlessExcludedThere) {
   const std::string data = MakeFolder("Data");
   const std::string old = MakeFolder("Data/Old");
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, kAtEnd, TIfListed::Refuse, dsRecursive));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgNewFolderIsSubdirOfExisting, {old, data})});
   EXPECT_EQ(form().CLBoxFo.Items.back().State, dsIgnore);
 
   form().ClearFolderList(form().CLBoxFo);
   ui_.ClearCalls();
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, old, -1, false, dsExclude));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, old, kAtEnd, TIfListed::Refuse, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, old, kAtEnd, TIfListed::Refuse, dsRecursive));
   EXPECT_TRUE(ui_.Boxes().empty());
   EXPECT_EQ(form().CLBoxFo.Items.back().State, dsRecursive);
 }
 
 TEST_F(FolderListsTest, DuplicateFoldersAreRefusedUnlessOneIsAnExclusionInTheOtherList) {
   const std::string data = MakeFolder("Data");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsRecursive));
-  EXPECT_FALSE(form().AddFolder(form().ClBoxFo2, data + "/", -1, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, kAtEnd, TIfListed::Refuse, dsRecursive));
+  EXPECT_FALSE(form().AddFolder(form().ClBoxFo2, data + "/", kAtEnd, TIfListed::Refuse, dsSimple));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgAlreadyInList, {data})});
   EXPECT_TRUE(form().ClBoxFo2.Empty());
 
   ui_.ClearCalls();
-  EXPECT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, false, dsExclude));
+  EXPECT_TRUE(form().AddFolder(form().ClBoxFo2, data, kAtEnd, TIfListed::Refuse, dsExclude));
   EXPECT_TRUE(ui_.Boxes().empty());
 
   // The same list holding it inactive still refuses it.
   const std::string other = MakeFolder("Other");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, other, -1, false, dsIgnore));
-  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, other, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, other, kAtEnd, TIfListed::Refuse, dsIgnore));
+  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, other, kAtEnd, TIfListed::Refuse, dsRecursive));
   EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgAlreadyInList, {other}));
 }
 
 TEST_F(FolderListsTest, ReplaceDropsTheOldEntry) {
   const std::string data = MakeFolder("Data");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, -1, true, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, data, kAtEnd, TIfListed::Replace, dsRecursive));
   EXPECT_TRUE(form().CLBoxFo.Empty());
   EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{data, dsRecursive}}));
   EXPECT_TRUE(ui_.Boxes().empty());
@@ -66,13 +66,13 @@ TEST_F(FolderListsTest, ReplaceDropsTheOldEntry) {
 
 TEST_F(FolderListsTest, PathsAreStoredWithoutTrailingSlashExceptTheRoot) {
   const std::string data = MakeFolder("Data");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data + "//", -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, "/", -1, false, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, data + "//", kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, "/", kAtEnd, TIfListed::Refuse, dsExclude));
   EXPECT_EQ(form().CLBoxFo.Items[0].Text, data);
   EXPECT_EQ(form().ClBoxFo2.Items[0].Text, "/");
   EXPECT_TRUE(form().ButtonRemoveFo.Enabled);
 
-  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, Path("missing"), -1, false, dsSimple));
+  EXPECT_FALSE(form().AddFolder(form().CLBoxFo, Path("missing"), kAtEnd, TIfListed::Refuse, dsSimple));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgDirNotFound, {Path("missing")})});
 }
 
@@ -92,11 +92,11 @@ TEST_F(FolderListsTest, EveryPathEnteringAListIsMadeAbsoluteAndNormalised) {
   for (const auto& row : table) {
     SCOPED_TRACE(row.Typed);
     form().ClearFolderList(form().CLBoxFo);
-    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, row.Typed, -1, false, dsRecursive));
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, row.Typed, kAtEnd, TIfListed::Refuse, dsRecursive));
     EXPECT_EQ(form().CLBoxFo.Items.at(0).Text, row.Stored);
     // The same place typed another way is the same entry.
     ui_.ClearCalls();
-    EXPECT_FALSE(form().AddFolder(form().CLBoxFo, data + "//", -1, false, dsRecursive));
+    EXPECT_FALSE(form().AddFolder(form().CLBoxFo, data + "//", kAtEnd, TIfListed::Refuse, dsRecursive));
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgAlreadyInList, {data})});
   }
   // Stored entries and catalogue files come in the same way.
@@ -104,16 +104,16 @@ TEST_F(FolderListsTest, EveryPathEnteringAListIsMadeAbsoluteAndNormalised) {
   form().CLBoxFo.Insert(-1, {"./x/../y//", dsIgnore});
   EXPECT_EQ(form().CLBoxFo.Items.at(0).Text, data + "/y");
   const std::string catalogue = MakeFile("Data/c.twc", "");
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, "./c.twc", -1, false, dsArchive));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, "./c.twc", kAtEnd, TIfListed::Refuse, dsArchive));
   EXPECT_EQ(form().ClBoxFo2.Items.at(0).Text, catalogue);
   std::filesystem::current_path(saved);
 }
 
 TEST_F(FolderListsTest, InsertPositionAndSelection) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b"), c = MakeFolder("c");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, c, 0, false, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, c, 0, TIfListed::Refuse, dsSimple));
   EXPECT_EQ(form().CLBoxFo.Items[0].Text, c);
   EXPECT_EQ(form().CLBoxFo.Items[1].Text, a);
   EXPECT_EQ(form().CLBoxFo.ItemIndex, 1);  // the first entry stays selected
@@ -122,12 +122,12 @@ TEST_F(FolderListsTest, InsertPositionAndSelection) {
 
 TEST_F(FolderListsTest, CatalogueAndArchiveFiles) {
   const std::string zip = MakeFile("x.zip", "PK");
-  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, Path("none.twc"), -1, false));
+  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, Path("none.twc"), kAtEnd, TIfListed::Refuse));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgCatNotFound, {Path("none.twc")})});
-  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
-  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, zip, -1, false));
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, kAtEnd, TIfListed::Refuse));
+  EXPECT_FALSE(form().AddCatFile(form().ClBoxFo2, zip, kAtEnd, TIfListed::Refuse));
   EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgAlreadyInList, {zip}));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, -1, true));
+  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, kAtEnd, TIfListed::Replace));
   EXPECT_TRUE(form().CLBoxFo.Empty());
   EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{zip, dsArchive}}));
 }
@@ -157,8 +157,8 @@ TEST_F(FolderListsTest, DroppedPaths) {
 
 TEST_F(FolderListsTest, RemoveSelectsTheNextEntryOrFirstSelectsOne) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b"), c = MakeFolder("c");
-  for (const auto& p : {a, b}) ASSERT_TRUE(form().AddFolder(form().CLBoxFo, p, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, c, -1, false, dsSimple));
+  for (const auto& p : {a, b}) ASSERT_TRUE(form().AddFolder(form().CLBoxFo, p, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, c, kAtEnd, TIfListed::Refuse, dsSimple));
   form().CLBoxFo.ItemIndex = -1;
   form().ClBoxFo2.ItemIndex = -1;
   form().ButtonRemoveFoClick();  // nothing selected: the first fresh entry gets selected
@@ -178,8 +178,8 @@ TEST_F(FolderListsTest, RemoveSelectsTheNextEntryOrFirstSelectsOne) {
 TEST_F(FolderListsTest, StateIconSteps) {
   const std::string a = MakeFolder("a");
   const std::string zip = MakeFile("z.zip", "PK");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, kAtEnd, TIfListed::Refuse, dsRecursive));
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, kAtEnd, TIfListed::Refuse));
   std::vector<TDirState> backwards;
   for (int i = 0; i < 4; ++i) {
     form().StepFolderState(form().CLBoxFo, 0, false);
@@ -198,8 +198,8 @@ TEST_F(FolderListsTest, StateIconSteps) {
 
 TEST_F(FolderListsTest, MoveBetweenListsAndDeactivate) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, -1, false, dsSimple));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, a, kAtEnd, TIfListed::Refuse, dsSimple));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, b, kAtEnd, TIfListed::Refuse, dsRecursive));
   form().MoveFolderEntry(form().CLBoxFo, 1, form().ClBoxFo2, -1);
   EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{{b, dsRecursive}}));
   EXPECT_EQ(form().CLBoxFo.Count(), 1);
@@ -209,7 +209,7 @@ TEST_F(FolderListsTest, MoveBetweenListsAndDeactivate) {
 
 TEST_F(FolderListsTest, AddFolderDialogUsesTheSelectedEntrysListAndState) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b");
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, a, -1, false, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, a, kAtEnd, TIfListed::Refuse, dsExclude));
   form().SelectFolderEntry(form().ClBoxFo2, 0);
   ui_.QueueFolder(b);
   form().ButtonAddFoClick();
@@ -226,7 +226,7 @@ TEST_F(FolderListsTest, AddFolderDialogUsesTheSelectedEntrysListAndState) {
 TEST_F(FolderListsTest, AddCatalogueDialogStartsAtTheLastListedArchive) {
   const std::string zip = MakeFile("arch/one.zip", "PK");
   const std::string twc = MakeFile("cats/two.twc", "x");
-  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, -1, false));
+  ASSERT_TRUE(form().AddCatFile(form().CLBoxFo, zip, kAtEnd, TIfListed::Refuse));
   form().CLBoxFo.ItemIndex = -1;
   ui_.QueueOpenFile(twc);
   form().ButtonAddCatClick();

@@ -34,7 +34,7 @@ class FormStateTest : public FormTest {
   void FillResults() {
     MakeFile("r/a", "same");
     MakeFile("r/b", "same");
-    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("r"), -1, false, dsRecursive));
+    ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("r"), kAtEnd, TIfListed::Refuse, dsRecursive));
     ASSERT_TRUE(RunScan());
     ASSERT_EQ(form().ResultList().Count(), 2);
   }
@@ -53,7 +53,7 @@ TEST_F(FormStateTest, IdleWithAnEmptyList) {
 }
 
 TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
-  form().FormStateChange(true, false);
+  form().FormStateChange(TFormState::Scanning);
   EXPECT_EQ(form().State(), TFormState::Scanning);
   ExpectAll(OptionControls(), false, "options");
   ExpectAll(DisplayControls(), true, "display");
@@ -70,7 +70,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
 }
 
 TEST_F(FormStateTest, FileOperationLocksTheListAndClearsTheCancelFlag) {
-  form().FormStateChange(true, true);
+  form().FormStateChange(TFormState::FileOperation);
   EXPECT_EQ(form().State(), TFormState::FileOperation);
   EXPECT_FALSE(form().ListView1.Enabled);
   ExpectAll(CheckControls(), false, "check tools");
@@ -80,7 +80,7 @@ TEST_F(FormStateTest, FileOperationLocksTheListAndClearsTheCancelFlag) {
   form().ButtonCancelClick();
   EXPECT_TRUE(form().Aborted());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
-  form().FormStateChange(false, false);
+  form().FormStateChange(TFormState::Idle);
   EXPECT_FALSE(form().Aborted());
   EXPECT_EQ(ui_.BusyCursor().back(), false);
   EXPECT_EQ(form().Title, "Twinsift Pro");
@@ -94,14 +94,14 @@ TEST_F(FormStateTest, IdleWithResultsEnablesActionsAndCrcGroupingOnlyWithCrcs) {
   EXPECT_FALSE(form().ListView1.ShowEmptyHint);
   EXPECT_EQ(form().LabelStatus.Caption, CheckedCountText(form().ResultList()));
   form().ScanCriteria = scSize;
-  form().FormStateChange(false, false);
+  form().FormStateChange(TFormState::Idle);
   EXPECT_FALSE(form().RBCRC32.Enabled);
 }
 
 TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
   MakeFile("n/a", "1");
   MakeFile("n/b", "22");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("n"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("n"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(form().ResultList().Count(), 0);
   ExpectAll(CheckControls(), false, "check tools");
@@ -117,8 +117,8 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   form().CBDate.Checked = false;
   form().CheckBoxSaveReg.Checked = false;
   form().SettingsExist = true;
-  form().FormStateChange(true, false);
-  form().FormStateChange(false, false);
+  form().FormStateChange(TFormState::Scanning);
+  form().FormStateChange(TFormState::Idle);
   EXPECT_FALSE(form().ELimitSize1.Enabled);
   EXPECT_EQ(form().ELimitSize1.Color, TColorRole::clBtnFace);
   EXPECT_FALSE(form().ComboBoxLimitSizeUnit2.Enabled);

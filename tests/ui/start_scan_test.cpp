@@ -43,7 +43,7 @@ class StartScanTest : public FormTest {
 
 TEST_F(StartScanTest, NoCriterionDeclinedStartsNothing) {
   form().CBSize.Checked = form().CBContent.Checked = false;
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ui_.SetBoxAnswer(idNo);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askNoCriterionSelected)});
@@ -58,8 +58,8 @@ TEST_F(StartScanTest, NoCriterionDeclinedStartsNothing) {
 }
 
 TEST_F(StartScanTest, FreshListWithoutActiveEntryAsksToAddAFolder) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data/sub"), -1, false, dsExclude));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("data"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data/sub"), kAtEnd, TIfListed::Refuse, dsExclude));
+  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("data"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ui_.SetBoxAnswer(idNo);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askNoFolderSelected)});

@@ -1,0 +1,123 @@
+#include "ui/form1.h"
+
+#include <utility>
+
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "ui/form1_internal.h"
+
+namespace tw {
+
+using namespace form1_internal;
+
+// ---------------------------------------------------------------- attribute and size filters
+
+// The click handlers are how a writer of the radio buttons announces them.
+void TForm1::RBAttributesClick() {
+  notifier_.Changed(fcFilters | fcState);
+  const bool on = !RBIgnoreAttributes.Checked && !busy_;
+  SetEnabled({&CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem}, on);
+}
+
+void TForm1::RBFilesizeClick() {
+  notifier_.Changed(fcFilters | fcState);
+  const bool on = !RBIgnoreFilesize.Checked && !busy_;
+  const TColorRole colour = on ? TColorRole::clWindow : TColorRole::clBtnFace;
+  SetEnabled({&ELimitSize1, &ELimitSize2, &SBLimitSize1, &SBLimitSize2, &ComboBoxLimitSizeUnit1,
+              &ComboBoxLimitSizeUnit2},
+             on);
+  ELimitSize1.Color = ELimitSize2.Color = colour;
+  ComboBoxLimitSizeUnit1.Color = ComboBoxLimitSizeUnit2.Color = colour;
+}
+
+void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {
+  notifier_.Changed(fcFilters);
+  CheckSizeField(field, unit, true, 0);
+}
+
+void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step) {
+  notifier_.Changed(fcFilters);
+  CheckSizeField(field, unit, true, 0);
+  StepSizeField(field, unit, up, 0, step);
+}
+
+// ---------------------------------------------------------------- mask lists
+
+bool TForm1::AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent) {
+  if (!CheckMask(text, silent)) return false;
+  TFormChangeBatch batch(notifier_, fcMasks);
+  list.Add(text, checked);
+  EnableRemoveButtons();
+  return true;
+}
+
+void TForm1::AddMaskFromEdit(TMaskListBox& list, TEdit& edit) {
+  std::string text = edit.Text;
+  if (text.empty()) return;
+  TFormChangeBatch batch(notifier_, fcMasks);
+  if (!CheckMask(edit, false, ShowOnPage(pgScanOptions))) return;
+  if (LooksLikeBareExtension(text)) {
+    const int answer = AskMsgFmt(askCorrectMask, {text}, idNo);
+    if (answer == idCancel) return;
+    if (answer == idYes) text = "*" + text;
+  }
+  list.AddChecked(text);
+  EnableRemoveButtons();
+  edit.Text.clear();
+}
+
+void TForm1::ButtonRemoveMaskClick(TMaskListBox& list) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  if (list.ItemIndex < 0 || list.ItemIndex >= list.Count()) {
+    if (!list.Empty()) list.ItemIndex = 0;
+  } else {
+    list.Delete(list.ItemIndex);
+  }
+  EnableRemoveButtons();
+}
+
+void TForm1::EditMask(TMaskListBox& list, int index) {
+  if (index < 0 || index >= list.Count()) return;
+  TFormChangeBatch batch(notifier_, fcMasks);
+  TEdit& edit = &list == &CLBoxLiMa ? EditLiMa : EditExMa;
+  edit.Text = list.Items[static_cast<size_t>(index)].Text;
+  list.Delete(index);
+  edit.Focused = true;
+  edit.Selected = false;
+  EnableRemoveButtons();
+}
+
+void TForm1::DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  for (const auto& file : files) {
+    const std::string mask = MaskForDroppedFile(file, shift);
+    if (mask.empty()) continue;
+    if (!CheckMask(mask, false)) continue;
+    list.AddChecked(mask);
+  }
+  EnableRemoveButtons();
+}
+
+void TForm1::ClearMaskList(TMaskListBox& list) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  list.Clear();
+  EnableRemoveButtons();
+}
+
+void TForm1::UncheckMasks(TMaskListBox& list) {
+  list.UncheckAll();
+  notifier_.Changed(fcMasks);
+}
+
+void TForm1::CheckPendingMasks() {
+  for (auto [list, edit] : {std::pair{&CLBoxLiMa, &EditLiMa}, std::pair{&CLBoxExMa, &EditExMa}}) {
+    if (edit->Text.empty()) continue;
+    TFormChangeBatch batch(notifier_, fcMasks);
+    edit->Focused = true;
+    edit->Selected = true;
+    if (AskMsgFmt(askAddMask, {edit->Text}, idYes) == idYes) AddMaskFromEdit(*list, *edit);
+  }
+}
+
+
+}  // namespace tw

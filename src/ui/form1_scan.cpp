@@ -1,0 +1,150 @@
+#include "ui/form1.h"
+
+#include <chrono>
+#include <optional>
+#include <utility>
+
+#include "engine/filters.h"
+#include "engine/scan_request.h"
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/user_interface.h"
+
+namespace tw {
+
+// ---------------------------------------------------------------- scan control
+
+bool TForm1::StartScan() {
+  if (busy_) return false;
+  // The checks point at pages, entries and fields as they go, and the start changes half the
+  // window: one notice when it is through (a question on the way delivers what came before).
+  TFormChangeBatch batch(notifier_, fcPage | fcFolders | fcFilters);
+  if (!CheckNoCriterion()) return false;
+  if (!CheckFreshList()) return false;
+  CheckPendingMasks();
+  if (!CheckSourceLists()) return false;
+  if (!CheckSizeLimits()) return false;
+  if (!CheckArchiveRestriction()) return false;
+  if (!CheckExactSize()) return false;
+  return Start();
+}
+
+std::string TForm1::FormatElapsed(double days) { return tw::FormatElapsed(days); }
+
+TScanRequest TForm1::ScanRequest() const {
+  TScanRequest request;
+  for (const TFolderEntry& entry : CLBoxFo.Items) request.FreshList.push_back({entry.State, entry.Text});
+  for (const TFolderEntry& entry : ClBoxFo2.Items) request.LibraryList.push_back({entry.State, entry.Text});
+  request.ScanArchives = CBScanArchives.Checked;
+  if (CBFilename.Checked) request.Criteria.Name = NameCriterion;
+  if (CBSize.Checked) request.Criteria.Size = SizeCriterion;
+  if (CBDate.Checked) request.Criteria.Date = DateCriterion;
+  if (CBContent.Checked) request.Criteria.Content = ContentCriterion;
+  TAttribControls& attributes = request.Attributes;
+  attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
+  attributes.CheckBoxReadOnly = CheckBoxReadOnly.Checked;
+  attributes.CheckBoxHidden = CheckBoxHidden.Checked;
+  attributes.CheckBoxSystem = CheckBoxSystem.Checked;
+  attributes.CheckBoxArchive = CheckBoxArchive.Checked;
+  TSizeControls& sizes = request.Sizes;
+  sizes.Mode = RBIgnoreFilesize.Checked ? fmIgnore : RBLimitToFilesize.Checked ? fmLimitTo : fmExclude;
+  sizes.ELimitSize1 = ELimitSize1.Text;
+  sizes.ComboBoxLimitSizeUnit1 = UnitIndex(ComboBoxLimitSizeUnit1);
+  sizes.ELimitSize2 = ELimitSize2.Text;
+  sizes.ComboBoxLimitSizeUnit2 = UnitIndex(ComboBoxLimitSizeUnit2);
+  request.LimitMasks.assign(CLBoxLiMa.Lines().begin(), CLBoxLiMa.Lines().end());
+  request.ExcludeMasks.assign(CLBoxExMa.Lines().begin(), CLBoxExMa.Lines().end());
+  request.ReducedStatus = CheckBoxStatus.Checked;
+  return request;
+}
+
+bool TForm1::Start() {
+  // Everything that can still fail is built before the window changes.
+  TScanPlanResult planned = PlanScan(ScanRequest());
+  if (planned.Error == TScanPlanError::InvalidSizeLimit) {
+    ActivePage = pgScanOptions;
+    ShowMsg(msgInvalidNumber);
+    return false;
+  }
+  if (planned.Error == TScanPlanError::InvalidMask) {
+    ActivePage = pgScanOptions;
+    ShowMsgFmt(msgInvalidMask, {planned.BadMask});
+    return false;
+  }
+
+  resultList_->Clear();
+  resultList_->SetGroupKey(rkDupeSet);
+  for (TRadioButton* rb : {&RBFilename, &RBPath, &RBSize, &RBDate, &RBCRC32}) rb->Checked = false;
+  RBDupeSets.Checked = true;
+  notifier_.Changed(fcResultPage | fcPage | fcProgress);
+
+  ScanCriteria = planned.Plan->ScanCriteria;
+  FormStateChange(TFormState::Scanning);
+  scanRunning_ = true;
+  ActivePage = pgTwinsift;
+  progressTimer_ = true;
+  progress_.Reset();
+  return scan_->Start(std::move(*planned.Plan), *resultList_, [this] { ScanFinished(); });
+}
+
+void TForm1::ButtonCancelClick() {
+  if (!ButtonCancel.Enabled) return;
+  if (!scanRunning_) {
+    // A file operation or catalogue creation: its loop stops at the flag.
+    if (AskMsgBox(askReallyAbort, idYes) != idYes) return;
+    aborted_ = true;
+    if (OnAbortScript) OnAbortScript();
+    ShowStatusLine(Str(strAbortingASAP));
+    return;
+  }
+  scan_->Pause();
+  TFormChangeBatch batch(notifier_, fcStatus);
+  const bool animationWasActive = AnimationActive;
+  AnimationActive = false;
+  // Always a box, even unattended: only a person presses Cancel.
+  if (AskMsgBox(askReallyAbort, idYes) == idYes) {
+    aborted_ = true;
+    scan_->Cancel();
+    if (OnAbortScript) OnAbortScript();
+    ButtonCancel.Enabled = false;
+    notifier_.Changed(fcState);
+    ShowStatusLine(Str(strAbortingASAP));
+    LogMsg(logCanceledByUser, 0);
+  } else {
+    scan_->Resume();
+  }
+  AnimationActive = animationWasActive;
+}
+
+void TForm1::ScanFinished() {
+  // The run has acknowledged both workers and written logScanFinished.
+  // One notice; it ends before the log is shown and the script goes on.
+  std::optional<TFormChangeBatch> batch(std::in_place, notifier_, fcPage);
+  progressTimer_ = false;
+  UpdateProgressDisplay();
+
+  const int count = resultList_->Count();
+  if (count > 0) {
+    resultList_->TrimCapacity();
+    if (ScanCriteria != 0) {
+      LogMsgFmt(logDupesFound, {static_cast<double>(count), static_cast<double>(resultList_->SetCount())}, 0);
+    }
+  } else if (ScanCriteria != 0) {
+    LogMsg(logNoDupesFound, 0);
+  }
+  scanRunning_ = false;
+  FormStateChange(TFormState::Idle);
+  ActivePage = pgTwinsift;
+  batch.reset();
+  if (!IsUnattended()) ui_.ShowScanLog();
+  if (TTwMessages::Instance().ScriptActive() && OnScanFinished) OnScanFinished();
+}
+
+// ---------------------------------------------------------------- waiting
+
+bool WaitForScanEnd(TForm1& form, std::chrono::milliseconds timeout) {
+  if (!form.ScanRunning()) return true;
+  return form.Scan().Wait(timeout, [&form] { form.ProgressTimerTick(); });
+}
+
+}  // namespace tw

@@ -1,0 +1,233 @@
+#pragma once
+// An observer that records the window model's notices, and a picture of the model taken
+// area by area: comparing two pictures tells which areas a writer really changed, so a test
+// can prove that every change was announced.
+#include <array>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/criteria.h"
+#include "ui/form1.h"
+#include "ui/form_changes.h"
+
+namespace tw::testing {
+
+class TNoticeRecorder : public TFormObserver {
+ public:
+  struct TNotice {
+    TFormChanges What;
+    std::thread::id Thread;
+  };
+
+  void FormChanged(TFormChanges what) override { notices_.push_back({what, std::this_thread::get_id()}); }
+
+  const std::vector<TNotice>& Notices() const { return notices_; }
+  size_t Count() const { return notices_.size(); }
+  void Clear() { notices_.clear(); }
+  TFormChanges Union() const {
+    TFormChanges all;
+    for (const TNotice& notice : notices_) all |= notice.What;
+    return all;
+  }
+  bool AllOn(std::thread::id thread) const {
+    for (const TNotice& notice : notices_) {
+      if (notice.Thread != thread) return false;
+    }
+    return true;
+  }
+
+ private:
+  std::vector<TNotice> notices_;
+};
+
+// Every field a view shows, filed under the area that announces it.
+struct TFormPicture {
+  std::array<std::string, 11> Texts;  // by bit number of the area
+  TNameCriterion Name;
+  TSizeCriterion Size;
+  TDateCriterion Date;
+  TContentCriterion Content;
+  TWindowSettings Window;
+};
+
+namespace picture_detail {
+
+inline int BitOf(TFormArea area) { return __builtin_ctz(static_cast<uint32_t>(area)); }
+
+struct TWriter {
+  std::string& Out;
+  void operator()(bool value) { Out += value ? '1' : '0'; }
+  void operator()(int value) { Out += std::to_string(value) + ','; }
+  void operator()(const std::string& value) { Out += value + '\x1f'; }
+  void operator()(TColorRole role) { Out += role == TColorRole::clWindow ? 'w' : 'f'; }
+  void operator()(const TControl& control) { (*this)(control.Enabled); }
+  void Folders(const TFolderList& list) {
+    for (const TFolderEntry& entry : list.Items) {
+      (*this)(entry.Text);
+      (*this)(static_cast<int>(entry.State));
+    }
+    (*this)(list.ItemIndex);
+    (*this)(list.TopIndex);
+    Out += ';';
+  }
+  void Masks(const TMaskListBox& list) {
+    for (const TCheckListLine& line : list.Items) {
+      (*this)(line.Text);
+      (*this)(line.Checked);
+    }
+    (*this)(list.ItemIndex);
+    Out += ';';
+  }
+  void Edit(const TEdit& edit) {
+    (*this)(edit.Text);
+    (*this)(edit.Focused);
+    (*this)(edit.Selected);
+  }
+  void Combo(const TComboBox& box) {
+    for (const std::string& item : box.Items) (*this)(item);
+    (*this)(box.ItemIndex);
+  }
+};
+
+}  // namespace picture_detail
+
+inline TFormPicture TakePicture(TForm1& f) {
+  using picture_detail::BitOf;
+  using picture_detail::TWriter;
+  TFormPicture p;
+  {
+    TWriter w{p.Texts[BitOf(fcState)]};
+    w(static_cast<int>(f.State()));
+    for (const TControl* c : std::initializer_list<const TControl*>{
+             &f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.BtnFilename, &f.BtnSize, &f.BtnDate,
+             &f.BtnContent, &f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent, &f.CLBoxFo, &f.ClBoxFo2,
+             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.CLBoxExMa,
+             &f.EditLiMa, &f.EditExMa, &f.ButtonAddLiMa, &f.ButtonAddExMa, &f.ButtonRemoveLiMa, &f.ButtonRemoveExMa,
+             &f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes, &f.CheckBoxReadOnly,
+             &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
+             &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
+             &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2, &f.CBLanguage, &f.btnLoadLang,
+             &f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.BtnResultFont, &f.CBListLight,
+             &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit, &f.CBDisplaySecs,
+             &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos, &f.CBSaveResultListColumns,
+             &f.CBRegFiletypes, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp, &f.ListView1, &f.lblGroupBy,
+             &f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32, &f.TabControlCheck,
+             &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckSelected, &f.ButtonCheckFirst, &f.ButtonCheckLast,
+             &f.ButtonCheckByCriteria, &f.ToolBarAction, &f.ButtonMove, &f.ButtonRecycle, &f.ButtonDelete,
+             &f.ButtonReplace, &f.popImport, &f.ButtonRun, &f.ButtonCancel, &f.LabelStatus, &f.LabelPercent}) {
+      w(*c);
+    }
+    for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
+                            f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
+                            f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
+                            f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color, f.CBLanguage.Color,
+                            f.CBListLight.Color, f.CBListLightChecked.Color, f.CBListDark.Color,
+                            f.CBListDarkChecked.Color, f.CBFilesizeDisplayUnit.Color}) {
+      w(role);
+    }
+    w(f.ListView1.AcceptsDrops);
+    w(f.ListView1.ShowEmptyHint);
+    w(f.PopupMenuEnabled);
+  }
+  p.Texts[BitOf(fcTitle)] = f.Title;
+  {
+    TWriter w{p.Texts[BitOf(fcPage)]};
+    w(f.ActivePage);
+    w(f.FocusedControl);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcStatus)]};
+    w(f.LabelStatus.Caption);
+    w(f.AnimationActive);
+    w(f.AnimationTask);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcProgress)]};
+    w(f.ProgressBar1Max);
+    w(f.ProgressBar1Position);
+    w(f.LabelPercent.Caption);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcCompare)]};
+    for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent}) w(box->Checked);
+    for (const TLabel* label : {&f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent}) w(label->Caption);
+    p.Name = f.NameCriterion;
+    p.Size = f.SizeCriterion;
+    p.Date = f.DateCriterion;
+    p.Content = f.ContentCriterion;
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcFolders)]};
+    w.Folders(f.CLBoxFo);
+    w.Folders(f.ClBoxFo2);
+    w(f.CBScanArchives.Checked);
+    w(f.FolderStateHint);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcMasks)]};
+    w.Masks(f.CLBoxLiMa);
+    w.Masks(f.CLBoxExMa);
+    w.Edit(f.EditLiMa);
+    w.Edit(f.EditExMa);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcFilters)]};
+    for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
+                                   &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
+      w(rb->Checked);
+    }
+    for (const TCheckBox* box : {&f.CheckBoxReadOnly, &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem}) {
+      w(box->Checked);
+    }
+    for (const TSizeEdit* edit : {&f.ELimitSize1, &f.ELimitSize2}) {
+      w.Edit(*edit);
+      w(std::to_string(edit->Bytes));
+    }
+    w.Combo(f.ComboBoxLimitSizeUnit1);
+    w.Combo(f.ComboBoxLimitSizeUnit2);
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcCommon)]};
+    w.Combo(f.CBLanguage);
+    w(f.LanguageInUse);
+    for (const TCheckBox* box : {&f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.CBDisplaySecs,
+                                 &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos,
+                                 &f.CBSaveResultListColumns, &f.CBRegFiletypes}) {
+      w(box->Checked);
+    }
+    for (const TComboBox* box : {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
+                                 &f.CBFilesizeDisplayUnit}) {
+      w.Combo(*box);
+    }
+    w(f.SettingsExist);
+    p.Window = f.WindowSettings;
+  }
+  {
+    TWriter w{p.Texts[BitOf(fcResultPage)]};
+    for (const TRadioButton* rb : {&f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32}) {
+      w(rb->Checked);
+    }
+    w(static_cast<int>(f.ScanCriteria));
+  }
+  return p;
+}
+
+// The areas whose fields differ between two pictures.
+inline TFormChanges ChangedAreas(const TFormPicture& before, const TFormPicture& after) {
+  TFormChanges changed;
+  for (size_t bit = 0; bit < before.Texts.size(); ++bit) {
+    if (before.Texts[bit] != after.Texts[bit]) changed |= TFormChanges::FromBits(1u << bit);
+  }
+  if (!(before.Name == after.Name && before.Size == after.Size && before.Date == after.Date &&
+        before.Content == after.Content)) {
+    changed |= fcCompare;
+  }
+  if (!(before.Window == after.Window)) changed |= fcCommon;
+  return changed;
+}
+
+// Whether every area of part is in whole.
+inline bool Covers(TFormChanges whole, TFormChanges part) { return (whole.Bits() & part.Bits()) == part.Bits(); }
+
+}  // namespace tw::testing
