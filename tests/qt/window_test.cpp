@@ -95,7 +95,7 @@ struct TWindowFixture {
 
   TWindowFixture() {
     MakeTree(Dir.path());
-    Form.AddFolder(Form.CLBoxFo, Dir.path().toStdString(), -1, false, dsRecursive);
+    Form.AddFolder(Form.CLBoxFo, Dir.path().toStdString(), -1, TIfListed::Refuse, dsRecursive);
     Window.show();
   }
   ~TWindowFixture() { Form.SetExecMode(TTwMessages::ExecModeDefault); }
