@@ -112,7 +112,6 @@ struct TWindowFixture {
   void Scan() {
     Find<QPushButton>("ButtonRun")->click();
     WaitIdle();
-    Window.RefreshAll();
   }
 };
 
@@ -150,7 +149,6 @@ class TWindowTest : public QObject {
     QVERIFY(!f.Enabled("RBFilename"));
     QVERIFY(!f.Enabled("TabSheetCompOptions"));
     f.WaitIdle();
-    f.Window.RefreshAll();
     QCOMPARE(f.Window.ResultModel().rowCount(), 6);
     QVERIFY(f.Enabled("ButtonRun"));
     QVERIFY(!f.Enabled("ButtonCancel"));
@@ -169,7 +167,6 @@ class TWindowTest : public QObject {
     QCOMPARE(answerer.Asked.size(), 1);
     QCOMPARE(answerer.Asked.front(), FromCatalogueText(askReallyAbort));
     f.WaitIdle();
-    f.Window.RefreshAll();
     QVERIFY(f.Enabled("ButtonRun"));
     QVERIFY(!f.Enabled("ButtonCancel"));
   }

@@ -185,11 +185,11 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
     scriptFailed_ = true;
   };
   ui_.SetOwner(this);
-  ui_.OnStatus = [this](const std::string&) { RefreshStrip(); };
   ui_.OnShowScanLog = [this] { ShowScanLog(); };
+  // Long work on the GUI thread lets events run: the widgets show what it changed so far.
   ui_.OnProcessMessages = [this] {
-    RefreshState();
-    RefreshStrip();
+    form_.Notifier().Flush();
+    RefreshResults();
   };
   ui_.OnPointAtEntry = [this](int index) {
     pages_->setCurrentIndex(pgTwinsift);
@@ -205,24 +205,30 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   };
   loop_.SetPollHandler([this] {
     form_.ProgressTimerTick();
-    RefreshStrip();
     RefreshResults();
-    RefreshState();
     CloseWhenIdle();
   });
   loop_.StartPoll();
   qApp->installEventFilter(this);
   ApplyDisplayOptions();
+  observer_ = form_.Attach(*this);
   RefreshAll();
 }
 
+void TMainWindow::FormChanged(TFormChanges what) {
+  if (what.Has(fcState) || what.Has(fcPage) || what.Has(fcResultPage)) RefreshState();
+  if (what.Has(fcTitle) || what.Has(fcStatus) || what.Has(fcProgress)) RefreshStrip();
+  if (what.Has(fcCommon)) ApplyDisplayOptions();
+  if (what.Has(fcState)) RefreshResults();
+}
+
 TMainWindow::~TMainWindow() {
+  observer_.Reset();
   qApp->removeEventFilter(this);
   loop_.SetPollHandler({});
   loop_.StopPoll();
   form_.OnScanFinished = {};
   form_.OnAbortScript = {};
-  ui_.OnStatus = {};
   ui_.OnShowScanLog = {};
   ui_.OnProcessMessages = {};
   ui_.OnPointAtEntry = {};
@@ -341,7 +347,7 @@ QWidget* TMainWindow::MakeResultPage() {
   listView_->OnKey = [this](QKeyEvent* event) { return ListView1KeyDown(event); };
   listView_->OnEmptyDoubleClick = [this] {
     ImportResults(*host_, std::nullopt);
-    RefreshAll();
+    RefreshResults();
   };
   listView_->OnDropFiles = [this](const QStringList& paths) {
     // Exactly one result file, not a folder; anything else is refused with the message.
@@ -351,7 +357,7 @@ QWidget* TMainWindow::MakeResultPage() {
       return;
     }
     ImportResults(*host_, ToUtf8(info.absoluteFilePath()));
-    RefreshAll();
+    RefreshResults();
   };
   listView_->OnRowActivated = [this](int row) {
     if (!resultModel_->Rows().CanOpen(row) || host_->FileActions() == nullptr) return;
@@ -546,20 +552,16 @@ void TMainWindow::ApplyDisplayOptions() {
 void TMainWindow::ButtonRunClick() {
   if (!form_.ButtonRun.Enabled) return;
   form_.ButtonRunClick();
-  RefreshAll();
+  RefreshResults();
 }
 
-void TMainWindow::ButtonCancelClick() {
-  form_.ButtonCancelClick();
-  RefreshAll();
-}
+void TMainWindow::ButtonCancelClick() { form_.ButtonCancelClick(); }
 
 bool TMainWindow::CheckMode() const { return tabControlCheck_->currentIndex() == 0; }
 
 void TMainWindow::AfterChecks() {
   resultModel_->ChecksChanged();
   if (!form_.Busy()) form_.ShowStatusLine(CheckedCountText(form_.ResultList()));
-  RefreshStrip();
 }
 
 void TMainWindow::CheckButtonClick(int which) {
@@ -605,20 +607,20 @@ void TMainWindow::ActionButtonClick(int which) {
       return;
   }
   listView_->FlushPendingReset();
-  RefreshAll();
+  RefreshResults();
   resultModel_->ChecksChanged();
 }
 
 void TMainWindow::GroupRadioClick(uint8_t tag, bool shift, bool rightClick) {
   const uint8_t key = RadioSortKey(tag, shift, rightClick);
   if (RequestSort(form_.ResultList(), key, true, form_.ScanCriteria, &ui_)) CheckGroupRadio(form_, GroupRadioKey(key));
+  // A refused sort leaves the radio buttons as the model has them.
   RefreshState();
 }
 
 void TMainWindow::HeaderClick(int column, bool shift) {
   if (form_.Busy()) return;
   RequestSort(form_.ResultList(), HeaderSortKey(column, shift), false, form_.ScanCriteria, &ui_);
-  RefreshState();
 }
 
 bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
@@ -779,7 +781,7 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, [this, run = std::move(run)] {
       run();
-      RefreshAll();
+      RefreshResults();
     });
     return action;
   };
@@ -839,13 +841,12 @@ bool TMainWindow::RunCommandLine(const std::string& commandLine, const std::vect
   const TStartupResult start = StartScript(*root_, *host_, commandLine, arguments);
   scriptFailed_ = start.ImportFailed || start.ParseFailed;
   ScriptStep(start.ScriptResult);
-  RefreshAll();
   return !scriptFailed_;
 }
 
 void TMainWindow::ScriptStep(int result) {
   if (result == srFailed) scriptFailed_ = true;
-  RefreshAll();
+  RefreshResults();
   // "close" takes effect once the script has nothing left to wait for.
   if (host_->CloseRequested() && !root_->Active()) QTimer::singleShot(0, this, [this] { close(); });
 }
@@ -861,7 +862,6 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   if (form_.Busy()) {
     // Running work is cancelled first, with its question; the window closes once it ended.
     form_.ButtonCancelClick();
-    RefreshAll();
     if (form_.Busy() && (form_.Aborted() || !form_.ButtonCancel.Enabled)) closeWhenIdle_ = true;
     event->ignore();
     return;

@@ -3,15 +3,18 @@
 // strip with Run, Cancel, the animation, the status line and the progress bar. It shows the
 // window model TForm1 and forwards the person's actions to it; every rule lives there.
 //
-// The model does not yet announce its changes, so the widgets are brought up to date by
-// one refresh function per area, run after each action and on the progress poll. Each is
-// written so that it can become the model's change callback for its area unchanged.
+// The widgets follow the model's change notices (form_changes.h): each area of the window
+// has one refresh function, run when the model says that area changed. The result rows
+// are the exception: the list tells the table through TResultView, and the progress poll
+// brings the row count up to date while a scan adds sets.
 #include <QMainWindow>
 #include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "ui/form_changes.h"
 
 class QButtonGroup;
 class QLabel;
@@ -34,7 +37,7 @@ class TResultItemModel;
 class TResultTableView;
 class TTwScrParent;
 
-class TMainWindow : public QMainWindow {
+class TMainWindow : public QMainWindow, private TFormObserver {
   Q_OBJECT
  public:
   TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, QWidget* parent = nullptr);
@@ -53,10 +56,11 @@ class TMainWindow : public QMainWindow {
   // leaves its caption empty, as the file says.
   void ApplyCaptions(const TLanguageFile& file);
 
-  // ---- refresh, one per area (later: the model's change callbacks) ----
+  // ---- refresh, one per area ----
   void RefreshState();    // enablings of the three states, pages, radio buttons
   void RefreshStrip();    // status line, progress bar, percent, animation, title
-  void RefreshResults();  // the list's rows, hint, check marks
+  void RefreshResults();  // the list's rows and its empty hint
+  // Every area at once: at the start, and for tests that read widgets between notices.
   void RefreshAll();
 
   // ---- the person's actions ----
@@ -91,6 +95,7 @@ class TMainWindow : public QMainWindow {
   void ScriptStep(int result);
   void CloseWhenIdle();
   bool WindowKey(QKeyEvent* event);
+  void FormChanged(TFormChanges what) override;
   // The pop-up menu item's caption: the language file's, else the built-in one.
   QString MenuCaption(const char* name, const char* builtIn) const;
 
@@ -124,6 +129,7 @@ class TMainWindow : public QMainWindow {
   QProgressBar* progressBar1_ = nullptr;
   QPushButton* btnHelp_ = nullptr;
   std::map<std::string, QString> menuCaptions_;
+  TFormObserverHandle observer_;
 };
 
 }  // namespace tw
