@@ -198,15 +198,7 @@ void TQtUserInterface::SetClipboardText(const std::string& text) {
   OnGuiThread([&] { QApplication::clipboard()->setText(FromCatalogue(text)); });
 }
 
-void TQtUserInterface::ShowStatus(const std::string& text) {
-  if (!OnStatus) return;
-  if (loop_.IsMainThread()) {
-    OnStatus(text);
-    return;
-  }
-  loop_.Post([this, text] {
-    if (OnStatus) OnStatus(text);
-  });
-}
+// The status line follows the model's change notices; nothing more to do here.
+void TQtUserInterface::ShowStatus(const std::string&) {}
 
 }  // namespace tw

@@ -22,7 +22,6 @@ class TQtUserInterface : public TUserInterface {
   void SetOwner(QWidget* owner) { owner_ = owner; }
   QWidget* Owner() const { return owner_; }
   // What the window does for the parts of the port that are its own.
-  std::function<void(const std::string&)> OnStatus;
   std::function<void(int)> OnPointAtEntry;
   std::function<void()> OnShowScanLog;
   // After pending events ran: the window brings its widgets up to date with the model.
