@@ -78,11 +78,14 @@ int Run(int argc, char** argv) {
 
   tw::TForm1 form(loop, ui);
   form.LoadSettings();
+  // Until the common options page shows its box, a first start turns saving on as the
+  // console does, so that the window's position and columns are kept. nosavereg still wins.
+  if (!form.SettingsExist) form.CheckBoxSaveReg.Checked = true;
   int status = 0;
   {
     tw::TMainWindow window(form, loop, ui);
     if (!language.Empty()) window.ApplyCaptions(language);
-    window.show();
+    window.ShowAsStored();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     QTimer::singleShot(0, &window, [&window, commandLine, arguments] { window.RunCommandLine(commandLine, arguments); });
     GrabWhenAsked(window);

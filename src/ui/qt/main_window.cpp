@@ -212,7 +212,35 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   qApp->installEventFilter(this);
   ApplyDisplayOptions();
   observer_ = form_.Attach(*this);
+  RestoreLayout();
   RefreshAll();
+}
+
+void TMainWindow::RestoreLayout() {
+  const TWindowSettings& stored = form_.WindowSettings;
+  if (stored.PositionRestored && stored.Bounds.Width > 0 && stored.Bounds.Height > 0) {
+    move(stored.Bounds.Left, stored.Bounds.Top);
+    resize(stored.Bounds.Width, stored.Bounds.Height);
+  }
+  if (form_.CBSaveResultListColumns.Checked && !(stored.Columns == TColumnLayout{})) {
+    listView_->SetColumnLayout(stored.Columns.Order, stored.Columns.Widths);
+  }
+}
+
+void TMainWindow::StoreLayout() {
+  TWindowSettings& stored = form_.WindowSettings;
+  const QRect normal = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+  stored.Bounds = {normal.left(), normal.top(), normal.width(), normal.height()};
+  stored.WindowState = isMaximized() ? wsMaximized : isMinimized() ? wsMinimized : wsNormal;
+  listView_->GetColumnLayout(stored.Columns.Order, stored.Columns.Widths);
+}
+
+void TMainWindow::ShowAsStored() {
+  if (form_.WindowSettings.PositionRestored && form_.WindowSettings.WindowState == wsMaximized) {
+    showMaximized();
+  } else {
+    show();
+  }
 }
 
 void TMainWindow::FormChanged(TFormChanges what) {
@@ -866,6 +894,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
     event->ignore();
     return;
   }
+  StoreLayout();
   const uint32_t error = form_.FormClose();
   if (error != 0) ShowMsgFmt(msgCreateFileFailed, {DefaultHiveFiles().CurrentUser, error});
   closing_ = true;

@@ -74,6 +74,8 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   // The list's keys; true when the key was taken.
   bool ListView1KeyDown(QKeyEvent* event);
   void ShowScanLog();
+  // Shows the window as the settings left it (maximised or normal).
+  void ShowAsStored();
   void ShowPopupMenu(const QPoint& position);
 
   enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
@@ -95,6 +97,9 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   void ScriptStep(int result);
   void CloseWhenIdle();
   bool WindowKey(QKeyEvent* event);
+  // Position, size and columns: taken from the loaded settings, given back before they are saved.
+  void RestoreLayout();
+  void StoreLayout();
   void FormChanged(TFormChanges what) override;
   // The pop-up menu item's caption: the language file's, else the built-in one.
   QString MenuCaption(const char* name, const char* builtIn) const;

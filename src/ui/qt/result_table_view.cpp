@@ -77,6 +77,23 @@ TResultTableView::~TResultTableView() {
   if (list_.View() == this) list_.SetView(nullptr);
 }
 
+void TResultTableView::SetColumnLayout(const std::array<uint8_t, 5>& order, const std::array<uint16_t, 5>& widths) {
+  userSized_ = true;
+  QHeaderView* header = horizontalHeader();
+  for (int place = 0; place < 5; ++place) {
+    const int column = order[static_cast<size_t>(place)];
+    if (column < 0 || column >= 5) continue;
+    header->moveSection(header->visualIndex(column), place);
+  }
+  for (int column = 0; column < 5; ++column) setColumnWidth(column, std::max<int>(widths[static_cast<size_t>(column)], 10));
+}
+
+void TResultTableView::GetColumnLayout(std::array<uint8_t, 5>& order, std::array<uint16_t, 5>& widths) const {
+  const QHeaderView* header = horizontalHeader();
+  for (int place = 0; place < 5; ++place) order[static_cast<size_t>(place)] = static_cast<uint8_t>(header->logicalIndex(place));
+  for (int column = 0; column < 5; ++column) widths[static_cast<size_t>(column)] = static_cast<uint16_t>(columnWidth(column));
+}
+
 void TResultTableView::SetEmptyHint(bool show) {
   if (show == emptyHint_) return;
   emptyHint_ = show;

@@ -3,6 +3,8 @@
 // selection flags in step with its own selection, and answers the list's requests as its
 // TResultView. Keys and the pop-up menu are the window's (handlers set by it).
 #include <QTableView>
+#include <array>
+#include <cstdint>
 #include <functional>
 
 #include "results/result_view.h"
@@ -28,6 +30,10 @@ class TResultTableView : public QTableView, public TResultView {
   // Rows removed by the list are shown gone once this runs (after an action, or at once
   // when the event loop runs).
   void FlushPendingReset();
+  // Column order (the column shown at each place) and widths, as the settings keep them;
+  // a stored layout is the person's, so the view stops fitting columns to the font.
+  void SetColumnLayout(const std::array<uint8_t, 5>& order, const std::array<uint16_t, 5>& widths);
+  void GetColumnLayout(std::array<uint8_t, 5>& order, std::array<uint16_t, 5>& widths) const;
   // The view's selection made again from the entries' flags.
   void SelectionFromEntries();
 
