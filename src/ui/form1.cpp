@@ -339,7 +339,7 @@ void TForm1::UpdateProgressDisplay() {
       Title = LabelPercent.Caption + taskWord + " - " + kAppTitle;
     }
   }
-  if (resultList_->View() != nullptr) resultList_->View()->SetRowCount(resultList_->Count());
+  resultList_->PublishAddedRows();
 }
 
 void TForm1::ProgressTimerTick() {
