@@ -39,6 +39,7 @@ using testing::TScratchMount;
 
 class TFakeHost : public TFileActionHost {
  public:
+  TFakeHost() { view.Watch(list); }
   TResultList& ResultList() override { return list; }
   TUserInterface& UI() override { return ui; }
   uint8_t ScanCriteria() const override { return criteria; }
@@ -183,7 +184,8 @@ class FileActionsTest : public ::testing::Test {
     return false;
   }
   void ExpectViewMatchesList() {
-    EXPECT_FALSE(host.view.outOfRange);
+    EXPECT_EQ(host.view.faults, std::vector<std::string>{});
+    EXPECT_EQ(host.view.Stale(), "");
     EXPECT_EQ(host.view.rows.size(), static_cast<size_t>(host.list.Count()));
     EXPECT_EQ(host.view.depth, 0) << "updates resumed";
   }
@@ -286,7 +288,7 @@ TEST_F(FileActionsTest, DeleteRemovesCheckedFilesAndTheirEntries) {
   host.list.AddSet(testing::Chain({Real("d1/c"), Real("d2/ro")}));
   chmod((root + "d2/ro").c_str(), 0444);
   CheckNamed("aro");
-  host.view.SetRowCount(host.list.Count());
+  host.list.PublishAddedRows();
   EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(fs::exists(root + "d1/a"));
   EXPECT_FALSE(fs::exists(root + "d2/ro")) << "read-only files go too";
@@ -365,7 +367,7 @@ TEST_F(FileActionsTest, CancelKeepsHandledFilesOutAndTheRestChecked) {
     host.list.AddSet(testing::Chain({Real(std::string("d/") + name), Real(std::string("k/") + name)}));
   }
   for (int row = 0; row < host.list.Count(); row += 2) host.list.Check(row);
-  host.view.SetRowCount(host.list.Count());
+  host.list.PublishAddedRows();
   host.findEmptyDirs = true;
   int files = 0;
   host.onMessages = [&] {
@@ -861,7 +863,7 @@ TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
     fs::create_directories(root + "dest");
     logStart = TTwLog::Instance().Count();
     host.list.AddSet(testing::Chain({Real("c/a"), Real("c/b"), Real("c/z")}));
-    host.list.CheckAll(1);
+    host.list.CheckAll(TCheckMode::Check);
     host.ui.QueueBoxAnswer(idYes);  // the whole set: go on
     host.ui.QueueBoxAnswer(idYes);  // confirmation
     host.ui.QueueBoxAnswer(idNo);   // closing question
