@@ -323,6 +323,8 @@ void TResultList::PublishAddedRows() {
   // Inside a reset the closing notice tells of every row; a reorder never runs during a
   // scan, and begins by publishing.
   if (reset_depth_ > 0 || reorder_depth_ > 0) return;
+  // Held while the view is told, so that what it reads of the new rows cannot move under it.
+  TGuard guard(*this);
   const int count = Count();
   if (count <= shown_) return;
   const int first = shown_;
