@@ -307,6 +307,25 @@ TEST_F(FileActionsTest, DeleteRemovesCheckedFilesAndTheirEntries) {
   ExpectViewMatchesList();
 }
 
+// The view is told of each run of deleted rows before and after it goes, once the files are
+// handled, while its painting is suspended.
+TEST_F(FileActionsTest, DeleteOfCheckedFilesTellsTheViewRunByRun) {
+  host.list.AddSet(testing::Chain({Real("a/1"), Real("a/2"), Real("a/3")}));
+  host.list.AddSet(testing::Chain({Real("b/1"), Real("b/2")}));
+  host.list.AddSet(testing::Chain({Real("c/1", "other"), Real("c/2", "other"), Real("c/3", "other")}));
+  host.list.PublishAddedRows();
+  host.list.CheckAllButFirst(true, false);  // rows 1 2 | 4 | 6 7
+  host.view.calls.clear();
+  EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_EQ(Names(host.list), "111");
+  EXPECT_EQ(host.view.Notices(), (std::vector<std::string>{"about to remove 1..2", "removed 1..2",
+                                                           "about to remove 2..2", "removed 2..2",
+                                                           "about to remove 3..4", "removed 3..4"}));
+  EXPECT_EQ(host.view.calls.front(), "begin");
+  EXPECT_EQ(host.view.calls.back(), "end");
+  ExpectViewMatchesList();
+}
+
 TEST_F(FileActionsTest, LoneFilesLeftBehindAreOfferedForTidyingUp) {
   host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
   host.list.AddSet(testing::Chain({Real("c"), Real("d")}));
@@ -931,11 +950,15 @@ TEST_F(FileActionsTest, RenameAndItsExtensionRules) {
     host.ui.ClearCalls();
     fs::remove_all(root + "r");
     host.list.AddSet(testing::Chain({Real(std::string("r/") + c.oldName), Real("other")}));
+    host.list.PublishAddedRows();
+    host.view.calls.clear();
     host.hideExtensions = c.hide;
     if (c.answer != 0) host.ui.QueueBoxAnswer(c.answer);
     const bool renamed = RenameEntry(host, 0, c.typed);
     EXPECT_EQ(renamed, std::string(c.result) != c.oldName);
     EXPECT_EQ(host.list.Item(0)->Name, c.result);
+    EXPECT_EQ(host.view.Notices(), renamed ? std::vector<std::string>{"changed 0..0"} : std::vector<std::string>{});
+    EXPECT_EQ(host.view.Stale(), "");
     EXPECT_TRUE(fs::exists(root + "r/" + c.result));
     EXPECT_EQ(Boxes().size(), c.answer != 0 ? 1u : 0u);
   }
