@@ -165,16 +165,20 @@ void BM_RemoveIfTenthOfMillionToldToAView(benchmark::State& state) {
 }
 BENCHMARK(BM_RemoveIfTenthOfMillionToldToAView)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// Checking every other row of a million: half a million one-row notices.
+// Checking and unchecking every other row of a million: half a million one-row notices.
 void BM_CheckEveryOtherOfMillionToldToAView(benchmark::State& state) {
   TSilentView view;
-  auto list = CheckedList(kEntries, 2);
+  auto list = CheckedList(kEntries, kEntries);
   list->SetView(&view);
   list->PublishAddedRows();
-  for (auto _ : state) list->CheckAll(tw::TCheckMode::Toggle);
+  bool check = true;
+  for (auto _ : state) {
+    list->CheckMatching(check, [](const tw::TResultEntry& e) { return (e.Date & 1) == 0; });
+    check = !check;
+  }
   state.counters["notices"] = static_cast<double>(view.notices) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_CheckEveryOtherOfMillionToldToAView)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CheckEveryOtherOfMillionToldToAView)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 
