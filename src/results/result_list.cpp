@@ -343,18 +343,18 @@ void TResultList::NoteRowsChanged(int first, int last) {
 void TResultList::BeginReorder() {
   if (reorder_depth_ == 0 && reset_depth_ == 0) {
     PublishAddedRows();
-    if (view_ != nullptr) view_->RowsAboutToBeReordered();
+    if (Telling()) view_->RowsAboutToBeReordered();
   }
   ++reorder_depth_;
 }
 
 void TResultList::EndReorder() {
   if (reorder_depth_ <= 0) return;
-  if (--reorder_depth_ == 0 && reset_depth_ == 0 && view_ != nullptr) view_->RowsReordered();
+  if (--reorder_depth_ == 0 && reset_depth_ == 0 && Telling()) view_->RowsReordered();
 }
 
 void TResultList::BeginReset() {
-  if (reset_depth_ == 0 && reorder_depth_ == 0 && view_ != nullptr) view_->ModelAboutToBeReset();
+  if (reset_depth_ == 0 && reorder_depth_ == 0 && Telling()) view_->ModelAboutToBeReset();
   ++reset_depth_;
 }
 
@@ -362,7 +362,7 @@ void TResultList::EndReset() {
   if (reset_depth_ <= 0) return;
   if (--reset_depth_ > 0) return;
   shown_ = Count();
-  if (reorder_depth_ == 0 && view_ != nullptr) view_->ModelReset();
+  if (reorder_depth_ == 0 && Telling()) view_->ModelReset();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -188,9 +188,9 @@ class TResultList final : public TResultManager {
   // calls it from its progress timer and when the scan ends. Off the main thread it does
   // nothing.
   void PublishAddedRows();
-  // Tells the view that rows first..last show something else, for changes made to entries
-  // outside the list (a rename, a CRC32 computed later). Rows the view does not know yet
-  // are left out.
+  // Main thread: tells the view that rows first..last show something else, for changes made
+  // to entries outside the list (a rename, a CRC32 computed later). Rows the view does not
+  // know yet are left out.
   void NoteRowsChanged(int first, int last);
 
   // Brackets around changes the view is told of as a whole. A reorder (only through
@@ -253,9 +253,10 @@ class TResultList final : public TResultManager {
   int FocusedRow() const;
   void SetFocusedRow(int row);
 
-  // Loading a saved list, inside a reset bracket: PrepareLoad clears, makes setCount empty sets and room for
-  // entryCount entries; AppendEntry adds one at the end of the display and on the front of
-  // its set's chain, as AddSet does. It refuses (nullptr) a set number out of range.
+  // Loading a saved list, inside a reset bracket: PrepareLoad clears, makes setCount empty
+  // sets and room for entryCount entries; AppendEntry adds one at the end of the display and
+  // on the front of its set's chain, as AddSet does. It refuses (nullptr) a set number out
+  // of range.
   void PrepareLoad(int entryCount, int setCount);
   TResultEntry* AppendEntry(TResultEntryFields fields);
   // Folder texts are shared, so an entry's folder is changed only through the list.
@@ -267,8 +268,11 @@ class TResultList final : public TResultManager {
   class TChangedRows;
 
   TResultEntry* RowOrNull(int index) const { return index >= 0 && index < Count() ? Item(index) : nullptr; }
+  // A view may only be called on the main thread (a Qt model would be corrupted otherwise):
+  // a change made elsewhere by mistake leaves the view stale rather than breaking it.
+  bool Telling() const { return view_ != nullptr && std::this_thread::get_id() == main_thread_; }
   // Row notices (insert, remove, changed) reach the view only outside reorders and resets.
-  bool TellingRows() const { return view_ != nullptr && reorder_depth_ == 0 && reset_depth_ == 0; }
+  bool TellingRows() const { return Telling() && reorder_depth_ == 0 && reset_depth_ == 0; }
   // Sets or clears reChecked and keeps the totals; true when the mark changed.
   bool Mark(TResultEntry* entry, bool check);
   void MakeEntry(TFileInfos& record, TResultEntry& entry);

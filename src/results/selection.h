@@ -23,8 +23,9 @@ void SelectEntry(TResultList& list, int index, TSelectMode mode);
 void SelectSet(TResultList& list, int index);
 
 // Focus moves from oldRow to newRow. When the selection moves along, newRow becomes the
-// selection (a lone selected oldRow is simply deselected). keepHeight (Scroll Lock) scrolls so newRow stands where oldRow stood,
-// from the top of the list when oldRow was row 0; otherwise newRow is scrolled into view.
+// selection (a lone selected oldRow is simply deselected). keepHeight (Scroll Lock) scrolls
+// so newRow stands where oldRow stood, from the top of the list when oldRow was row 0;
+// otherwise newRow is scrolled into view.
 void MoveFocus(TResultList& list, int newRow, int oldRow, TFocusSelection selection, bool keepHeight,
                bool ctrlHeld);
 // To the first row of the group above the focused row's position (the focused row's own

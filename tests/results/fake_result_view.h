@@ -160,7 +160,10 @@ class TFakeResultView : public TResultView {
   int depth = 0;
 
  private:
-  static TShownRow Shown(const TResultEntry& e) { return {&e, e.Name, e.Path.str(), static_cast<uint8_t>(e.Flags & 0x7F), e.Crc}; }
+  // The removal mark 0x80 is the list's own and never shown.
+  static TShownRow Shown(const TResultEntry& e) {
+    return {&e, e.Name, e.Path.str(), static_cast<uint8_t>(e.Flags & 0x7F), e.Crc};
+  }
   static bool IsNotice(const std::string& call) {
     for (const char* word : {"about to ", "inserted ", "removed ", "reordered", "reset", "changed "}) {
       if (call.rfind(word, 0) == 0) return true;

@@ -79,8 +79,9 @@ TEST_F(SelectionFixture, SelectEntryTellsTheViewOnlyOfChanges) {
     size_t viewCalls;
   };
   const TCase cases[] = {
-      {TSelectMode::Select, false, true, 1},   {TSelectMode::Select, true, true, 0},    {TSelectMode::Deselect, true, false, 1},
-      {TSelectMode::Deselect, false, false, 0}, {TSelectMode::Toggle, false, true, 1},  {TSelectMode::Toggle, true, false, 1},
+      {TSelectMode::Select, false, true, 1},    {TSelectMode::Select, true, true, 0},
+      {TSelectMode::Deselect, true, false, 1},  {TSelectMode::Deselect, false, false, 0},
+      {TSelectMode::Toggle, false, true, 1},    {TSelectMode::Toggle, true, false, 1},
   };
   for (const TCase& c : cases) {
     list.NoteSelection(2, c.before);

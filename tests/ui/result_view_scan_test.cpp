@@ -17,7 +17,8 @@ class ResultViewScanTest : public FormTest {};
 TEST_F(ResultViewScanTest, NewRowsReachTheViewOnTheMainThreadInOrder) {
   // 100 pairs of equal files, spread over folders.
   for (int i = 0; i < 200; ++i) {
-    MakeFile("s/d" + std::to_string(i % 7) + "/f" + std::to_string(i), std::string(static_cast<size_t>(i / 2 + 1), 'x'));
+    const std::string content(static_cast<size_t>(i / 2 + 1), 'x');
+    MakeFile("s/d" + std::to_string(i % 7) + "/f" + std::to_string(i), content);
   }
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("s"), -1, false, dsRecursive));
   TResultList& list = form().ResultList();
