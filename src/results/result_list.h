@@ -145,6 +145,7 @@ class TResultList final : public TResultManager {
   TResultList(const TResultList&) = delete;
   TResultList& operator=(const TResultList&) = delete;
 
+  // A view set later starts from the rows ViewRowCount() names.
   void SetView(TResultView* view) { view_ = view; }
   TResultView* View() const { return view_; }
 
