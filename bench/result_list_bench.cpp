@@ -9,6 +9,7 @@
 
 #include "engine/file_infos.h"
 #include "results/result_list.h"
+#include "results/result_view.h"
 
 namespace {
 
@@ -119,6 +120,65 @@ void BM_RemoveAtWalkTenthOf100k(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_RemoveAtWalkTenthOf100k)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Takes every notice and does nothing with it: what the list itself spends on telling a
+// view, without the view's own work.
+class TSilentView final : public tw::TResultView {
+ public:
+  void RowsAboutToBeInserted(int, int) override {}
+  void RowsInserted(int, int) override {}
+  void RowsAboutToBeRemoved(int, int) override { ++notices; }
+  void RowsRemoved(int, int) override {}
+  void RowsAboutToBeReordered() override {}
+  void RowsReordered() override {}
+  void ModelAboutToBeReset() override {}
+  void ModelReset() override {}
+  void RowsChanged(int, int) override { ++notices; }
+  void SetRowSelected(int, bool) override {}
+  int FocusedRow() const override { return -1; }
+  void SetFocusedRow(int) override {}
+  void MakeRowVisible(int) override {}
+  int TopRow() const override { return 0; }
+  int RowsPerPage() const override { return 40; }
+  void ScrollBy(int) override {}
+  void BeginUpdate() override {}
+  void EndUpdate() override {}
+  int64_t notices = 0;
+};
+
+// The file action above with a view attached: 100,000 runs of one row, each told before and
+// after it goes.
+void BM_RemoveIfTenthOfMillionToldToAView(benchmark::State& state) {
+  TSilentView view;
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto list = CheckedList(kEntries, 10);
+    list->SetView(&view);
+    list->PublishAddedRows();
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(list->RemoveIf([](const tw::TResultEntry& e) { return e.Has(tw::reChecked); }));
+    state.PauseTiming();
+    list.reset();
+    state.ResumeTiming();
+  }
+  state.counters["notices"] = static_cast<double>(view.notices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RemoveIfTenthOfMillionToldToAView)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// Checking and unchecking every other row of a million: half a million one-row notices.
+void BM_CheckEveryOtherOfMillionToldToAView(benchmark::State& state) {
+  TSilentView view;
+  auto list = CheckedList(kEntries, kEntries);
+  list->SetView(&view);
+  list->PublishAddedRows();
+  bool check = true;
+  for (auto _ : state) {
+    list->CheckMatching(check, [](const tw::TResultEntry& e) { return (e.Date & 1) == 0; });
+    check = !check;
+  }
+  state.counters["notices"] = static_cast<double>(view.notices) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_CheckEveryOtherOfMillionToldToAView)->Unit(benchmark::kMillisecond)->Iterations(6);
 
 }  // namespace
 

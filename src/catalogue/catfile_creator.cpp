@@ -132,17 +132,18 @@ int CalcCrcOfSelected(TResultList& list, bool lockList, const std::function<void
   if (waitCursor) waitCursor(true);
   if (lockList) list.Lock();
   int done = 0;
-  for (TResultEntry* entry : list.Items()) {
+  for (int row = 0; row < list.Count(); ++row) {
+    TResultEntry* entry = list.Item(row);
     if (!entry->Has(reSelected) || entry->Has(reVirtual) || entry->Has(reCrcKnown)) continue;
     TChecksums sums;
     if (!ComputeChecksums(entry->FullName(), sums, processMessages)) continue;
     entry->Crc = sums.Crc;
     entry->MiddleSample = sums.MiddleSample;
     entry->Flags |= reCrcKnown | reSampleKnown;
+    list.NoteRowsChanged(row, row);
     ++done;
   }
   if (lockList) list.Unlock();
-  if (list.View() != nullptr) list.View()->Redraw();
   if (waitCursor) waitCursor(false);
   return done;
 }

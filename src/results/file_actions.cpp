@@ -209,8 +209,6 @@ class TActionRun {
       touched_.reset();
     }
     host_.StopProgress();
-    TResultView* view = list_.View();
-    if (view != nullptr) view->SetRowCount(list_.Count());
     LogMsg(logOperationCompleted, 0);
     ResumeView();
     host_.SetListEnabled(true);
@@ -742,6 +740,7 @@ bool RenameEntry(TFileActionHost& host, int index, std::string text) {
     return false;
   }
   entry->Name = text;
+  host.ResultList().NoteRowsChanged(index, index);
   return true;
 }
 

@@ -162,11 +162,11 @@ bool ReadRecord(TBlockReader& reader, const THeader& header, TResultEntryFields&
   return true;
 }
 
+// After the view has taken the new rows: their selection, the focus and the scroll position.
 void ShowLoaded(TResultList& list, const THeader& header) {
   const int count = list.Count();
   TResultView* view = list.View();
   if (view != nullptr) {
-    view->SetRowCount(count);
     for (int row = 0; row < count; ++row) {
       if (list.Item(row)->Has(reSelected)) view->SetRowSelected(row, true);
     }
@@ -422,6 +422,37 @@ std::string ResultFileRecord(const TResultEntry& entry) {
   return out;
 }
 
+namespace {
+
+// Replaces the list's entries with the file's, told to the view as one reset; a file that
+// ends early or holds a record the list refuses leaves the list empty.
+bool LoadEntries(TResultList& list, TBlockReader& reader, const THeader& header, uint64_t fileSize) {
+  TResultList::TResetScope reset(list);
+  // Every record takes at least its fixed part, so a count the file cannot hold would only
+  // end in a short read: refuse it before reserving room for it.
+  const size_t recordSize = header.Version == 0 ? kResultRecordSizeV0 : kResultRecordSizeV1;
+  const uint64_t room = (fileSize - kResultHeaderSize) / recordSize;
+  if (static_cast<uint64_t>(header.Count) > room) {
+    list.Clear();
+    return false;
+  }
+  list.PrepareLoad(header.Count, header.Sets);
+  for (int32_t i = 0; i < header.Count; ++i) {
+    TResultEntryFields fields;
+    std::string path;
+    if (!ReadRecord(reader, header, fields, path)) break;
+    fields.Path = path;
+    if (list.AppendEntry(std::move(fields)) == nullptr) break;
+  }
+  if (list.Count() < header.Count) {
+    list.Clear();
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags, uint32_t& error) {
   error = 0;
   TFileHandle file;
@@ -455,26 +486,7 @@ int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags
     }
   } endUpdate{view};
 
-  // Every record takes at least its fixed part, so a count the file cannot hold would only
-  // end in a short read: refuse it before reserving room for it.
-  const size_t recordSize = header.Version == 0 ? kResultRecordSizeV0 : kResultRecordSizeV1;
-  const uint64_t room = (fileSize - kResultHeaderSize) / recordSize;
-  if (static_cast<uint64_t>(header.Count) > room) {
-    list.Clear();
-    return rfFormatError;
-  }
-  list.PrepareLoad(header.Count, header.Sets);
-  for (int32_t i = 0; i < header.Count; ++i) {
-    TResultEntryFields fields;
-    std::string path;
-    if (!ReadRecord(reader, header, fields, path)) break;
-    fields.Path = path;
-    if (list.AppendEntry(std::move(fields)) == nullptr) break;
-  }
-  if (list.Count() < header.Count) {
-    list.Clear();
-    return rfFormatError;
-  }
+  if (!LoadEntries(list, reader, header, fileSize)) return rfFormatError;
   // A key outside the table would leave the list grouped by nothing.
   list.SetGroupKey(header.GroupKey <= rkPathLength ? header.GroupKey : static_cast<uint8_t>(rkDupeSet));
   ShowLoaded(list, header);

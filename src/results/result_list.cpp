@@ -154,6 +154,36 @@ class TResultList::TGuard {
   TResultList& list_;
 };
 
+// Gathers the rows one operation changed, in ascending order, into runs, so that checking a
+// whole list is one notice and not one per row.
+class TResultList::TChangedRows {
+ public:
+  explicit TChangedRows(TResultList& list) : list_(list) {}
+  ~TChangedRows() { Flush(); }
+  TChangedRows(const TChangedRows&) = delete;
+  TChangedRows& operator=(const TChangedRows&) = delete;
+
+  void Add(int row) {
+    if (first_ >= 0 && row == last_ + 1) {
+      last_ = row;
+      return;
+    }
+    Flush();
+    first_ = row;
+    last_ = row;
+  }
+  void Flush() {
+    if (first_ < 0) return;
+    list_.NoteRowsChanged(first_, last_);
+    first_ = -1;
+  }
+
+ private:
+  TResultList& list_;
+  int first_ = -1;
+  int last_ = -1;
+};
+
 TResultList::TResultList(TResultView* view) : view_(view) {}
 
 TResultList::~TResultList() { FreeAll(); }
@@ -259,12 +289,13 @@ void TResultList::FreeAll() {
 }
 
 void TResultList::Clear() {
-  if (view_ != nullptr) view_->SetRowCount(0);
+  TResetScope reset(*this);
   {
     TGuard guard(*this);
     FreeAll();
     std::vector<TResultEntry*>().swap(items_);
   }
+  shown_ = 0;
   std::vector<TResultEntry*>().swap(set_heads_);
   set_count_.store(0, std::memory_order_release);
   paths_.Clear();
@@ -285,48 +316,122 @@ void TResultList::TrimCapacity() {
 }
 
 // ---------------------------------------------------------------------------------------
-// Check marks
+// Telling the view
 
-void TResultList::Check(TResultEntry* entry) {
-  if (entry == nullptr || entry->Has(reChecked) || entry->Has(reVirtual)) return;
-  entry->Flags |= reChecked;
-  ++checked_count_;
-  checked_bytes_ += entry->Size;
+void TResultList::PublishAddedRows() {
+  if (std::this_thread::get_id() != main_thread_) return;
+  // Inside a reset the closing notice tells of every row; a reorder never runs during a
+  // scan, and begins by publishing.
+  if (reset_depth_ > 0 || reorder_depth_ > 0) return;
+  // Held while the view is told, so that what it reads of the new rows cannot move under it.
+  TGuard guard(*this);
+  const int count = Count();
+  if (count <= shown_) return;
+  const int first = shown_;
+  if (view_ != nullptr) view_->RowsAboutToBeInserted(first, count - 1);
+  shown_ = count;
+  if (view_ != nullptr) view_->RowsInserted(first, count - 1);
 }
 
-void TResultList::Uncheck(TResultEntry* entry) {
-  if (entry == nullptr || !entry->Has(reChecked)) return;
+void TResultList::NoteRowsChanged(int first, int last) {
+  if (!TellingRows()) return;
+  first = std::max(first, 0);
+  last = std::min(last, shown_ - 1);
+  if (first <= last) view_->RowsChanged(first, last);
+}
+
+void TResultList::BeginReorder() {
+  if (reorder_depth_ == 0 && reset_depth_ == 0) {
+    PublishAddedRows();
+    if (Telling()) view_->RowsAboutToBeReordered();
+  }
+  ++reorder_depth_;
+}
+
+void TResultList::EndReorder() {
+  if (reorder_depth_ <= 0) return;
+  if (--reorder_depth_ == 0 && reset_depth_ == 0 && Telling()) view_->RowsReordered();
+}
+
+void TResultList::BeginReset() {
+  if (reset_depth_ == 0 && reorder_depth_ == 0 && Telling()) view_->ModelAboutToBeReset();
+  ++reset_depth_;
+}
+
+void TResultList::EndReset() {
+  if (reset_depth_ <= 0) return;
+  if (--reset_depth_ > 0) return;
+  shown_ = Count();
+  if (reorder_depth_ == 0 && Telling()) view_->ModelReset();
+}
+
+// ---------------------------------------------------------------------------------------
+// Check marks
+
+bool TResultList::Mark(TResultEntry* entry, bool check) {
+  if (entry == nullptr || entry->Has(reChecked) == check) return false;
+  if (check) {
+    if (entry->Has(reVirtual)) return false;
+    entry->Flags |= reChecked;
+    ++checked_count_;
+    checked_bytes_ += entry->Size;
+    return true;
+  }
   entry->Flags &= static_cast<uint8_t>(~reChecked);
   --checked_count_;
   checked_bytes_ -= entry->Size;
+  return true;
 }
 
-void TResultList::ApplyMode(TResultEntry* entry, int mode) {
-  if (mode == 1) {
-    Check(entry);
-  } else if (mode == 2 && !entry->Has(reChecked)) {
-    Check(entry);
-  } else {
-    Uncheck(entry);
+void TResultList::Check(TResultEntry* entry) {
+  if (!Mark(entry, true) || !TellingRows()) return;
+  const int row = IndexOf(entry);
+  NoteRowsChanged(row, row);
+}
+
+void TResultList::Uncheck(TResultEntry* entry) {
+  if (!Mark(entry, false) || !TellingRows()) return;
+  const int row = IndexOf(entry);
+  NoteRowsChanged(row, row);
+}
+
+void TResultList::Check(int index) {
+  if (Mark(RowOrNull(index), true)) NoteRowsChanged(index, index);
+}
+
+void TResultList::Uncheck(int index) {
+  if (Mark(RowOrNull(index), false)) NoteRowsChanged(index, index);
+}
+
+bool TResultList::ApplyMode(TResultEntry* entry, TCheckMode mode) {
+  switch (mode) {
+    case TCheckMode::Check:
+      return Mark(entry, true);
+    case TCheckMode::Toggle:
+      return Mark(entry, !entry->Has(reChecked));
+    default:
+      return Mark(entry, false);
   }
 }
 
-void TResultList::CheckAll(int mode) {
-  if (mode < 0 || mode > 2) return;
+void TResultList::CheckAll(TCheckMode mode) {
+  // The mode may come from outside as a number.
+  if (mode != TCheckMode::Uncheck && mode != TCheckMode::Check && mode != TCheckMode::Toggle) return;
   TGuard guard(*this);
+  TChangedRows changed(*this);
+  // Counted afresh, so totals that went wrong elsewhere come right here.
   checked_count_ = 0;
   checked_bytes_ = 0;
-  for (TResultEntry* e : Items()) {
-    if (mode == 0) {
+  const int count = Count();
+  for (int i = 0; i < count; ++i) {
+    TResultEntry* e = Item(i);
+    const uint8_t before = e->Flags;
+    if (mode == TCheckMode::Uncheck) {
       e->Flags &= static_cast<uint8_t>(~reChecked);
-      continue;
+    } else if (!e->Has(reVirtual)) {
+      e->Flags = mode == TCheckMode::Check ? (e->Flags | reChecked) : (e->Flags ^ reChecked);
     }
-    if (e->Has(reVirtual)) continue;
-    if (mode == 1) {
-      e->Flags |= reChecked;
-    } else {
-      e->Flags ^= reChecked;
-    }
+    if (e->Flags != before) changed.Add(i);
     if (e->Has(reChecked)) {
       ++checked_count_;
       checked_bytes_ += e->Size;
@@ -334,15 +439,19 @@ void TResultList::CheckAll(int mode) {
   }
 }
 
-void TResultList::CheckSelected(int mode) {
+void TResultList::CheckSelected(TCheckMode mode) {
   TGuard guard(*this);
-  for (TResultEntry* e : Items()) {
-    if (e->Has(reSelected)) ApplyMode(e, mode);
+  TChangedRows changed(*this);
+  const int count = Count();
+  for (int i = 0; i < count; ++i) {
+    TResultEntry* e = Item(i);
+    if (e->Has(reSelected) && ApplyMode(e, mode)) changed.Add(i);
   }
 }
 
 void TResultList::CheckGroupsExceptOne(bool check, bool selectedOnly, bool keepLast) {
   TGuard guard(*this);
+  TChangedRows changed(*this);
   const int count = Count();
   for (int first = 0; first < count;) {
     const int last = GroupLast(first);
@@ -350,7 +459,7 @@ void TResultList::CheckGroupsExceptOne(bool check, bool selectedOnly, bool keepL
     for (int i = first; last > first && i <= last; ++i) {
       TResultEntry* e = Item(i);
       if (i == kept || (selectedOnly && !e->Has(reSelected))) continue;
-      check ? Check(e) : Uncheck(e);
+      if (Mark(e, check)) changed.Add(i);
     }
     first = last + 1;
   }
@@ -367,24 +476,30 @@ void TResultList::CheckAllButFirst(bool check, bool selectedOnly) {
 void TResultList::CheckMatching(bool check,
                                 const std::function<bool(const TResultEntry&)>& matches) {
   TGuard guard(*this);
-  for (TResultEntry* e : Items()) {
-    if (matches(*e)) check ? Check(e) : Uncheck(e);
+  TChangedRows changed(*this);
+  const int count = Count();
+  for (int i = 0; i < count; ++i) {
+    TResultEntry* e = Item(i);
+    if (matches(*e) && Mark(e, check)) changed.Add(i);
   }
 }
 
 void TResultList::CheckSet(bool check, int index) {
   TGuard guard(*this);
   if (index < 0 || index >= Count()) return;
+  TChangedRows changed(*this);
   const int last = GroupLast(index);
-  for (int i = GroupFirst(index); i <= last; ++i) check ? Check(Item(i)) : Uncheck(Item(i));
+  for (int i = GroupFirst(index); i <= last; ++i) {
+    if (Mark(Item(i), check)) changed.Add(i);
+  }
 }
 
-void TResultList::CheckNthOfSet(int mode, int index, int n) {
+void TResultList::CheckNthOfSet(TCheckMode mode, int index, int n) {
   TGuard guard(*this);
   if (index < 0 || index >= Count() || n < 0) return;
   const int first = GroupFirst(index);
   if (GroupLast(index) - first < n) return;
-  ApplyMode(Item(first + n), mode);
+  if (ApplyMode(Item(first + n), mode)) NoteRowsChanged(first + n, first + n);
 }
 
 void TResultList::RecountChecked() {
@@ -437,21 +552,25 @@ void TResultList::UnlinkFromSet(TResultEntry* entry) {
 
 void TResultList::RemoveAt(int index) {
   TGuard guard(*this);
+  PublishAddedRows();
   const int count = Count();
   if (index < 0 || index >= count) return;
+  if (TellingRows()) view_->RowsAboutToBeRemoved(index, index);
   TResultEntry* entry = Item(index);
   UnlinkFromSet(entry);
   // The totals stay exact, so a caller that forgets to recount still sees the truth.
-  Uncheck(entry);
+  Mark(entry, false);
   std::copy(items_.begin() + index + 1, items_.begin() + count, items_.begin() + index);
   items_[static_cast<size_t>(count - 1)] = nullptr;
   count_.store(count - 1, std::memory_order_release);
+  shown_ = std::min(shown_, count - 1);
   if (entry == focused_) focused_ = nullptr;
   delete entry;
-  if (view_ != nullptr) view_->DeleteRow(index);
+  if (TellingRows()) view_->RowsRemoved(index, index);
 }
 
 int TResultList::RemoveMarked() {
+  PublishAddedRows();
   const int count = Count();
   std::vector<int32_t> sets;
   for (const TResultEntry* e : Items()) {
@@ -472,29 +591,43 @@ int TResultList::RemoveMarked() {
       }
     }
   }
-  std::vector<std::pair<int, int>> runs;  // first row, length, in the old numbering
+  // Runs of rows go from the top down, each told before and after. Meanwhile items_ holds
+  // the rows kept so far, a gap, and the rows not looked at yet; Item() steps over the gap,
+  // so the view reads the rows it knows at every notice, and still every pointer moves once.
   size_t kept = 0;
-  for (int i = 0; i < count; ++i) {
-    TResultEntry* e = Item(i);
+  int read = 0;
+  while (read < count) {
+    TResultEntry* e = items_[static_cast<size_t>(read)];
     if (!e->Has(kRemoving)) {
       items_[kept++] = e;
+      ++read;
       continue;
     }
-    if (!runs.empty() && runs.back().first + runs.back().second == i) {
-      ++runs.back().second;
-    } else {
-      runs.emplace_back(i, 1);
+    int end = read;
+    while (end < count && items_[static_cast<size_t>(end)]->Has(kRemoving)) ++end;
+    const int first = static_cast<int>(kept);
+    const int last = first + (end - read) - 1;
+    gapAt_ = first;
+    gapLen_ = read - first;
+    if (TellingRows()) view_->RowsAboutToBeRemoved(first, last);
+    for (int i = read; i < end; ++i) {
+      TResultEntry* gone = items_[static_cast<size_t>(i)];
+      items_[static_cast<size_t>(i)] = nullptr;
+      Mark(gone, false);
+      if (gone == focused_) focused_ = nullptr;
+      delete gone;
     }
-    Uncheck(e);
-    if (e == focused_) focused_ = nullptr;
-    delete e;
+    gapLen_ += end - read;
+    read = end;
+    const int left = count - gapLen_;
+    count_.store(left, std::memory_order_release);
+    shown_ = std::min(shown_, left);
+    if (TellingRows()) view_->RowsRemoved(first, last);
   }
+  gapAt_ = kNoGap;
+  gapLen_ = 0;
   std::fill(items_.begin() + static_cast<std::ptrdiff_t>(kept), items_.begin() + count, nullptr);
   count_.store(static_cast<int>(kept), std::memory_order_release);
-  if (view_ != nullptr) {
-    // From the bottom up, so each run's row numbers are still those the view knows.
-    for (auto run = runs.rbegin(); run != runs.rend(); ++run) view_->DeleteRows(run->first, run->second);
-  }
   return count - static_cast<int>(kept);
 }
 
@@ -554,25 +687,33 @@ void TResultList::MarkGroups() {
   const int count = Count();
   if (count == 0) return;
   sort_key_ = group_key_;
+  TChangedRows changed(*this);
   uint8_t dark = reDark;
   for (int i = 0; i < count; ++i) {
     TResultEntry* e = Item(i);
     if (i > 0 && CompareEntries(*Item(i - 1), *e, group_key_) != 0) dark ^= reDark;
-    e->Flags = static_cast<uint8_t>((e->Flags & ~reDark) | dark);
+    const auto flags = static_cast<uint8_t>((e->Flags & ~reDark) | dark);
+    if (flags != e->Flags) changed.Add(i);
+    e->Flags = flags;
   }
 }
 
 void TResultList::NoteSelection(int row, bool selected) {
   if (sorting_) return;
   TGuard guard(*this);
-  const auto set = [selected](TResultEntry* e) {
-    e->Flags = static_cast<uint8_t>(selected ? (e->Flags | reSelected) : (e->Flags & ~reSelected));
+  TChangedRows changed(*this);
+  const auto set = [this, selected, &changed](int i) {
+    TResultEntry* e = Item(i);
+    const auto flags = static_cast<uint8_t>(selected ? (e->Flags | reSelected) : (e->Flags & ~reSelected));
+    if (flags == e->Flags) return;
+    e->Flags = flags;
+    changed.Add(i);
   };
   if (row == -1) {
-    for (TResultEntry* e : Items()) set(e);
+    for (int i = 0; i < Count(); ++i) set(i);
     return;
   }
-  if (row >= 0 && row < Count()) set(Item(row));
+  if (row >= 0 && row < Count()) set(row);
 }
 
 int TResultList::FocusedRow() const {
@@ -642,9 +783,7 @@ std::string CheckedCountText(int checkedCount, uint64_t checkedBytes) {
 }
 
 void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui) {
-  TResultView* view = list.View();
   if (scanCriteria != 0 && list.FindSingleSet() >= 0) {
-    if (view != nullptr) view->Redraw();
     if (AskMsg(askTidyUpResultList, idYes) == idYes) {
       if (ui != nullptr) ui->SetBusyCursor(true);
       struct TCursorBack {
@@ -657,7 +796,6 @@ void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui) {
     }
   }
   list.MarkGroups();
-  if (view != nullptr) view->Redraw();
 }
 
 }  // namespace tw

@@ -5,7 +5,12 @@
 // Threads: while a scan runs the grouping thread only calls AddSet and the main thread only
 // reads rows and changes check marks, holding Lock() around its reads. Everything else runs
 // on the main thread while no scan runs.
+//
+// The view (result_view.h) is told of every change of its rows, on the main thread, before
+// and after it happens. Rows the grouping thread adds wait until the main thread publishes
+// them (PublishAddedRows), so the view's row count may lag behind Count() during a scan.
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -48,6 +53,10 @@ enum : uint8_t {
   rkUnsorted = 0x40,
   rkDescending = 0x80,
 };
+
+// How a check operation treats each entry it reaches; the numbers are those of the keys and
+// commands that ask for it.
+enum class TCheckMode : uint8_t { Uncheck = 0, Check = 1, Toggle = 2 };
 
 // A folder text shared by all entries of that folder: a million files live in far fewer
 // folders, so an entry carries one pointer instead of its own copy. The text never changes
@@ -136,6 +145,7 @@ class TResultList final : public TResultManager {
   TResultList(const TResultList&) = delete;
   TResultList& operator=(const TResultList&) = delete;
 
+  // A view set later starts from the rows ViewRowCount() names.
   void SetView(TResultView* view) { view_ = view; }
   TResultView* View() const { return view_; }
 
@@ -153,9 +163,14 @@ class TResultList final : public TResultManager {
 
   // Rows 0..Count()-1 in display order. While a scan runs, read them under the lock.
   int Count() const { return count_.load(std::memory_order_acquire); }
-  TResultEntry* Item(int index) const { return items_[static_cast<size_t>(index)]; }
+  // While a removal is telling the view, rows in the array are not yet where their numbers
+  // say; Item skips that gap, so a view reads rows through Item only, never Items.
+  TResultEntry* Item(int index) const {
+    return items_[static_cast<size_t>(index < gapAt_ ? index : index + gapLen_)];
+  }
   std::span<TResultEntry* const> Items() const { return {items_.data(), static_cast<size_t>(Count())}; }
-  // For reordering (sorting): the caller may permute the pointers, nothing else.
+  // For reordering (sorting), inside a reorder bracket: the caller may permute the
+  // pointers, nothing else.
   std::span<TResultEntry*> MutableItems() { return {items_.data(), static_cast<size_t>(Count())}; }
   size_t Capacity() const { return items_.size(); }
 
@@ -168,6 +183,28 @@ class TResultList final : public TResultManager {
   int CheckedCount() const { return checked_count_; }
   uint64_t CheckedBytes() const { return checked_bytes_; }
 
+  // The rows the view knows: rows 0..ViewRowCount()-1. Main thread.
+  int ViewRowCount() const { return shown_; }
+  // Main thread: tells the view of the rows AddSet added since the last call. The window
+  // calls it from its progress timer and when the scan ends. Off the main thread it does
+  // nothing.
+  void PublishAddedRows();
+  // Main thread: tells the view that rows first..last show something else, for changes made
+  // to entries outside the list (a rename, a CRC32 computed later). Rows the view does not
+  // know yet are left out.
+  void NoteRowsChanged(int first, int last);
+
+  // Brackets around changes the view is told of as a whole. A reorder (only through
+  // MutableItems) keeps the entries and changes their order and shading; a reset may change
+  // everything. Brackets nest, and only the outermost one reaches the view; row notices
+  // inside one are folded into its closing notice.
+  void BeginReorder();
+  void EndReorder();
+  void BeginReset();
+  void EndReset();
+  class TReorderScope;
+  class TResetScope;
+
   uint8_t SortKey() const { return sort_key_; }
   void SetSortKey(uint8_t key) { sort_key_ = key; }
   uint8_t GroupKey() const { return group_key_; }
@@ -175,23 +212,23 @@ class TResultList final : public TResultManager {
   bool Sorting() const { return sorting_; }
   void SetSorting(bool sorting) { sorting_ = sorting; }
 
-  // Single checks; virtual entries refuse to be checked.
+  // Single checks; virtual entries refuse to be checked. The row forms are the cheap ones:
+  // given only the entry, the list has to look for its row to tell the view.
   void Check(TResultEntry* entry);
   void Uncheck(TResultEntry* entry);
   // Rows outside 0..Count()-1 are ignored.
-  void Check(int index) { Check(RowOrNull(index)); }
-  void Uncheck(int index) { Uncheck(RowOrNull(index)); }
+  void Check(int index);
+  void Uncheck(int index);
 
-  // mode 0 unchecks, 1 checks, 2 toggles.
-  void CheckAll(int mode);
-  void CheckSelected(int mode);
+  void CheckAll(TCheckMode mode);
+  void CheckSelected(TCheckMode mode);
   // Every entry of each group but its last (or first); groups of one are left alone.
   void CheckAllButLast(bool check, bool selectedOnly);
   void CheckAllButFirst(bool check, bool selectedOnly);
   // Checks or unchecks every entry the predicate accepts (checking by criteria builds on it).
   void CheckMatching(bool check, const std::function<bool(const TResultEntry&)>& matches);
   void CheckSet(bool check, int index);
-  void CheckNthOfSet(int mode, int index, int n);
+  void CheckNthOfSet(TCheckMode mode, int index, int n);
   void RecountChecked();
 
   int FindFullyCheckedSet(bool forShortcuts) const;
@@ -217,9 +254,10 @@ class TResultList final : public TResultManager {
   int FocusedRow() const;
   void SetFocusedRow(int row);
 
-  // Loading a saved list: PrepareLoad clears, makes setCount empty sets and room for
-  // entryCount entries; AppendEntry adds one at the end of the display and on the front of
-  // its set's chain, as AddSet does. It refuses (nullptr) a set number out of range.
+  // Loading a saved list, inside a reset bracket: PrepareLoad clears, makes setCount empty
+  // sets and room for entryCount entries; AppendEntry adds one at the end of the display and
+  // on the front of its set's chain, as AddSet does. It refuses (nullptr) a set number out
+  // of range.
   void PrepareLoad(int entryCount, int setCount);
   TResultEntry* AppendEntry(TResultEntryFields fields);
   // Folder texts are shared, so an entry's folder is changed only through the list.
@@ -228,22 +266,29 @@ class TResultList final : public TResultManager {
 
  private:
   class TGuard;
+  class TChangedRows;
 
-  TResultEntry* RowOrNull(int index) const {
-    return index >= 0 && index < Count() ? items_[static_cast<size_t>(index)] : nullptr;
-  }
+  TResultEntry* RowOrNull(int index) const { return index >= 0 && index < Count() ? Item(index) : nullptr; }
+  // A view may only be called on the main thread (a Qt model would be corrupted otherwise):
+  // a change made elsewhere by mistake leaves the view stale rather than breaking it.
+  bool Telling() const { return view_ != nullptr && std::this_thread::get_id() == main_thread_; }
+  // Row notices (insert, remove, changed) reach the view only outside reorders and resets.
+  bool TellingRows() const { return Telling() && reorder_depth_ == 0 && reset_depth_ == 0; }
+  // Sets or clears reChecked and keeps the totals; true when the mark changed.
+  bool Mark(TResultEntry* entry, bool check);
   void MakeEntry(TFileInfos& record, TResultEntry& entry);
   void StoreEntry(TResultEntry* entry);
   void GrowItems(size_t capacity);
   void PushOnSet(TResultEntry* entry);
   void UnlinkFromSet(TResultEntry* entry);
-  void ApplyMode(TResultEntry* entry, int mode);
+  bool ApplyMode(TResultEntry* entry, TCheckMode mode);
   void CheckGroupsExceptOne(bool check, bool selectedOnly, bool keepLast);
   // Removes the entries carrying the removal mark; the caller holds the lock.
   int RemoveMarked();
   void FreeAll();
 
   TResultView* view_;
+  const std::thread::id main_thread_ = std::this_thread::get_id();
   std::recursive_mutex mutex_;
   std::atomic<std::thread::id> owner_{};
   std::atomic<int> depth_{0};
@@ -255,12 +300,43 @@ class TResultList final : public TResultManager {
   std::atomic<int> set_count_{0};
   TPathPool paths_;
 
+  // Main thread only.
+  int shown_ = 0;
+  int reorder_depth_ = 0;
+  int reset_depth_ = 0;
+  // Rows gapAt_.. live gapLen_ places further up in items_ while a removal tells the view.
+  static constexpr int kNoGap = INT_MAX;
+  int gapAt_ = kNoGap;
+  int gapLen_ = 0;
+
   int checked_count_ = 0;
   uint64_t checked_bytes_ = 0;
   uint8_t sort_key_ = rkUnsorted;
   uint8_t group_key_ = rkDupeSet;
   bool sorting_ = false;
   const TResultEntry* focused_ = nullptr;
+};
+
+class TResultList::TReorderScope {
+ public:
+  explicit TReorderScope(TResultList& list) : list_(list) { list_.BeginReorder(); }
+  ~TReorderScope() { list_.EndReorder(); }
+  TReorderScope(const TReorderScope&) = delete;
+  TReorderScope& operator=(const TReorderScope&) = delete;
+
+ private:
+  TResultList& list_;
+};
+
+class TResultList::TResetScope {
+ public:
+  explicit TResetScope(TResultList& list) : list_(list) { list_.BeginReset(); }
+  ~TResetScope() { list_.EndReset(); }
+  TResetScope(const TResetScope&) = delete;
+  TResetScope& operator=(const TResetScope&) = delete;
+
+ private:
+  TResultList& list_;
 };
 
 // The status line's text for the checked files: count, whole kB, and for small or large

@@ -273,17 +273,21 @@ void QuickSortEntries(std::span<TResultEntry*> items, int lo, int hi, uint8_t ke
 }
 
 void Sort(TResultList& list, uint8_t key, bool regroup) {
-  list.SetSortKey(NextSortKey(list.SortKey(), key));
   TSortingFlag sorting(list);
-  const auto before = list.Items();
-  std::vector<bool> wasSelected(before.size());
-  for (size_t i = 0; i < before.size(); ++i) wasSelected[i] = before[i]->Has(reSelected);
-
-  if (regroup) {
-    Regroup(list, key);
-  } else {
-    SortWithinGroups(list);
+  std::vector<bool> wasSelected;
+  {
+    TResultList::TReorderScope reorder(list);
+    list.SetSortKey(NextSortKey(list.SortKey(), key));
+    const auto before = list.Items();
+    wasSelected.resize(before.size());
+    for (size_t i = 0; i < before.size(); ++i) wasSelected[i] = before[i]->Has(reSelected);
+    if (regroup) {
+      Regroup(list, key);
+    } else {
+      SortWithinGroups(list);
+    }
   }
+  // The view knows the new order only now.
   ReapplySelection(list, wasSelected);
 }
 
@@ -300,13 +304,10 @@ bool RequestSort(TResultList& list, uint8_t key, bool regroup, uint8_t scanCrite
 
   Sort(list, key, regroup);
 
-  if (view == nullptr) return true;
-  if (focusedEntry != nullptr) {
-    const int row = list.IndexOf(focusedEntry);
-    view->SetFocusedRow(row);
-    view->ScrollBy(row - focused);
-  }
-  view->Redraw();
+  if (view == nullptr || focusedEntry == nullptr) return true;
+  const int row = list.IndexOf(focusedEntry);
+  view->SetFocusedRow(row);
+  view->ScrollBy(row - focused);
   return true;
 }
 

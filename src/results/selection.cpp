@@ -58,26 +58,26 @@ void ScrollToKeepHeight(TResultView& view, int newRow, int oldRow) {
 
 }  // namespace
 
-void SelectEntry(TResultList& list, int index, int mode) {
+void SelectEntry(TResultList& list, int index, TSelectMode mode) {
   TListLock lock(list);
   if (index < 0 || index >= list.Count()) return;
   const bool selected = list.Item(index)->Has(reSelected);
   bool wanted = selected;
-  if (mode == seToggle) wanted = !selected;
-  if (mode == seSelect) wanted = true;
-  if (mode == seDeselect) wanted = false;
+  if (mode == TSelectMode::Toggle) wanted = !selected;
+  if (mode == TSelectMode::Select) wanted = true;
+  if (mode == TSelectMode::Deselect) wanted = false;
   if (wanted != selected) ApplySelection(list, index, wanted);
 }
 
-void SetSelection(TResultList& list, int mode) {
+void SetSelection(TResultList& list, TSelectionMode mode) {
   TListLock lock(list);
-  if (mode == smSelectAll || mode == smSelectNone) {
-    ApplySelection(list, -1, mode == smSelectAll);
+  if (mode == TSelectionMode::SelectAll || mode == TSelectionMode::SelectNone) {
+    ApplySelection(list, -1, mode == TSelectionMode::SelectAll);
     return;
   }
-  if (mode != smInvert) return;
+  if (mode != TSelectionMode::Invert) return;
   TViewUpdate update(list.View());
-  for (int i = 0; i < list.Count(); ++i) SelectEntry(list, i, seToggle);
+  for (int i = 0; i < list.Count(); ++i) SelectEntry(list, i, TSelectMode::Toggle);
 }
 
 void SelectSet(TResultList& list, int index) {
@@ -85,24 +85,25 @@ void SelectSet(TResultList& list, int index) {
   const int first = list.GroupFirst(index);
   if (first < 0) return;
   const int last = list.GroupLast(index);
-  for (int k = first; k <= last; ++k) SelectEntry(list, k, seSelect);
+  for (int k = first; k <= last; ++k) SelectEntry(list, k, TSelectMode::Select);
 }
 
-void MoveFocus(TResultList& list, int newRow, int oldRow, int selectionMode, bool keepHeight,
+void MoveFocus(TResultList& list, int newRow, int oldRow, TFocusSelection selection, bool keepHeight,
                bool ctrlHeld) {
   TListLock lock(list);
   if (newRow < 0 || newRow >= list.Count()) return;
   TResultView* view = list.View();
   list.SetFocusedRow(newRow);
 
-  const bool moveSelection = selectionMode == 1 || (selectionMode == 0 && !ctrlHeld);
+  const bool moveSelection =
+      selection == TFocusSelection::Always || (selection == TFocusSelection::UnlessCtrl && !ctrlHeld);
   if (moveSelection) {
     if (IsOnlySelectedRow(list, oldRow)) {
-      SelectEntry(list, oldRow, seToggle);
+      SelectEntry(list, oldRow, TSelectMode::Toggle);
     } else {
-      SetSelection(list, smSelectNone);
+      SetSelection(list, TSelectionMode::SelectNone);
     }
-    SelectEntry(list, newRow, seSelect);
+    SelectEntry(list, newRow, TSelectMode::Select);
   }
 
   if (view == nullptr) return;
@@ -117,7 +118,7 @@ void MoveToPreviousGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
   TListLock lock(list);
   const int focused = std::max(list.FocusedRow(), 0);
   if (focused == 0 || focused >= list.Count()) return;
-  MoveFocus(list, list.GroupFirst(focused - 1), focused, 0, keepHeight, ctrlHeld);
+  MoveFocus(list, list.GroupFirst(focused - 1), focused, TFocusSelection::UnlessCtrl, keepHeight, ctrlHeld);
 }
 
 void MoveToNextGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
@@ -126,7 +127,7 @@ void MoveToNextGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
   if (focused >= list.Count()) return;
   const int target = list.GroupLast(focused) + 1;
   if (target >= list.Count()) return;
-  MoveFocus(list, target, focused, 0, keepHeight, ctrlHeld);
+  MoveFocus(list, target, focused, TFocusSelection::UnlessCtrl, keepHeight, ctrlHeld);
 }
 
 }  // namespace tw

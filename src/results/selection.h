@@ -9,21 +9,24 @@
 
 namespace tw {
 
-enum : int { smSelectAll = 0, smSelectNone = 1, smInvert = 2 };
-enum : int { seSelect = 0, seDeselect = 1, seToggle = 2 };
+// What happens to the selection of every row (the keys' numbers 0, 1, 2).
+enum class TSelectionMode : uint8_t { SelectAll = 0, SelectNone = 1, Invert = 2 };
+// What happens to the selection of one row.
+enum class TSelectMode : uint8_t { Select = 0, Deselect = 1, Toggle = 2 };
+// Whether the selection moves along with the focus: unless Ctrl is held, always, or never.
+enum class TFocusSelection : uint8_t { UnlessCtrl = 0, Always = 1, Never = 2 };
 
-// smSelectAll, smSelectNone or smInvert.
-void SetSelection(TResultList& list, int mode);
-// seSelect, seDeselect or seToggle on one row; rows outside the list are ignored.
-void SelectEntry(TResultList& list, int index, int mode);
+void SetSelection(TResultList& list, TSelectionMode mode);
+// Rows outside the list are ignored.
+void SelectEntry(TResultList& list, int index, TSelectMode mode);
 // Adds every row of the group holding row index to the selection.
 void SelectSet(TResultList& list, int index);
 
-// Focus moves from oldRow to newRow. Selection mode 1, or 0 while Ctrl is not held, makes
-// newRow the selection (a lone selected oldRow is simply deselected); mode 2 leaves the
-// selection alone. keepHeight (Scroll Lock) scrolls so newRow stands where oldRow stood,
-// from the top of the list when oldRow was row 0; otherwise newRow is scrolled into view.
-void MoveFocus(TResultList& list, int newRow, int oldRow, int selectionMode, bool keepHeight,
+// Focus moves from oldRow to newRow. When the selection moves along, newRow becomes the
+// selection (a lone selected oldRow is simply deselected). keepHeight (Scroll Lock) scrolls
+// so newRow stands where oldRow stood, from the top of the list when oldRow was row 0;
+// otherwise newRow is scrolled into view.
+void MoveFocus(TResultList& list, int newRow, int oldRow, TFocusSelection selection, bool keepHeight,
                bool ctrlHeld);
 // To the first row of the group above the focused row's position (the focused row's own
 // group when it is not its first row). No focus counts as row 0; row 0 stays where it is.

@@ -440,12 +440,12 @@ int TTwScrCmd_CheckFiles::Execute() {
         ShowMsg(msgNoFilesSelected);
         break;
       }
-      list.CheckSelected(Check ? 1 : 0);
+      list.CheckSelected(Check ? TCheckMode::Check : TCheckMode::Uncheck);
       break;
     }
     case cwFirst: list.CheckAllButLast(Check, false); break;
     case cwLast: list.CheckAllButFirst(Check, false); break;
-    default: list.CheckAll(Check ? 1 : 0); break;
+    default: list.CheckAll(Check ? TCheckMode::Check : TCheckMode::Uncheck); break;
   }
   if (list.Count() > 0) form.ShowStatusLine(CheckedCountText(list));
   return srDone;

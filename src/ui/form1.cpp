@@ -267,7 +267,7 @@ void TForm1::UpdateProgressDisplay() {
     Title = *change.Title;
     notifier_.Changed(fcTitle);
   }
-  if (resultList_->View() != nullptr) resultList_->View()->SetRowCount(resultList_->Count());
+  resultList_->PublishAddedRows();
 }
 
 void TForm1::ProgressTimerTick() {

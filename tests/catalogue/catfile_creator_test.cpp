@@ -19,6 +19,7 @@
 #include "platform/delphi_format.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
+#include "results/fake_result_view.h"
 #include "results/result_list.h"
 
 namespace tw {
@@ -401,8 +402,16 @@ TEST_F(CatfileCreatorTest, CalcCrcFillsSelectedEntriesOnDiskOnly) {
                    {folder, "known", 1, reSelected | reCrcKnown, 42},
                    {"x.twc>/", "virtual", 1, reSelected | reVirtual},
                    {folder, "gone", 1, reSelected}});
+  TFakeResultView view;
+  list_.SetView(&view);
+  view.Watch(list_);
+  list_.PublishAddedRows();
+  view.calls.clear();
   int cursor = 0;
   EXPECT_EQ(CalcCrcOfSelected(list_, false, {}, [&](bool on) { cursor += on ? 1 : -1; }), 1);
+  EXPECT_EQ(view.Notices(), std::vector<std::string>{"changed 0..0"});
+  EXPECT_EQ(view.Stale(), "");
+  list_.SetView(nullptr);
   EXPECT_EQ(cursor, 0);
   EXPECT_EQ(list_.Item(0)->Crc, Crc32("first", 5));
   EXPECT_TRUE(list_.Item(0)->Has(reCrcKnown) && list_.Item(0)->Has(reSampleKnown));

@@ -31,7 +31,7 @@ class CheckCriteriaFixture : public ::testing::Test {
                        {"v.bak", "cat.twc>/foo/", 5000, fiVirtual, 0, 250}}));
   }
   std::string CheckWith(const TCheckCriteria& criteria) {
-    list.CheckAll(0);
+    list.CheckAll(TCheckMode::Uncheck);
     CheckByCriteria(list, true, criteria);
     ExpectTotalsMatchFlags(list);
     return Checks(list);
@@ -135,7 +135,7 @@ TEST(CheckCriteria, FolderCriteriaKeepMaskCharactersAndSurviveBadOnes) {
   CheckByCriteria(list, true, brackets);
   EXPECT_EQ(Checks(list), ".x..");  // "[1]" is a set: it matches "/x1/"
 
-  list.CheckAll(0);
+  list.CheckAll(TCheckMode::Uncheck);
   TCheckCriteria unclosed = FolderCriteria("/x[1/", true);
   EXPECT_TRUE(unclosed.SelectedOnly);
   list.NoteSelection(-1, true);

@@ -39,6 +39,7 @@ using testing::TScratchMount;
 
 class TFakeHost : public TFileActionHost {
  public:
+  TFakeHost() { view.Watch(list); }
   TResultList& ResultList() override { return list; }
   TUserInterface& UI() override { return ui; }
   uint8_t ScanCriteria() const override { return criteria; }
@@ -187,7 +188,8 @@ class FileActionsTest : public ::testing::Test {
     return false;
   }
   void ExpectViewMatchesList() {
-    EXPECT_FALSE(host.view.outOfRange);
+    EXPECT_EQ(host.view.faults, std::vector<std::string>{});
+    EXPECT_EQ(host.view.Stale(), "");
     EXPECT_EQ(host.view.rows.size(), static_cast<size_t>(host.list.Count()));
     EXPECT_EQ(host.view.depth, 0) << "updates resumed";
   }
@@ -290,7 +292,7 @@ TEST_F(FileActionsTest, DeleteRemovesCheckedFilesAndTheirEntries) {
   host.list.AddSet(testing::Chain({Real("d1/c"), Real("d2/ro")}));
   chmod((root + "d2/ro").c_str(), 0444);
   CheckNamed("aro");
-  host.view.SetRowCount(host.list.Count());
+  host.list.PublishAddedRows();
   EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(fs::exists(root + "d1/a"));
   EXPECT_FALSE(fs::exists(root + "d2/ro")) << "read-only files go too";
@@ -306,6 +308,25 @@ TEST_F(FileActionsTest, DeleteRemovesCheckedFilesAndTheirEntries) {
   EXPECT_TRUE(host.listEnabled);
   EXPECT_TRUE(Logged("正在删除勾选的文件..."));
   EXPECT_TRUE(Logged("操作完成."));
+  ExpectViewMatchesList();
+}
+
+// The view is told of each run of deleted rows before and after it goes, once the files are
+// handled, while its painting is suspended.
+TEST_F(FileActionsTest, DeleteOfCheckedFilesTellsTheViewRunByRun) {
+  host.list.AddSet(testing::Chain({Real("a/1"), Real("a/2"), Real("a/3")}));
+  host.list.AddSet(testing::Chain({Real("b/1"), Real("b/2")}));
+  host.list.AddSet(testing::Chain({Real("c/1", "other"), Real("c/2", "other"), Real("c/3", "other")}));
+  host.list.PublishAddedRows();
+  host.list.CheckAllButFirst(true, false);  // rows 1 2 | 4 | 6 7
+  host.view.calls.clear();
+  EXPECT_TRUE(DeleteCheckedFiles(host, famInteractive));
+  EXPECT_EQ(Names(host.list), "111");
+  EXPECT_EQ(host.view.Notices(), (std::vector<std::string>{"about to remove 1..2", "removed 1..2",
+                                                           "about to remove 2..2", "removed 2..2",
+                                                           "about to remove 3..4", "removed 3..4"}));
+  EXPECT_EQ(host.view.calls.front(), "begin");
+  EXPECT_EQ(host.view.calls.back(), "end");
   ExpectViewMatchesList();
 }
 
@@ -369,7 +390,7 @@ TEST_F(FileActionsTest, CancelKeepsHandledFilesOutAndTheRestChecked) {
     host.list.AddSet(testing::Chain({Real(std::string("d/") + name), Real(std::string("k/") + name)}));
   }
   for (int row = 0; row < host.list.Count(); row += 2) host.list.Check(row);
-  host.view.SetRowCount(host.list.Count());
+  host.list.PublishAddedRows();
   host.findEmptyDirs = true;
   int files = 0;
   host.onMessages = [&] {
@@ -865,7 +886,7 @@ TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
     fs::create_directories(root + "dest");
     logStart = TTwLog::Instance().Count();
     host.list.AddSet(testing::Chain({Real("c/a"), Real("c/b"), Real("c/z")}));
-    host.list.CheckAll(1);
+    host.list.CheckAll(TCheckMode::Check);
     host.ui.QueueBoxAnswer(idYes);  // the whole set: go on
     host.ui.QueueBoxAnswer(idYes);  // confirmation
     host.ui.QueueBoxAnswer(idNo);   // closing question
@@ -933,11 +954,15 @@ TEST_F(FileActionsTest, RenameAndItsExtensionRules) {
     host.ui.ClearCalls();
     fs::remove_all(root + "r");
     host.list.AddSet(testing::Chain({Real(std::string("r/") + c.oldName), Real("other")}));
+    host.list.PublishAddedRows();
+    host.view.calls.clear();
     host.hideExtensions = c.hide;
     if (c.answer != 0) host.ui.QueueBoxAnswer(c.answer);
     const bool renamed = RenameEntry(host, 0, c.typed);
     EXPECT_EQ(renamed, std::string(c.result) != c.oldName);
     EXPECT_EQ(host.list.Item(0)->Name, c.result);
+    EXPECT_EQ(host.view.Notices(), renamed ? std::vector<std::string>{"changed 0..0"} : std::vector<std::string>{});
+    EXPECT_EQ(host.view.Stale(), "");
     EXPECT_TRUE(fs::exists(root + "r/" + c.result));
     EXPECT_EQ(Boxes().size(), c.answer != 0 ? 1u : 0u);
   }

@@ -97,6 +97,7 @@ class ResultFileTest : public MessagesTest {
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     list_.SetView(&view_);
+    view_.Watch(list_);
   }
   void TearDown() override {
     fs::remove_all(dir_);
@@ -139,7 +140,10 @@ TEST_F(ResultFileTest, SavedListLoadsBackWithItsStateAndSavesToTheSameBytes) {
 
   TFakeResultView otherView;
   TResultList other(&otherView);
+  otherView.Watch(other);
   other.AddSet(Chain({{"old", "/x/", 1}}));
+  other.PublishAddedRows();
+  otherView.calls.clear();
   TFakeHost otherHost(other, ui_);
   otherHost.criteria = scSize;
   ui_.SetBoxAnswer(idYes);
@@ -158,6 +162,10 @@ TEST_F(ResultFileTest, SavedListLoadsBackWithItsStateAndSavesToTheSameBytes) {
     EXPECT_EQ(other.Item(i)->Crc, list_.Item(i)->Crc) << i;
     EXPECT_EQ(other.Item(i)->Date, list_.Item(i)->Date) << i;
   }
+  // One reset for the whole load; selection and focus come after it, for rows the view has.
+  EXPECT_EQ(otherView.Notices(), (std::vector<std::string>{"about to reset", "reset"}));
+  EXPECT_EQ(otherView.faults, std::vector<std::string>{});
+  EXPECT_EQ(otherView.Stale(), "");
   EXPECT_EQ(otherView.focused, 2);
   EXPECT_NE(std::find(otherView.calls.begin(), otherView.calls.end(), "select 2 on"), otherView.calls.end());
 
@@ -184,6 +192,8 @@ TEST_P(DamagedResultFileTest, GivesItsCodeAndLeavesTheListAsItShould) {
   EXPECT_EQ(LoadFromFile(list_, File("bad.twr"), flags, error), c.Code);
   EXPECT_EQ(Names(list_), c.ListSurvives ? "a.txtb.txtc.txt" : "");
   EXPECT_EQ(view_.depth, 0);
+  EXPECT_EQ(view_.faults, std::vector<std::string>{});
+  EXPECT_EQ(view_.Stale(), "");
 }
 
 std::string Truncated() {

@@ -24,14 +24,23 @@ using testing::Names;
 class ResultListFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    view.Watch(list);
     list.AddSet(Chain({{"A", "/a/", 1}, {"B", "/a/", 2}, {"C", "/b/", 4}}));
     list.AddSet(Chain({{"D", "/a/", 8}}));
     list.AddSet(Chain({{"E", "/c/", 16}, {"V", "cat.twc>/x/", 32, fiVirtual}}));
     list.AddSet(Chain({{"G", "/c/", 64}, {"H", "/d/", 128}}));
+    callsWhileAdding = view.calls;
+    list.PublishAddedRows();
+    view.calls.clear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(view.Stale(), "");
   }
 
   TFakeResultView view;
   TResultList list{&view};
+  std::vector<std::string> callsWhileAdding;
 };
 
 TEST_F(ResultListFixture, SetsArriveInOrderWithAlternatingShadeAndReversedChains) {
@@ -46,8 +55,9 @@ TEST_F(ResultListFixture, SetsArriveInOrderWithAlternatingShadeAndReversedChains
   EXPECT_EQ(ChainNames(list, 0), "CBA");
   EXPECT_EQ(ChainNames(list, 1), "D");
   EXPECT_EQ(ChainNames(list, 2), "VE");
-  // The list leaves the view alone while sets arrive; the window sets the row count.
-  EXPECT_TRUE(view.calls.empty());
+  // The list leaves the view alone while sets arrive; the window publishes them.
+  EXPECT_TRUE(callsWhileAdding.empty());
+  EXPECT_EQ(list.ViewRowCount(), 8);
 }
 
 TEST_F(ResultListFixture, EntriesOfOneFolderShareOneText) {
@@ -123,7 +133,7 @@ TEST(ResultList, CapacitiesStartAndGrowByHalf) {
 }
 
 TEST_F(ResultListFixture, ClearEmptiesEverythingAndResetsKeys) {
-  list.CheckAll(1);
+  list.CheckAll(TCheckMode::Check);
   list.SetSortKey(0x82);
   list.SetGroupKey(rkSize);
   view.calls.clear();
@@ -136,7 +146,7 @@ TEST_F(ResultListFixture, ClearEmptiesEverythingAndResetsKeys) {
   EXPECT_EQ(list.GroupKey(), rkDupeSet);
   EXPECT_EQ(list.Capacity(), 0u);
   EXPECT_EQ(list.PathCount(), 0u);
-  EXPECT_EQ(view.calls, std::vector<std::string>{"count 0"});
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"about to reset", "reset"}));
   // The first set after a clear is set 0 again, dark.
   list.AddSet(Chain({{"Z"}}));
   EXPECT_EQ(list.Item(0)->SetIndex, 0);
@@ -174,34 +184,34 @@ INSTANTIATE_TEST_SUITE_P(
         TCheckCase{"VirtualRefusesCheck", [](TResultList& l) { l.Check(5); }, "........"},
         TCheckCase{"RowsOutsideIgnored", [](TResultList& l) { l.Check(-1); l.Check(8); l.CheckSet(true, 8); }, "........"},
         TCheckCase{"UncheckUnchecked", [](TResultList& l) { l.Uncheck(2); }, "........"},
-        TCheckCase{"CheckAll", [](TResultList& l) { l.CheckAll(1); }, "xxxxx.xx"},
-        TCheckCase{"CheckAllThenToggle", [](TResultList& l) { l.CheckAll(1); l.CheckAll(2); }, "........"},
-        TCheckCase{"ToggleMixed", [](TResultList& l) { l.Check(0); l.CheckAll(2); }, ".xxxx.xx"},
-        TCheckCase{"UncheckAll", [](TResultList& l) { l.CheckAll(1); l.CheckAll(0); }, "........"},
-        TCheckCase{"UnknownModeChangesNothing", [](TResultList& l) { l.Check(1); l.CheckAll(7); }, ".x......"},
+        TCheckCase{"CheckAll", [](TResultList& l) { l.CheckAll(TCheckMode::Check); }, "xxxxx.xx"},
+        TCheckCase{"CheckAllThenToggle", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckAll(TCheckMode::Toggle); }, "........"},
+        TCheckCase{"ToggleMixed", [](TResultList& l) { l.Check(0); l.CheckAll(TCheckMode::Toggle); }, ".xxxx.xx"},
+        TCheckCase{"UncheckAll", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckAll(TCheckMode::Uncheck); }, "........"},
+        TCheckCase{"UnknownModeChangesNothing", [](TResultList& l) { l.Check(1); l.CheckAll(static_cast<TCheckMode>(7)); }, ".x......"},
         TCheckCase{"AllButLastKeepsLastOfEachGroup", [](TResultList& l) { l.CheckAllButLast(true, false); }, "xx..x.x."},
         TCheckCase{"AllButFirstKeepsFirstOfEachGroup", [](TResultList& l) { l.CheckAllButFirst(true, false); }, ".xx....x"},
         TCheckCase{"AllButLastSelectedOnly", [](TResultList& l) { l.CheckAllButLast(true, true); }, ".x....x."},
         TCheckCase{"AllButFirstSelectedOnly", [](TResultList& l) { l.CheckAllButFirst(true, true); }, ".x......"},
-        TCheckCase{"AllButLastUnchecks", [](TResultList& l) { l.CheckAll(1); l.CheckAllButLast(false, false); }, "..xx...x"},
-        TCheckCase{"CheckSelected", [](TResultList& l) { l.CheckSelected(1); }, ".x....x."},
-        TCheckCase{"ToggleSelected", [](TResultList& l) { l.CheckAll(1); l.Uncheck(6); l.CheckSelected(2); }, "x.xxx.xx"},
-        TCheckCase{"UncheckSelected", [](TResultList& l) { l.CheckAll(1); l.CheckSelected(0); }, "x.xxx..x"},
+        TCheckCase{"AllButLastUnchecks", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckAllButLast(false, false); }, "..xx...x"},
+        TCheckCase{"CheckSelected", [](TResultList& l) { l.CheckSelected(TCheckMode::Check); }, ".x....x."},
+        TCheckCase{"ToggleSelected", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.Uncheck(6); l.CheckSelected(TCheckMode::Toggle); }, "x.xxx.xx"},
+        TCheckCase{"UncheckSelected", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckSelected(TCheckMode::Uncheck); }, "x.xxx..x"},
         TCheckCase{"CheckSetFromMiddle", [](TResultList& l) { l.CheckSet(true, 1); }, "xxx....."},
         TCheckCase{"CheckSetWithVirtual", [](TResultList& l) { l.CheckSet(true, 5); }, "....x..."},
-        TCheckCase{"UncheckSetAtEnd", [](TResultList& l) { l.CheckAll(1); l.CheckSet(false, 7); }, "xxxxx..."},
-        TCheckCase{"NthOfSet", [](TResultList& l) { l.CheckNthOfSet(1, 1, 2); }, "..x....."},
-        TCheckCase{"NthBeyondGroup", [](TResultList& l) { l.CheckNthOfSet(1, 0, 3); l.CheckNthOfSet(1, 3, 1); }, "........"},
-        TCheckCase{"NthToggleTwice", [](TResultList& l) { l.CheckNthOfSet(2, 7, 0); l.CheckNthOfSet(2, 6, 1); l.CheckNthOfSet(2, 6, 1); }, "......x."},
-        TCheckCase{"NthOtherModeUnchecks", [](TResultList& l) { l.CheckAll(1); l.CheckNthOfSet(0, 0, 0); }, ".xxxx.xx"},
+        TCheckCase{"UncheckSetAtEnd", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckSet(false, 7); }, "xxxxx..."},
+        TCheckCase{"NthOfSet", [](TResultList& l) { l.CheckNthOfSet(TCheckMode::Check, 1, 2); }, "..x....."},
+        TCheckCase{"NthBeyondGroup", [](TResultList& l) { l.CheckNthOfSet(TCheckMode::Check, 0, 3); l.CheckNthOfSet(TCheckMode::Check, 3, 1); }, "........"},
+        TCheckCase{"NthToggleTwice", [](TResultList& l) { l.CheckNthOfSet(TCheckMode::Toggle, 7, 0); l.CheckNthOfSet(TCheckMode::Toggle, 6, 1); l.CheckNthOfSet(TCheckMode::Toggle, 6, 1); }, "......x."},
+        TCheckCase{"NthUnchecks", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckNthOfSet(TCheckMode::Uncheck, 0, 0); }, ".xxxx.xx"},
         TCheckCase{"Matching", [](TResultList& l) { l.CheckMatching(true, [](const TResultEntry& e) { return e.Size >= 16; }); }, "....x.xx"},
-        TCheckCase{"UncheckMatching", [](TResultList& l) { l.CheckAll(1); l.CheckMatching(false, [](const TResultEntry& e) { return e.Path == "/a/"; }); }, "..x.x.xx"}),
+        TCheckCase{"UncheckMatching", [](TResultList& l) { l.CheckAll(TCheckMode::Check); l.CheckMatching(false, [](const TResultEntry& e) { return e.Path == "/a/"; }); }, "..x.x.xx"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ResultList, CheckedBytesAddUpBeyondThirtyTwoBits) {
   TResultList list;
   list.AddSet(Chain({{"a", "/d/", 0xFFFFFFFFULL}, {"b", "/d/", 0x100000001ULL}}));
-  list.CheckAll(1);
+  list.CheckAll(TCheckMode::Check);
   EXPECT_EQ(list.CheckedBytes(), 0x200000000ULL);
   list.Uncheck(0);
   EXPECT_EQ(list.CheckedBytes(), 0x100000001ULL);
@@ -209,11 +219,11 @@ TEST(ResultList, CheckedBytesAddUpBeyondThirtyTwoBits) {
 
 TEST(ResultList, CheckOperationsOnEmptyListDoNothing) {
   TResultList list;
-  list.CheckAll(1);
+  list.CheckAll(TCheckMode::Check);
   list.CheckAllButLast(true, false);
   list.CheckAllButFirst(true, false);
   list.CheckSet(true, 0);
-  list.CheckNthOfSet(1, 0, 0);
+  list.CheckNthOfSet(TCheckMode::Check, 0, 0);
   EXPECT_EQ(list.CheckedCount(), 0);
   EXPECT_EQ(list.FindFullyCheckedSet(false), -1);
   EXPECT_EQ(list.FindSingleSet(), -1);
@@ -251,7 +261,8 @@ TEST(ResultList, FindFullyCheckedSetForShortcutsWithArchiveAndAllVirtualSets) {
 }
 
 TEST_F(ResultListFixture, RemoveAtRelinksChainsKeepsTotalsAndTellsTheView) {
-  list.CheckAll(1);
+  list.CheckAll(TCheckMode::Check);
+  view.calls.clear();
   list.RemoveAt(2);  // C, head of set 0's chain
   EXPECT_EQ(ChainNames(list, 0), "BA");
   list.RemoveAt(1);  // B, inside the chain
@@ -265,7 +276,9 @@ TEST_F(ResultListFixture, RemoveAtRelinksChainsKeepsTotalsAndTellsTheView) {
   EXPECT_EQ(Names(list), "DEVG");
   EXPECT_EQ(list.SetCount(), 4);
   ExpectTotalsMatchFlags(list);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"delete 2", "delete 1", "delete 0", "delete 4"}));
+  EXPECT_EQ(view.Notices(), (std::vector<std::string>{"about to remove 2..2", "removed 2..2", "about to remove 1..1",
+                                                      "removed 1..1", "about to remove 0..0", "removed 0..0",
+                                                      "about to remove 4..4", "removed 4..4"}));
 }
 
 TEST_F(ResultListFixture, IndexOf) {
@@ -282,7 +295,6 @@ TEST_F(ResultListFixture, FindAndRemoveSingleSets) {
   list.RemoveAt(0);  // set 0 is down to C
   list.Check(0);
   EXPECT_EQ(list.FindSingleSet(), 0);
-  view.SetRowCount(list.Count());
   view.calls.clear();
 
   list.RemoveSingleSets();
@@ -292,8 +304,8 @@ TEST_F(ResultListFixture, FindAndRemoveSingleSets) {
   EXPECT_EQ(list.SetCount(), 4);
   EXPECT_EQ(list.FindSingleSet(), -1);
   ExpectTotalsMatchFlags(list);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"begin", "delete 0+2", "end"}));
-  EXPECT_EQ(view.rows, (std::vector<int>{2, 3, 4, 5}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"begin", "about to remove 0..1", "removed 0..1", "end"}));
+  EXPECT_EQ(view.Names(), "EVGH");
 }
 
 // Removing every checked entry at once must leave what a walk of single removals leaves.
@@ -312,8 +324,9 @@ TEST(ResultList, RemoveIfMatchesRepeatedRemoveAt) {
       if (i % 3 == 1 || i % 11 == 0 || (i >= 400 && i < 460)) list->Check(i);
     }
   }
-  walkView.SetRowCount(walk.Count());
-  bulkView.SetRowCount(bulk.Count());
+  for (TResultList* list : {&walk, &bulk}) list->PublishAddedRows();
+  walkView.Watch(walk);
+  bulkView.Watch(bulk);
 
   for (int i = 0; i < walk.Count(); ++i) {
     if (!walk.Item(i)->Has(reChecked)) continue;
@@ -327,8 +340,10 @@ TEST(ResultList, RemoveIfMatchesRepeatedRemoveAt) {
   for (int set = 0; set < bulk.SetCount(); ++set) EXPECT_EQ(ChainNames(bulk, set), ChainNames(walk, set));
   EXPECT_EQ(bulk.CheckedCount(), 0);
   EXPECT_EQ(bulk.CheckedBytes(), 0u);
-  EXPECT_EQ(bulkView.rows, walkView.rows);
-  EXPECT_FALSE(bulkView.outOfRange);
+  EXPECT_EQ(bulkView.Names(), walkView.Names());
+  EXPECT_EQ(bulkView.Names(), Names(bulk));
+  EXPECT_EQ(bulkView.faults, std::vector<std::string>{});
+  EXPECT_EQ(bulkView.Stale(), "");
   EXPECT_EQ(bulkView.depth, 0);
   EXPECT_EQ(bulk.RemoveIf([](const TResultEntry&) { return false; }), 0);
 }

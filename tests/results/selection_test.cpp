@@ -34,9 +34,15 @@ class SelectionFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     view.list = &list;
+    view.Watch(list);
     list.AddSet(Chain({{"a"}, {"b"}, {"c"}}));
     list.AddSet(Chain({{"d"}}));
     list.AddSet(Chain({{"e"}, {"f"}}));
+    list.PublishAddedRows();
+  }
+  void TearDown() override {
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(view.Stale(), "");
   }
   void Select(std::initializer_list<int> rows) {
     for (const int row : rows) list.NoteSelection(row, true);
@@ -55,36 +61,41 @@ class SelectionFixture : public ::testing::Test {
 
 TEST_F(SelectionFixture, SetSelectionModes) {
   Select({1, 4});
-  SetSelection(list, smInvert);
+  SetSelection(list, TSelectionMode::Invert);
   EXPECT_EQ(Selected(), "*.**.*");
-  SetSelection(list, smSelectNone);
+  SetSelection(list, TSelectionMode::SelectNone);
   EXPECT_EQ(Selected(), "......");
-  EXPECT_EQ(view.calls.back(), "select -1 off");
-  SetSelection(list, smSelectAll);
+  EXPECT_EQ(view.ViewCalls().back(), "select -1 off");
+  SetSelection(list, TSelectionMode::SelectAll);
   EXPECT_EQ(Selected(), "******");
-  EXPECT_EQ(view.calls.back(), "select -1 on");
+  EXPECT_EQ(view.ViewCalls().back(), "select -1 on");
 }
 
 TEST_F(SelectionFixture, SelectEntryTellsTheViewOnlyOfChanges) {
   struct TCase {
-    int mode;
+    TSelectMode mode;
     bool before;
     bool after;
     size_t viewCalls;
   };
   const TCase cases[] = {
-      {seSelect, false, true, 1},   {seSelect, true, true, 0},    {seDeselect, true, false, 1},
-      {seDeselect, false, false, 0}, {seToggle, false, true, 1},  {seToggle, true, false, 1},
+      {TSelectMode::Select, false, true, 1},    {TSelectMode::Select, true, true, 0},
+      {TSelectMode::Deselect, true, false, 1},  {TSelectMode::Deselect, false, false, 0},
+      {TSelectMode::Toggle, false, true, 1},    {TSelectMode::Toggle, true, false, 1},
   };
   for (const TCase& c : cases) {
     list.NoteSelection(2, c.before);
     view.calls.clear();
     SelectEntry(list, 2, c.mode);
-    EXPECT_EQ(list.Item(2)->Has(reSelected), c.after) << c.mode << c.before;
-    EXPECT_EQ(view.calls.size(), c.viewCalls) << c.mode << c.before;
+    const int mode = static_cast<int>(c.mode);
+    EXPECT_EQ(list.Item(2)->Has(reSelected), c.after) << mode << c.before;
+    EXPECT_EQ(view.ViewCalls().size(), c.viewCalls) << mode << c.before;
+    // The row shows its selection, so a change of it is a changed row too.
+    EXPECT_EQ(view.Notices(), c.viewCalls == 0 ? std::vector<std::string>{} : std::vector<std::string>{"changed 2..2"})
+        << mode << c.before;
   }
-  SelectEntry(list, 6, seSelect);
-  SelectEntry(list, -1, seSelect);
+  SelectEntry(list, 6, TSelectMode::Select);
+  SelectEntry(list, -1, TSelectMode::Select);
   EXPECT_EQ(Selected(), "......");
 }
 
@@ -99,40 +110,40 @@ TEST(Selection, WorksWithoutAView) {
   list.AddSet(Chain({{"a"}, {"b"}}));
   SelectSet(list, 0);
   EXPECT_TRUE(list.Item(1)->Has(reSelected));
-  SetSelection(list, smInvert);
+  SetSelection(list, TSelectionMode::Invert);
   EXPECT_FALSE(list.Item(0)->Has(reSelected));
 }
 
-TEST_F(SelectionFixture, MoveFocusCarriesTheSelectionUnlessCtrlOrModeTwo) {
+TEST_F(SelectionFixture, MoveFocusCarriesTheSelectionUnlessCtrlOrNever) {
   struct TCase {
     const char* title;
     std::initializer_list<int> selected;
-    int mode;
+    TFocusSelection mode;
     bool ctrl;
     const char* after;
   };
   const TCase cases[] = {
-      {"lone old row", {1}, 0, false, "...*.."},
-      {"several rows", {0, 1, 5}, 0, false, "...*.."},
-      {"old row not selected", {5}, 0, false, "...*.."},
-      {"ctrl held", {1}, 0, true, ".*...."},
-      {"mode 1 ignores ctrl", {1, 4}, 1, true, "...*.."},
-      {"mode 2", {1}, 2, false, ".*...."},
+      {"lone old row", {1}, TFocusSelection::UnlessCtrl, false, "...*.."},
+      {"several rows", {0, 1, 5}, TFocusSelection::UnlessCtrl, false, "...*.."},
+      {"old row not selected", {5}, TFocusSelection::UnlessCtrl, false, "...*.."},
+      {"ctrl held", {1}, TFocusSelection::UnlessCtrl, true, ".*...."},
+      {"always ignores ctrl", {1, 4}, TFocusSelection::Always, true, "...*.."},
+      {"never", {1}, TFocusSelection::Never, false, ".*...."},
   };
   for (const TCase& c : cases) {
-    SetSelection(list, smSelectNone);
+    SetSelection(list, TSelectionMode::SelectNone);
     Select(c.selected);
     MoveFocus(list, 3, 1, c.mode, false, c.ctrl);
     EXPECT_EQ(Selected(), c.after) << c.title;
     EXPECT_EQ(view.focused, 3) << c.title;
-    EXPECT_EQ(view.calls.back(), "visible 3") << c.title;
+    EXPECT_EQ(view.ViewCalls().back(), "visible 3") << c.title;
   }
 }
 
 TEST_F(SelectionFixture, LoneSelectedOldRowIsDeselectedNotTheWholeView) {
   Select({1});
-  MoveFocus(list, 3, 1, 0, false, false);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"select 1 off", "select 3 on", "visible 3"}));
+  MoveFocus(list, 3, 1, TFocusSelection::UnlessCtrl, false, false);
+  EXPECT_EQ(view.ViewCalls(), (std::vector<std::string>{"select 1 off", "select 3 on", "visible 3"}));
 }
 
 TEST_F(SelectionFixture, MovesBetweenGroups) {

@@ -149,9 +149,16 @@ TEST(QuickSortEntries, IgnoresRangesOutsideTheList) {
 class SortFixture : public ::testing::Test {
  protected:
   void SetUp() override {
+    view.Watch(list);
     list.AddSet(Chain({{"x", "/b/", 1}, {"y", "/a/", 3}, {"z", "/b/", 2}}));
     list.AddSet(Chain({{"p", "/a/", 5}, {"q", "/c/", 4}}));
     list.AddSet(Chain({{"r", "/b/", 6}}));
+    list.PublishAddedRows();
+    view.calls.clear();
+  }
+  void TearDown() override {
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(view.Stale(), "");
   }
   TFakeResultView view;
   TResultList list{&view};
@@ -243,12 +250,18 @@ TEST(Sort, SelectionFollowsTheEntriesAndOnlyChangedRowsAreTold) {
   TEchoingView view;
   TResultList list(&view);
   view.list = &list;
+  view.Watch(list);
   list.AddSet(Chain({{"c", "/", 3}, {"a", "/", 1}, {"b", "/", 2}, {"d", "/", 4}}));
+  list.PublishAddedRows();
   list.NoteSelection(0, true);  // c
   list.NoteSelection(3, true);  // d
+  view.calls.clear();
   Sort(list, rkName, false);
   ASSERT_EQ(Names(list), "abcd");
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"select 0 off", "select 2 on"}));
+  // The view takes the new order first, then the selection of the rows that changed.
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"about to reorder", "reordered", "select 0 off", "select 2 on"}));
+  EXPECT_EQ(view.faults, std::vector<std::string>{});
+  EXPECT_EQ(view.Stale(), "");
   std::string selected;
   for (const TResultEntry* e : list.Items()) selected += e->Has(reSelected) ? e->Name : "";
   EXPECT_EQ(selected, "cd");
@@ -281,7 +294,7 @@ TEST_F(SortFixture, RequestKeepsTheFocusedEntryAtItsHeight) {
   ASSERT_TRUE(RequestSort(list, rkSize | rkDescending, true, 0, &ui));
   EXPECT_EQ(Names(list), "rpqyzx");
   EXPECT_EQ(view.focused, 3);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"scroll 2", "redraw"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"about to reorder", "reordered", "scroll 2"}));
   EXPECT_EQ(ui.cursor, "+-");
 }
 
@@ -289,7 +302,7 @@ TEST_F(SortFixture, RequestLeavesTheFocusOnTheFirstRow) {
   view.focused = 0;
   ASSERT_TRUE(RequestSort(list, rkSize | rkDescending, true, 0, nullptr));
   EXPECT_EQ(view.focused, 0);
-  EXPECT_EQ(view.calls, (std::vector<std::string>{"redraw"}));
+  EXPECT_EQ(view.calls, (std::vector<std::string>{"about to reorder", "reordered"}));
 }
 
 TEST_F(SortFixture, RequestForCrcWithoutCrcValuesIsIgnoredInEitherDirection) {

@@ -16,13 +16,19 @@ class TidyUpTest : public ::testing::Test {
  protected:
   void SetUp() override {
     TTwMessages::Instance().SetUserInterface(&ui);
+    view.Watch(list);
     list.AddSet(Chain({{"A", "/d/", 1}, {"B", "/d/", 2}}));
     list.AddSet(Chain({{"C", "/d/", 3}, {"D", "/d/", 4}}));
     list.AddSet(Chain({{"E", "/d/", 5}, {"F", "/d/", 6}}));
+    list.PublishAddedRows();
     list.RemoveAt(3);  // D is gone: C is left alone in its set
     view.calls.clear();
   }
-  void TearDown() override { TTwMessages::Instance().SetUserInterface(nullptr); }
+  void TearDown() override {
+    TTwMessages::Instance().SetUserInterface(nullptr);
+    EXPECT_EQ(view.faults, std::vector<std::string>{});
+    EXPECT_EQ(view.Stale(), "");
+  }
 
   std::string Shades() const {
     std::string out;
@@ -43,8 +49,8 @@ TEST_F(TidyUpTest, YesRemovesLoneEntriesUnderTheWaitCursor) {
   EXPECT_EQ(Names(list), "ABEF");
   EXPECT_EQ(ui.BusyCursor(), (std::vector<bool>{true, false}));
   EXPECT_EQ(Shades(), "DDLL");
-  EXPECT_EQ(view.calls.front(), "redraw");
-  EXPECT_EQ(view.calls.back(), "redraw");
+  // C goes, and E F take the light shade that C left.
+  EXPECT_EQ(view.Notices(), (std::vector<std::string>{"about to remove 2..2", "removed 2..2", "changed 2..3"}));
 }
 
 TEST_F(TidyUpTest, NoKeepsThemButStillMarksGroups) {
@@ -54,6 +60,7 @@ TEST_F(TidyUpTest, NoKeepsThemButStillMarksGroups) {
   EXPECT_EQ(Names(list), "ABCEF");
   EXPECT_TRUE(ui.BusyCursor().empty());
   EXPECT_EQ(Shades(), "DDLDD");
+  EXPECT_TRUE(view.Notices().empty()) << "the shading was right already";
 }
 
 TEST_F(TidyUpTest, ListWithoutCriteriaIsNeverOffered) {

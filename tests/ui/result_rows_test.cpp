@@ -356,7 +356,7 @@ TEST_F(ResultRowsTest, CheckStatesAndImages) {
     EXPECT_EQ(rows.StateImage(c.Row), c.Image) << c.Row;
     EXPECT_EQ(rows.CanEdit(c.Row), c.Editable) << c.Row;
   }
-  list_.CheckAll(1);
+  list_.CheckAll(TCheckMode::Check);
   EXPECT_EQ(rows.CheckState(3), TRowCheck::NotCheckable) << "checking all leaves catalogue entries";
   EXPECT_EQ(rows.CheckState(2), TRowCheck::Checked);
   EXPECT_EQ(TResultRows::CannotCheckHint(), Str(hntCannotCheckCatfiles));
