@@ -9,8 +9,8 @@
 #include "engine/criteria.h"
 #include "engine/file_infos.h"
 #include "engine/file_pool.h"
+#include "engine/result_manager.h"
 #include "engine/thread_find_dupes.h"
-#include "results/result_manager.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 
 #include "engine/criteria.h"
 #include "engine/file_infos.h"
+#include "engine/result_manager.h"
 #include "platform/file_io.h"
-#include "results/result_manager.h"
 
 namespace tw {
 

@@ -17,7 +17,7 @@
 
 #include "engine/criteria.h"
 #include "engine/file_infos.h"
-#include "results/result_manager.h"
+#include "engine/result_manager.h"
 
 namespace tw {
 

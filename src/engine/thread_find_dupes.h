@@ -12,8 +12,8 @@
 #include "engine/criteria.h"
 #include "engine/file_pool.h"
 #include "engine/job_queue.h"
+#include "engine/result_manager.h"
 #include "engine/suspd_safe_thread.h"
-#include "results/result_manager.h"
 
 namespace tw {
 

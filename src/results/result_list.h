@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "engine/file_infos.h"
+#include "engine/result_manager.h"
 #include "platform/user_interface.h"
-#include "results/result_manager.h"
 #include "results/result_view.h"
 
 namespace tw {

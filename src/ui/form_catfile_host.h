@@ -2,7 +2,7 @@
 // The main window model as the host of catalogue creation.
 #include <cstdint>
 
-#include "catalogue/catfile_creator.h"
+#include "results/catfile_creator.h"
 
 namespace tw {
 

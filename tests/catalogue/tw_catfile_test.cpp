@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "catalogue/little_endian.h"
-#include "catalogue/temp_folder.h"
+#include "common/temp_folder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
 

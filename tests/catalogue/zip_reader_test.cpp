@@ -8,8 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "catalogue/temp_folder.h"
 #include "catalogue/zip_builder.h"
+#include "common/temp_folder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/file_infos.h"
-#include "results/result_manager.h"
+#include "engine/result_manager.h"
 
 namespace tw::testing {
 

@@ -5,7 +5,7 @@
 #include <fstream>
 #include <string>
 
-#include "catalogue/temp_folder.h"
+#include "common/temp_folder.h"
 #include "platform/registry.h"
 #include "platform/win_error.h"
 

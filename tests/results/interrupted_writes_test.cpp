@@ -20,14 +20,14 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catfile_creator.h"
-#include "catalogue/catfile_creator_helpers.h"
-#include "catalogue/temp_folder.h"
 #include "common/fake_user_interface.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
+#include "results/catfile_creator.h"
+#include "results/catfile_creator_helpers.h"
 #include "results/result_list.h"
 
 namespace tw {

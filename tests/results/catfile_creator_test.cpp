@@ -6,11 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catfile_creator.h"
-#include "catalogue/catfile_creator_helpers.h"
 #include "catalogue/little_endian.h"
-#include "catalogue/temp_folder.h"
 #include "common/fake_user_interface.h"
+#include "common/temp_folder.h"
 #include "engine/crc32.h"
 #include "engine/criteria.h"
 #include "messages/message_catalogue.h"
@@ -19,6 +17,8 @@
 #include "platform/delphi_format.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
+#include "results/catfile_creator.h"
+#include "results/catfile_creator_helpers.h"
 #include "results/fake_result_view.h"
 #include "results/result_list.h"
 

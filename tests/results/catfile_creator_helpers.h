@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catfile_creator.h"
 #include "catalogue/tw_catfile.h"
+#include "results/catfile_creator.h"
 #include "results/result_list.h"
 
 namespace tw::test {

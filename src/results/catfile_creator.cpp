@@ -1,4 +1,4 @@
-#include "catalogue/catfile_creator.h"
+#include "results/catfile_creator.h"
 
 #include <algorithm>
 #include <array>

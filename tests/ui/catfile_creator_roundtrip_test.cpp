@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catfile_creator.h"
 #include "messages/message_catalogue.h"
+#include "results/catfile_creator.h"
 #include "ui/form1.h"
 #include "ui/form_catfile_host.h"
 #include "ui/form_fixture.h"
