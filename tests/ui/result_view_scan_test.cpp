@@ -20,7 +20,7 @@ TEST_F(ResultViewScanTest, NewRowsReachTheViewOnTheMainThreadInOrder) {
     const std::string content(static_cast<size_t>(i / 2 + 1), 'x');
     MakeFile("s/d" + std::to_string(i % 7) + "/f" + std::to_string(i), content);
   }
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("s"), -1, false, dsRecursive));
+  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("s"), kAtEnd, TIfListed::Refuse, dsRecursive));
   TResultList& list = form().ResultList();
   TFakeResultView view;
   list.SetView(&view);
