@@ -382,6 +382,9 @@ class TWindowTest : public QObject {
       QVERIFY(list.Item(row)->Has(reChecked));
       QVERIFY(seen.Repainted(row, Qt::CheckStateRole));
     }
+    // A selected row that goes: the table drops it from its selection by itself.
+    view.selectionModel()->select(model.index(fromThree, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(list.Item(fromThree)->Has(reSelected));
 
     // Deleting takes out the two files and the twin left alone: runs of rows removed, no
     // reset; the rest keep their selection and the tracked index its entry.
