@@ -1,5 +1,6 @@
-// The result table under Qt's offscreen platform with a million rows: opening (model
-// reset), a full page of data() calls, a check-all notice and scrolling to the end.
+// The result table under Qt's offscreen platform with a million rows: opening (the list's
+// reset notice), a full page of data() calls, check-all with its row notices and
+// scrolling to the end.
 //   QT_QPA_PLATFORM=offscreen ./qt_view_bench
 #include <benchmark/benchmark.h>
 
@@ -36,20 +37,23 @@ tw::TResultList& BigList() {
   return *list;
 }
 
+// The list was filled before any view: a reset shows the view every row.
+void ShowAllRows() { tw::TResultList::TResetScope reset(BigList()); }
+
 struct TView {
   tw::TResultItemModel Model{BigList()};
   tw::TResultTableView View{Model};
   TView() {
     View.resize(700, 400);
     View.show();
+    ShowAllRows();
   }
 };
 
 void BM_OpenMillionRows(benchmark::State& state) {
   TView view;
   for (auto _ : state) {
-    view.Model.SyncRowCount(0);
-    view.Model.ResetRows();
+    ShowAllRows();
     QApplication::processEvents();
   }
 }
@@ -57,7 +61,6 @@ BENCHMARK(BM_OpenMillionRows)->Unit(benchmark::kMillisecond);
 
 void BM_DataOfAFullPage(benchmark::State& state) {
   TView view;
-  view.Model.ResetRows();
   const int rows = view.View.RowsPerPage();
   for (auto _ : state) {
     for (int row = 0; row < rows; ++row) {
@@ -76,20 +79,17 @@ BENCHMARK(BM_DataOfAFullPage)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckAllAndRepaint(benchmark::State& state) {
   TView view;
-  view.Model.ResetRows();
-  int mode = 1;
+  bool check = true;
   for (auto _ : state) {
-    BigList().CheckAll(mode);
-    view.Model.ChecksChanged();
+    BigList().CheckAll(check ? tw::TCheckMode::Check : tw::TCheckMode::Uncheck);
     benchmark::DoNotOptimize(view.View.viewport()->grab());
-    mode = 1 - mode;
+    check = !check;
   }
 }
 BENCHMARK(BM_CheckAllAndRepaint)->Unit(benchmark::kMillisecond);
 
 void BM_ScrollToEndAndPaint(benchmark::State& state) {
   TView view;
-  view.Model.ResetRows();
   bool end = true;
   for (auto _ : state) {
     QScrollBar* bar = view.View.verticalScrollBar();

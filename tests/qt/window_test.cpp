@@ -7,11 +7,13 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <thread>
 
 #include "messages/message_catalogue.h"
@@ -114,6 +116,70 @@ struct TWindowFixture {
     WaitIdle();
   }
 };
+
+// Counts what the result model tells its views, and where: a model may only signal on
+// the GUI thread, where the views live.
+struct TModelSignals {
+  int InsertedRows = 0;
+  int Removed = 0;
+  int Layouts = 0;
+  int Resets = 0;
+  int OffGuiThread = 0;
+  struct TChange {
+    int First, Last, LastColumn;
+    QList<int> Roles;
+  };
+  QList<TChange> Changed;
+
+  explicit TModelSignals(QAbstractItemModel& model) {
+    auto note = [this](int& counter) {
+      return [this, &counter] {
+        ++counter;
+        NoteThread();
+      };
+    };
+    QObject::connect(&model, &QAbstractItemModel::rowsInserted, [this](const QModelIndex&, int first, int last) {
+      InsertedRows += last - first + 1;
+      NoteThread();
+    });
+    QObject::connect(&model, &QAbstractItemModel::rowsRemoved, note(Removed));
+    QObject::connect(&model, &QAbstractItemModel::layoutChanged, note(Layouts));
+    QObject::connect(&model, &QAbstractItemModel::modelReset, note(Resets));
+    QObject::connect(&model, &QAbstractItemModel::dataChanged,
+                     [this](const QModelIndex& topLeft, const QModelIndex& bottomRight, const QList<int>& roles) {
+                       Changed.push_back({topLeft.row(), bottomRight.row(), bottomRight.column(), roles});
+                       NoteThread();
+                     });
+  }
+  // Row was told changed over all five columns, for role (an empty role list means all).
+  bool Repainted(int row, int role) const {
+    for (const TChange& c : Changed) {
+      if (row >= c.First && row <= c.Last && c.LastColumn == 4 && (c.Roles.isEmpty() || c.Roles.contains(role))) return true;
+    }
+    return false;
+  }
+
+ private:
+  void NoteThread() {
+    if (QThread::currentThread() != QCoreApplication::instance()->thread()) ++OffGuiThread;
+  }
+};
+
+// The first row whose set has size entries, other than the set of entry other.
+int RowInSetOf(const TResultList& list, int size, const TResultEntry* other) {
+  for (int row = 0; row < list.Count(); ++row) {
+    const TResultEntry* entry = list.Item(row);
+    if (list.SetSize(entry->SetIndex) == size && (other == nullptr || entry->SetIndex != other->SetIndex)) return row;
+  }
+  return -1;
+}
+
+bool SelectionMatchesEntries(const QTableView& view, const TResultList& list) {
+  for (int row = 0; row < list.Count(); ++row) {
+    if (view.selectionModel()->isRowSelected(row, QModelIndex()) != list.Item(row)->Has(reSelected)) return false;
+  }
+  return true;
+}
 
 }  // namespace
 
@@ -257,21 +323,92 @@ class TWindowTest : public QObject {
     QCOMPARE(QString::fromStdString(f.Form.LabelStatus.Caption), QString::fromStdString(CheckedCountText(list)));
   }
 
-  void resultModelPassesTheModelTesterThroughScanSortChecksAndRemoval() {
+  void resultModelPassesTheModelTesterThroughScanActionSortChecksAndClear() {
     TWindowFixture f;
-    QAbstractItemModelTester tester(&f.Window.ResultModel(), QAbstractItemModelTester::FailureReportingMode::QtTest);
-    f.Scan();
+    // A third copy, so that a set keeps rows after one of its files is deleted.
+    WriteFile(f.Dir.path() + "/c/one-again.txt", "first content");
+    TResultItemModel& model = f.Window.ResultModel();
+    TResultTableView& view = f.Window.ListView();
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    TModelSignals seen(model);
     TResultList& list = f.Form.ResultList();
-    QCOMPARE(list.Count(), 6);
-    QVERIFY(RequestSort(list, rkSize, true, f.Form.ScanCriteria, nullptr));
+
+    // The scan clears the (empty) old results, then appends its sets as inserted rows.
+    f.Scan();
+    QCOMPARE(list.Count(), 7);
+    QCOMPARE(model.rowCount(), 7);
+    QCOMPARE(seen.Resets, 1);
+    QCOMPARE(seen.InsertedRows, 7);
+
+    // A regroup and a sort move the rows: a persistent index stays on its entry, and the
+    // table's selection stays on the selected entry.
+    const int trackedRow = RowInSetOf(list, 2, nullptr);
+    QPersistentModelIndex tracked = model.index(trackedRow, 2);
+    const TResultEntry* trackedEntry = list.Item(trackedRow);
+    view.selectionModel()->select(model.index(trackedRow, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    QVERIFY(trackedEntry->Has(reSelected));
+    for (auto [key, regroup] : {std::pair<uint8_t, bool>{rkSize, true}, std::pair<uint8_t, bool>{rkName | rkDescending, false}}) {
+      const int layouts = seen.Layouts;
+      QVERIFY(RequestSort(list, key, regroup, f.Form.ScanCriteria, nullptr));
+      QCOMPARE(seen.Layouts, layouts + 1);
+      QVERIFY(tracked.isValid());
+      QCOMPARE(tracked.column(), 2);
+      QCOMPARE(list.Item(tracked.row()), trackedEntry);
+      QVERIFY(SelectionMatchesEntries(view, list));
+      QVERIFY(view.selectionModel()->isRowSelected(tracked.row(), QModelIndex()));
+    }
+    QCOMPARE(seen.Resets, 1);
+
+    // Checks repaint the rows they touched, every column, with the check state among the roles.
+    seen.Changed.clear();
     f.Window.CheckButtonClick(TMainWindow::cbFirst);
-    QCOMPARE(list.CheckedCount(), 3);
-    QCOMPARE(f.Window.ResultModel().data(f.Window.ResultModel().index(0, 0), Qt::CheckStateRole).isValid(), true);
-    list.RemoveAt(0);
-    f.Window.ListView().FlushPendingReset();
-    QCOMPARE(f.Window.ResultModel().rowCount(), 5);
+    QCOMPARE(list.CheckedCount(), 4);
+    for (int row = 0; row < list.Count(); ++row) {
+      QCOMPARE(model.data(model.index(row, 0), Qt::CheckStateRole).toInt(),
+               int(list.Item(row)->Has(reChecked) ? Qt::Checked : Qt::Unchecked));
+      if (!list.Item(row)->Has(reChecked)) continue;
+      QVERIFY2(seen.Repainted(row, Qt::CheckStateRole) && seen.Repainted(row, Qt::BackgroundRole), qPrintable(QString::number(row)));
+    }
+    list.CheckAll(TCheckMode::Uncheck);
+    QCOMPARE(model.data(model.index(0, 0), Qt::CheckStateRole).toInt(), int(Qt::Unchecked));
+
+    // Through the model, as a click does: one file of the set of three and one of a pair
+    // that is not the tracked one.
+    seen.Changed.clear();
+    const int fromThree = RowInSetOf(list, 3, nullptr);
+    const int fromPair = RowInSetOf(list, 2, trackedEntry);
+    for (int row : {fromThree, fromPair}) {
+      QVERIFY(model.setData(model.index(row, 0), Qt::Checked, Qt::CheckStateRole));
+      QVERIFY(list.Item(row)->Has(reChecked));
+      QVERIFY(seen.Repainted(row, Qt::CheckStateRole));
+    }
+    // A selected row that goes: the table drops it from its selection by itself.
+    view.selectionModel()->select(model.index(fromThree, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    QVERIFY(list.Item(fromThree)->Has(reSelected));
+
+    // Deleting takes out the two files and the twin left alone: runs of rows removed, no
+    // reset; the rest keep their selection and the tracked index its entry.
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
+    {
+      TAnswerer answerer(idYes);
+      f.Find<QToolButton>("ButtonDelete")->click();
+      f.WaitIdle();
+    }
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModePassive);
+    QCOMPARE(list.Count(), 4);
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY(seen.Removed > 0);
+    QCOMPARE(seen.Resets, 1);
+    QVERIFY(tracked.isValid());
+    QCOMPARE(list.Item(tracked.row()), trackedEntry);
+    QVERIFY(SelectionMatchesEntries(view, list));
+    QVERIFY(view.selectionModel()->isRowSelected(tracked.row(), QModelIndex()));
+
     list.Clear();
-    QCOMPARE(f.Window.ResultModel().rowCount(), 0);
+    QCOMPARE(seen.Resets, 2);
+    QCOMPARE(model.rowCount(), 0);
+    QVERIFY(!tracked.isValid());
+    QCOMPARE(seen.OffGuiThread, 0);
   }
 
   void deleteThroughTheToolbarRemovesTheCheckedFilesOnly() {

@@ -193,7 +193,6 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   };
   ui_.OnPointAtEntry = [this](int index) {
     pages_->setCurrentIndex(pgTwinsift);
-    listView_->FlushPendingReset();
     listView_->SetFocusedRow(index);
     listView_->SetRowSelected(-1, false);
     listView_->SetRowSelected(index, true);
@@ -557,7 +556,9 @@ void TMainWindow::RefreshStrip() {
 }
 
 void TMainWindow::RefreshResults() {
-  listView_->SetRowCount(form_.ResultList().Count());
+  // Sets a scan added since the last look; the progress timer publishes them as well, but
+  // only while it runs, and it stops when the scan does.
+  form_.ResultList().PublishAddedRows();
   listView_->SetEmptyHint(form_.ListView1.ShowEmptyHint && resultModel_->ShownRows() == 0);
 }
 
@@ -588,7 +589,6 @@ void TMainWindow::ButtonCancelClick() { form_.ButtonCancelClick(); }
 bool TMainWindow::CheckMode() const { return tabControlCheck_->currentIndex() == 0; }
 
 void TMainWindow::AfterChecks() {
-  resultModel_->ChecksChanged();
   if (!form_.Busy()) form_.ShowStatusLine(CheckedCountText(form_.ResultList()));
 }
 
@@ -597,10 +597,10 @@ void TMainWindow::CheckButtonClick(int which) {
   const bool check = CheckMode();
   switch (which) {
     case cbAll:
-      list.CheckAll(check ? 1 : 0);
+      list.CheckAll(check ? TCheckMode::Check : TCheckMode::Uncheck);
       break;
     case cbSelected:
-      list.CheckSelected(check ? 1 : 0);
+      list.CheckSelected(check ? TCheckMode::Check : TCheckMode::Uncheck);
       break;
     case cbFirst:
       // Checking the first files keeps the last one of each group.
@@ -634,9 +634,7 @@ void TMainWindow::ActionButtonClick(int which) {
     default:
       return;
   }
-  listView_->FlushPendingReset();
   RefreshResults();
-  resultModel_->ChecksChanged();
 }
 
 void TMainWindow::GroupRadioClick(uint8_t tag, bool shift, bool rightClick) {
@@ -687,7 +685,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
         return true;
       case Qt::Key_Space:
         if (selected > 1 && focused >= 0) {
-          list.CheckSelected(rows.CheckState(focused) == TRowCheck::Checked ? 0 : 1);
+          list.CheckSelected(rows.CheckState(focused) == TRowCheck::Checked ? TCheckMode::Uncheck : TCheckMode::Check);
         } else {
           toggleFocused();
         }
@@ -720,13 +718,13 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
   if (mods == Qt::ControlModifier) {
     switch (key) {
       case Qt::Key_A:
-        SetSelection(list, smSelectAll);
+        SetSelection(list, TSelectionMode::SelectAll);
         return true;
       case Qt::Key_D:
-        SetSelection(list, smSelectNone);
+        SetSelection(list, TSelectionMode::SelectNone);
         return true;
       case Qt::Key_I:
-        SetSelection(list, smInvert);
+        SetSelection(list, TSelectionMode::Invert);
         return true;
       case Qt::Key_G:
         if (focused >= 0) SelectSet(list, focused);
@@ -753,7 +751,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
                                          Qt::Key_Ampersand,  Qt::Key_Asterisk,   Qt::Key_ParenLeft};
     for (int digit = 0; digit <= 9; ++digit) {
       if (key == Qt::Key_0 + digit || key == kShiftedDigits[digit]) {
-        if (focused >= 0) list.CheckNthOfSet(2, focused, digit == 0 ? 10 : digit);
+        if (focused >= 0) list.CheckNthOfSet(TCheckMode::Toggle, focused, digit == 0 ? 10 : digit);
         return checksDone();
       }
     }
@@ -765,10 +763,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
         MoveToNextGroup(list, false, true);
         return true;
       case Qt::Key_A:
-        list.CheckAll(1);
+        list.CheckAll(TCheckMode::Check);
         return checksDone();
       case Qt::Key_D:
-        list.CheckAll(0);
+        list.CheckAll(TCheckMode::Uncheck);
         return checksDone();
       case Qt::Key_C:
         tabControlCheck_->setCurrentIndex(check ? 1 : 0);
@@ -783,7 +781,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
         if (focused >= 0) list.CheckSet(check, focused);
         return checksDone();
       case Qt::Key_I:
-        if (selected < 2) list.CheckAll(2); else list.CheckSelected(2);
+        if (selected < 2) list.CheckAll(TCheckMode::Toggle); else list.CheckSelected(TCheckMode::Toggle);
         return checksDone();
       case Qt::Key_S:
         CheckButtonClick(cbSelected);

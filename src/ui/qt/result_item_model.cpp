@@ -2,6 +2,8 @@
 
 #include <QApplication>
 #include <QStyle>
+#include <algorithm>
+#include <unordered_map>
 
 #include "ui/qt/qt_texts.h"
 
@@ -18,7 +20,7 @@ const char* const kColumnCaptions[kColumnCount] = {"文件名", "路径", "大�
 }  // namespace
 
 TResultItemModel::TResultItemModel(TResultList& list, QObject* parent)
-    : QAbstractTableModel(parent), list_(list), rows_(list) {
+    : QAbstractTableModel(parent), list_(list), rows_(list), shown_(list.ViewRowCount()) {
   bookMark_ = QApplication::style()->standardIcon(QStyle::SP_FileDialogInfoView);
   for (size_t c = 0; c < captions_.size(); ++c) captions_[c] = QString::fromUtf8(kColumnCaptions[c]);
   MakeBrushes();
@@ -36,50 +38,89 @@ void TResultItemModel::SetDisplay(const TRowDisplayOptions& options, const TSyst
   rows_.SetOptions(options);
   rows_.SetSystemColours(system);
   MakeBrushes();
-  if (shown_ > 0) emit dataChanged(index(0, 0), index(shown_ - 1, kColumnCount - 1));
+  if (shown_ > 0 && !resetting_) emit dataChanged(index(0, 0), index(shown_ - 1, kColumnCount - 1));
 }
 
-void TResultItemModel::SyncRowCount(int count) {
-  if (count == shown_) return;
-  if (count < shown_) {
-    // The list tells of a clear before it frees its entries: no row is read from now on.
-    beginResetModel();
-    shown_ = count;
-    endResetModel();
-    return;
-  }
-  beginInsertRows(QModelIndex(), shown_, count - 1);
-  shown_ = count;
+void TResultItemModel::BeginInsert(int first, int last) { beginInsertRows(QModelIndex(), first, last); }
+
+void TResultItemModel::EndInsert(int, int last) {
+  // Inserts only append, so the new count is one past the last new row.
+  shown_ = last + 1;
   endInsertRows();
 }
 
-void TResultItemModel::ResetRows() {
-  beginResetModel();
-  shown_ = list_.Count();
-  endResetModel();
+void TResultItemModel::BeginRemove(int first, int last) { beginRemoveRows(QModelIndex(), first, last); }
+
+void TResultItemModel::EndRemove(int first, int last) {
+  shown_ -= last - first + 1;
+  endRemoveRows();
 }
 
-void TResultItemModel::ChecksChanged() {
-  if (shown_ > 0) {
-    emit dataChanged(index(0, 0), index(shown_ - 1, kColumnCount - 1),
-                     {Qt::CheckStateRole, Qt::BackgroundRole, Qt::ForegroundRole});
+void TResultItemModel::BeginReorder() {
+  // Only rows move: the hint lets the selection model keep whole rows instead of cells.
+  emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+  // Taken after the signal, so the indexes its receivers made persistent are included.
+  movingIndexes_ = persistentIndexList();
+  movingEntries_.clear();
+  movingEntries_.reserve(static_cast<size_t>(movingIndexes_.size()));
+  for (const QModelIndex& index : movingIndexes_) {
+    movingEntries_.push_back(Readable(index.row()) ? list_.Item(index.row()) : nullptr);
   }
+}
+
+void TResultItemModel::EndReorder() {
+  // One walk over the rows finds the new place of every entry an index showed; a million
+  // rows with a handful of persistent indexes must not cost a lookup per row and index.
+  std::unordered_map<const TResultEntry*, int> rowOf;
+  rowOf.reserve(movingEntries_.size());
+  for (const TResultEntry* entry : movingEntries_) {
+    if (entry != nullptr) rowOf.emplace(entry, -1);
+  }
+  size_t left = rowOf.size();
+  for (int row = 0; row < shown_ && left > 0; ++row) {
+    const auto found = rowOf.find(list_.Item(row));
+    if (found == rowOf.end() || found->second >= 0) continue;
+    found->second = row;
+    --left;
+  }
+  QModelIndexList moved;
+  moved.reserve(movingIndexes_.size());
+  for (qsizetype i = 0; i < movingIndexes_.size(); ++i) {
+    const TResultEntry* entry = movingEntries_[static_cast<size_t>(i)];
+    const int row = entry != nullptr ? rowOf[entry] : -1;
+    moved.push_back(row >= 0 ? index(row, movingIndexes_[i].column()) : QModelIndex());
+  }
+  changePersistentIndexList(movingIndexes_, moved);
+  movingIndexes_.clear();
+  movingEntries_.clear();
+  // The shading is recomputed with the order; a layout change repaints every row anyway.
+  emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void TResultItemModel::BeginReset() {
+  beginResetModel();
+  resetting_ = true;
+}
+
+void TResultItemModel::EndReset() {
+  shown_ = list_.ViewRowCount();
+  resetting_ = false;
+  endResetModel();
 }
 
 void TResultItemModel::RowsChanged(int first, int last) {
   first = std::max(first, 0);
   last = std::min(last, shown_ - 1);
-  if (first > last) return;
-  emit dataChanged(index(first, 0), index(last, kColumnCount - 1));
+  if (first > last || resetting_) return;
+  // Alignment and flags aside, everything a row shows may follow from a changed entry.
+  static const QList<int> kRoles = {Qt::DisplayRole,    Qt::EditRole,       Qt::ToolTipRole,
+                                    Qt::CheckStateRole, Qt::DecorationRole, Qt::BackgroundRole,
+                                    Qt::ForegroundRole};
+  emit dataChanged(index(first, 0), index(last, kColumnCount - 1), kRoles);
 }
 
-void TResultItemModel::RowsReordered() {
-  if (shown_ != list_.Count()) {
-    ResetRows();
-    return;
-  }
-  emit layoutAboutToBeChanged();
-  emit layoutChanged();
+void TResultItemModel::RowChangedWithoutView(int row) {
+  if (list_.View() == nullptr) RowsChanged(row, row);
 }
 
 void TResultItemModel::SetColumnCaptions(const std::array<std::string, 5>& captions) {
@@ -92,7 +133,7 @@ int TResultItemModel::rowCount(const QModelIndex& parent) const { return parent.
 int TResultItemModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumnCount; }
 
 QVariant TResultItemModel::data(const QModelIndex& index, int role) const {
-  if (!index.isValid() || index.row() >= shown_) return {};
+  if (!index.isValid() || !Readable(index.row())) return {};
   const int row = index.row();
   const int column = index.column();
   switch (role) {
@@ -143,11 +184,11 @@ QVariant TResultItemModel::data(const QModelIndex& index, int role) const {
 }
 
 bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, int role) {
-  if (!index.isValid() || index.row() >= shown_) return false;
+  if (!index.isValid() || !Readable(index.row())) return false;
   const int row = index.row();
   if (role == Qt::EditRole && index.column() == rcName) {
+    // A rename that took tells the list, and the list tells the view.
     if (OnRename) OnRename(row, ToUtf8(value.toString()));
-    emit dataChanged(this->index(row, 0), this->index(row, kColumnCount - 1));
     return true;
   }
   if (role != Qt::CheckStateRole) return false;
@@ -158,7 +199,7 @@ bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, 
   } else {
     list_.Uncheck(row);
   }
-  emit dataChanged(this->index(row, 0), this->index(row, kColumnCount - 1));
+  RowChangedWithoutView(row);
   if (OnChecksChanged) OnChecksChanged();
   return true;
 }
@@ -166,10 +207,9 @@ bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, 
 Qt::ItemFlags TResultItemModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
   Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
-  if (index.column() == rcName && index.row() < shown_ && rows_.CanCheck(index.row())) {
-    flags |= Qt::ItemIsUserCheckable;
-  }
-  if (index.column() == rcName && index.row() < shown_ && rows_.CanEdit(index.row())) flags |= Qt::ItemIsEditable;
+  if (index.column() != rcName || !Readable(index.row())) return flags;
+  if (rows_.CanCheck(index.row())) flags |= Qt::ItemIsUserCheckable;
+  if (rows_.CanEdit(index.row())) flags |= Qt::ItemIsEditable;
   return flags;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // The result list as a flat Qt table: one row per entry in display order, groups told by
 // their shading. Every text, colour and check state comes from the row presenter; the
-// model only translates to Qt roles and keeps the row count the view was last told.
+// model only translates to Qt roles and passes the list's notices (which its table view
+// receives as the list's TResultView) on as Qt's begin/end signals. It keeps the row count
+// Qt was last told, which is what it answers between the halves of a notice.
 #include <QAbstractTableModel>
 #include <QBrush>
 #include <QFont>
@@ -9,6 +11,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "ui/result_rows.h"
 
@@ -27,15 +30,17 @@ class TResultItemModel : public QAbstractTableModel {
   void SetColumnWidth(std::function<int(int)> width) { columnWidth_ = std::move(width); }
   void SetTextMeasure(TTextMeasure measure) { measure_ = std::move(measure); }
 
-  // Rows appended at the end (a scan adds sets) are inserted; fewer rows than shown means
-  // the list is being cut or cleared, which resets the model.
-  void SyncRowCount(int count);
-  void ResetRows();
-  // Check marks (and with them row colours) may have changed anywhere: one ranged notice.
-  void ChecksChanged();
+  // The halves of the list's notices, rows first..last inclusive.
+  void BeginInsert(int first, int last);
+  void EndInsert(int first, int last);
+  void BeginRemove(int first, int last);
+  void EndRemove(int first, int last);
+  // Persistent indexes (the current row, the tester's, a delegate's) follow their entries.
+  void BeginReorder();
+  void EndReorder();
+  void BeginReset();
+  void EndReset();
   void RowsChanged(int first, int last);
-  // The same rows in another order.
-  void RowsReordered();
   int ShownRows() const { return shown_; }
   // A language file's column captions.
   void SetColumnCaptions(const std::array<std::string, 5>& captions);
@@ -54,10 +59,19 @@ class TResultItemModel : public QAbstractTableModel {
 
  private:
   void MakeBrushes();
+  // A row the view knows and may read now: none while a reset is under way, when the
+  // list's entries may already be gone.
+  bool Readable(int row) const { return !resetting_ && row >= 0 && row < shown_; }
+  // After a change made through the model itself; a list with a view tells it anyway.
+  void RowChangedWithoutView(int row);
 
   TResultList& list_;
   TResultRows rows_;
   int shown_ = 0;
+  bool resetting_ = false;
+  // Between the halves of a reorder: the persistent indexes and the entries they showed.
+  QModelIndexList movingIndexes_;
+  std::vector<const TResultEntry*> movingEntries_;
   std::array<QBrush, 4> backgrounds_;
   std::array<QBrush, 4> foregrounds_;
   QIcon bookMark_;

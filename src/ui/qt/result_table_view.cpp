@@ -6,7 +6,6 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
-#include <QTimer>
 
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/result_item_model.h"
@@ -66,7 +65,6 @@ TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : Q
           [this](const QItemSelection& selected, const QItemSelection& deselected) {
             NoteSelectionChange(selected, deselected);
           });
-  connect(&model_, &QAbstractItemModel::modelReset, this, [this] { SelectionFromEntries(); });
   connect(this, &QAbstractItemView::activated, this, [this](const QModelIndex& index) {
     if (OnRowActivated && index.isValid()) OnRowActivated(index.row());
   });
@@ -101,7 +99,7 @@ void TResultTableView::SetEmptyHint(bool show) {
 }
 
 void TResultTableView::NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected) {
-  if (syncing_) return;
+  if (syncing_ || restructuring_ > 0) return;
   TResultList& list = model_.List();
   if (list.Sorting()) return;
   const int count = std::min(model_.ShownRows(), list.Count());
@@ -120,48 +118,41 @@ void TResultTableView::NoteSelectionChange(const QItemSelection& selected, const
   list.Unlock();
 }
 
-void TResultTableView::SelectionFromEntries() {
-  TResultList& list = model_.List();
-  QItemSelection selection;
-  list.Lock();
-  const int count = std::min(model_.ShownRows(), list.Count());
-  int start = -1;
-  for (int row = 0; row <= count; ++row) {
-    const bool on = row < count && list.Item(row)->Has(reSelected);
-    if (on && start < 0) start = row;
-    if (!on && start >= 0) {
-      selection.select(model_.index(start, 0), model_.index(row - 1, model_.columnCount() - 1));
-      start = -1;
-    }
-  }
-  list.Unlock();
-  syncing_ = true;
-  selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-  syncing_ = false;
+void TResultTableView::RowsAboutToBeInserted(int first, int last) { model_.BeginInsert(first, last); }
+
+void TResultTableView::RowsInserted(int first, int last) { model_.EndInsert(first, last); }
+
+void TResultTableView::RowsAboutToBeRemoved(int first, int last) {
+  ++restructuring_;
+  model_.BeginRemove(first, last);
 }
 
-void TResultTableView::FlushPendingReset() {
-  if (!resetPending_) return;
-  resetPending_ = false;
-  const int current = currentIndex().row();
-  model_.ResetRows();
-  if (current >= 0 && current < model_.ShownRows()) SetFocusedRow(current);
+void TResultTableView::RowsRemoved(int first, int last) {
+  model_.EndRemove(first, last);
+  --restructuring_;
 }
 
-void TResultTableView::SetRowCount(int count) {
-  FlushPendingReset();
-  model_.SyncRowCount(count);
+void TResultTableView::RowsAboutToBeReordered() {
+  ++restructuring_;
+  model_.BeginReorder();
 }
 
-void TResultTableView::DeleteRow(int row) { DeleteRows(row, 1); }
-
-void TResultTableView::DeleteRows(int, int) {
-  // The list has already removed the entries: rows cannot be taken out one by one after
-  // the fact, so the model is reset once, when the action is done.
-  if (resetPending_) return;
-  resetPending_ = true;
-  QTimer::singleShot(0, this, [this] { FlushPendingReset(); });
+void TResultTableView::RowsReordered() {
+  model_.EndReorder();
+  --restructuring_;
 }
+
+void TResultTableView::ModelAboutToBeReset() {
+  ++restructuring_;
+  model_.BeginReset();
+}
+
+void TResultTableView::ModelReset() {
+  model_.EndReset();
+  --restructuring_;
+}
+
+void TResultTableView::RowsChanged(int first, int last) { model_.RowsChanged(first, last); }
 
 void TResultTableView::SetRowSelected(int row, bool selected) {
   const auto flags = (selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
@@ -217,15 +208,6 @@ void TResultTableView::BeginUpdate() {
 void TResultTableView::EndUpdate() {
   if (updateDepth_ == 0) return;
   if (--updateDepth_ == 0) setUpdatesEnabled(true);
-}
-
-void TResultTableView::RedrawRows(int first, int last) { model_.RowsChanged(first, last); }
-
-void TResultTableView::Redraw() {
-  resetPending_ = false;
-  model_.RowsReordered();
-  SelectionFromEntries();
-  viewport()->update();
 }
 
 void TResultTableView::keyPressEvent(QKeyEvent* event) {

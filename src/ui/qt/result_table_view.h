@@ -1,7 +1,8 @@
 #pragma once
 // ListView1: the result list's table. It shows TResultItemModel, keeps the entries'
-// selection flags in step with its own selection, and answers the list's requests as its
-// TResultView. Keys and the pop-up menu are the window's (handlers set by it).
+// selection flags in step with its own selection, and is the list's TResultView: row
+// notices go on to the model, requests about selection, focus and scrolling are its own.
+// Keys and the pop-up menu are the window's (handlers set by it).
 #include <QTableView>
 #include <array>
 #include <cstdint>
@@ -27,15 +28,10 @@ class TResultTableView : public QTableView, public TResultView {
   // Drawn instead of rows while the window says so; a double-click then imports a list.
   void SetEmptyHint(bool show);
   bool EmptyHintShown() const { return emptyHint_; }
-  // Rows removed by the list are shown gone once this runs (after an action, or at once
-  // when the event loop runs).
-  void FlushPendingReset();
   // Column order (the column shown at each place) and widths, as the settings keep them;
   // a stored layout is the person's, so the view stops fitting columns to the font.
   void SetColumnLayout(const std::array<uint8_t, 5>& order, const std::array<uint16_t, 5>& widths);
   void GetColumnLayout(std::array<uint8_t, 5>& order, std::array<uint16_t, 5>& widths) const;
-  // The view's selection made again from the entries' flags.
-  void SelectionFromEntries();
 
   // The window's handling of keys; true when the key was taken.
   std::function<bool(QKeyEvent*)> OnKey;
@@ -45,9 +41,15 @@ class TResultTableView : public QTableView, public TResultView {
   std::function<void(const QStringList& paths)> OnDropFiles;
 
   // TResultView
-  void SetRowCount(int count) override;
-  void DeleteRow(int row) override;
-  void DeleteRows(int first, int count) override;
+  void RowsAboutToBeInserted(int first, int last) override;
+  void RowsInserted(int first, int last) override;
+  void RowsAboutToBeRemoved(int first, int last) override;
+  void RowsRemoved(int first, int last) override;
+  void RowsAboutToBeReordered() override;
+  void RowsReordered() override;
+  void ModelAboutToBeReset() override;
+  void ModelReset() override;
+  void RowsChanged(int first, int last) override;
   void SetRowSelected(int row, bool selected) override;
   int FocusedRow() const override;
   void SetFocusedRow(int row) override;
@@ -57,8 +59,6 @@ class TResultTableView : public QTableView, public TResultView {
   void ScrollBy(int rows) override;
   void BeginUpdate() override;
   void EndUpdate() override;
-  void RedrawRows(int first, int last) override;
-  void Redraw() override;
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
@@ -79,7 +79,9 @@ class TResultTableView : public QTableView, public TResultView {
   TResultList& list_;  // kept apart from the model, which its owner may free first
   bool emptyHint_ = false;
   bool syncing_ = false;
-  bool resetPending_ = false;
+  // Inside a structural notice the selection model drops or moves rows by itself; what it
+  // reports then is no choice of the person's and must not reach the entries.
+  int restructuring_ = 0;
   int updateDepth_ = 0;
   bool fitting_ = false;
   bool userSized_ = false;  // once the person sizes a column, the view leaves widths alone
