@@ -1,9 +1,8 @@
 #pragma once
-// Helpers of the platform tests: a time zone for the length of a test, and a temporary folder.
+// Helpers of the platform tests: a time zone for the length of a test.
 #include <stdlib.h>
 #include <time.h>
 
-#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -29,29 +28,6 @@ class TScopedTimeZone {
 
  private:
   std::optional<std::string> saved_;
-};
-
-class TTempDir {
- public:
-  TTempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "twplatXXXXXX").string();
-    if (mkdtemp(pattern.data()) != nullptr) path_ = pattern;
-  }
-  ~TTempDir() {
-    std::error_code ignored;
-    // Read-only leftovers of a test must not keep the folder alive.
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TTempDir(const TTempDir&) = delete;
-  TTempDir& operator=(const TTempDir&) = delete;
-
-  const std::string& Path() const { return path_; }
-  std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-
- private:
-  std::string path_;
 };
 
 }  // namespace tw::testing
