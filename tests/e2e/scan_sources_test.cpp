@@ -50,8 +50,8 @@ class ScanSourcesTest : public FormTest {
   }
 
   std::string HelloZip(const std::string& name) {
-    test::TZipBuilder builder;
-    test::TZipItem item;
+    testing::TZipBuilder builder;
+    testing::TZipItem item;
     item.Name = "inner/copy.txt";
     item.Data = kHello;
     item.Crc = Crc32(kHello.data(), kHello.size());

@@ -18,8 +18,8 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using test::TZipBuilder;
-using test::TZipItem;
+using testing::TZipBuilder;
+using testing::TZipItem;
 
 constexpr uint16_t kDosDate = (24 << 9) | (3 << 5) | 18;  // 2004-03-18
 constexpr uint16_t kDosTime = (21 << 11) | (39 << 5) | 21;  // 21:39:42

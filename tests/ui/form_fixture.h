@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/temp_folder.h"
+#include "common/temp_folder.h"
 #include "common/fake_user_interface.h"
 #include "common/test_main_loop.h"
 #include "messages/message_catalogue.h"
@@ -107,7 +107,7 @@ class FormTest : public ::testing::Test {
     return sets;
   }
 
-  test::TTempFolder temp_;
+  testing::TTempFolder temp_;
   testing::TTestMainLoop loop_;
   TFakeUserInterface ui_;
   std::unique_ptr<TForm1> form_;
