@@ -1,8 +1,13 @@
 #pragma once
-// File times from calendar dates, as the tests write the dates they expect.
+// File times from calendar dates, as the tests write the dates they expect, and a time zone
+// of the test's choosing for the length of a test.
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
 
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "platform/file_time.h"
 
@@ -23,5 +28,28 @@ inline uint64_t FileTimeOf(uint16_t year, uint16_t month, uint16_t day, uint16_t
   EXPECT_TRUE(SystemTimeToFileTime(st, ft)) << year << "-" << month << "-" << day;
   return ft;
 }
+
+// Sets the process's time zone (TZ) and puts the old one back.
+class TScopedTimeZone {
+ public:
+  explicit TScopedTimeZone(const char* zone) {
+    if (const char* old = getenv("TZ")) saved_ = old;
+    setenv("TZ", zone, 1);
+    tzset();
+  }
+  ~TScopedTimeZone() {
+    if (saved_) {
+      setenv("TZ", saved_->c_str(), 1);
+    } else {
+      unsetenv("TZ");
+    }
+    tzset();
+  }
+  TScopedTimeZone(const TScopedTimeZone&) = delete;
+  TScopedTimeZone& operator=(const TScopedTimeZone&) = delete;
+
+ private:
+  std::optional<std::string> saved_;
+};
 
 }  // namespace tw::testing

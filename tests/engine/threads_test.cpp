@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/fake_status_window.h"
 #include "common/test_main_loop.h"
 #include "engine/job_queue.h"
 #include "engine/suspd_safe_thread.h"
@@ -42,36 +43,16 @@ TLambdaWorker::TBody UntilCancelled() {
   };
 }
 
-// The main window's side, recording what arrives. Everything runs on the main thread.
-class TRecordingWindow : public TStatusWindow {
- public:
-  explicit TRecordingWindow(const TMainLoop& loop) : loop_(loop) {}
-
-  void ShowStatusText(int index, const std::optional<std::string>& path) override {
-    Record("status " + std::to_string(index) + (path ? " " + *path : ""));
+// The main window's side, recording what arrives and whether it arrived on the main thread.
+struct TRecordingWindow : testing::TFakeStatusWindow {
+  explicit TRecordingWindow(const TMainLoop& loop) : TFakeStatusWindow(loop) {
+    FillCrash = [](TCrashState& state) {
+      state.Position = 5;
+      state.Range = 10;
+      state.Version = kProgramVersion;
+      state.CriteriaLetter = CriteriaLetter(true, false, true, false);
+    };
   }
-  void StartAnimation(int task) override { Record("task " + std::to_string(task)); }
-  void ResetProgress(int32_t range) override { Record("range " + std::to_string(range)); }
-  void FillCrashState(TCrashState& state) override {
-    state.Position = 5;
-    state.Range = 10;
-    state.Version = kProgramVersion;
-    state.CriteriaLetter = CriteriaLetter(true, false, true, false);
-    Record("crash state");
-  }
-  void ShowExceptionReport(const TExceptionReport& report) override {
-    Record("report " + report.ClassName() + ": " + report.Message() + " | " + report.ThreadName());
-  }
-
-  std::vector<std::string> Events;
-  bool AllOnMainThread = true;
-
- private:
-  void Record(std::string event) {
-    AllOnMainThread = AllOnMainThread && loop_.IsMainThread();
-    Events.push_back(std::move(event));
-  }
-  const TMainLoop& loop_;
 };
 
 // ---------------------------------------------------------------- TSuspdSafeThread
