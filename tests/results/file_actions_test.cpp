@@ -16,7 +16,9 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/file_contents.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
@@ -91,12 +93,7 @@ class TFakeHost : public TFileActionHost {
   uint32_t openResult = ERROR_SUCCESS;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadAll;
 
 bool IsLink(const std::string& path) {
   std::error_code ignored;
@@ -117,9 +114,8 @@ std::string Head(int key) {
 class FileActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "twactXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern + "/";
+    ASSERT_TRUE(temp_.Ok());
+    root = temp_.Folder();
     host.trash = root + "Trash";
     TTwMessages::Instance().SetUserInterface(&host.ui);
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
@@ -130,9 +126,6 @@ class FileActionsTest : public ::testing::Test {
   void TearDown() override {
     TTwMessages::Instance().SetUserInterface(nullptr);
     TTwMessages::Instance().SetScriptActive(false);
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
   }
 
   // A real file below the root, as a scan would have listed it.
@@ -192,6 +185,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(host.view.depth, 0) << "updates resumed";
   }
 
+  testing::TTempFolder temp_{"twact"};
   std::string root;
   TFakeHost host;
   size_t logStart = 0;
@@ -335,7 +329,7 @@ TEST_F(FileActionsTest, FileThatVanishedOrChangedFailsAloneAndIsLogged) {
   EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(fs::exists(root + "a"));
   EXPECT_FALSE(fs::exists(root + "z"));
-  EXPECT_EQ(Slurp(root + "edited"), "new and longer content");
+  EXPECT_EQ(ReadAll(root + "edited"), "new and longer content");
   for (int i = 1; i <= 4; ++i) EXPECT_TRUE(fs::exists(root + "keep" + std::to_string(i)));
   EXPECT_EQ(Names(host.list), "keep1gonekeep2editedkeep3keep4");
   EXPECT_EQ(Checks(host.list), ".x.x..");
@@ -356,8 +350,8 @@ TEST_F(FileActionsTest, FolderSwappedForALinkAfterTheScanIsNotFollowed) {
   host.ui.QueueBoxAnswer(idNo);
   EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(MoveCheckedFiles(host, famPassive, root + "dest"));
-  EXPECT_EQ(Slurp(root + "outside/f"), "same content");
-  EXPECT_EQ(Slurp(root + "outside/g"), "same content");
+  EXPECT_EQ(ReadAll(root + "outside/f"), "same content");
+  EXPECT_EQ(ReadAll(root + "outside/g"), "same content");
   EXPECT_FALSE(fs::exists(root + "dest" + root + "scan/sub/f"));
   EXPECT_EQ(Checks(host.list), "x.x.");
   EXPECT_TRUE(Logged("不能删除文件 \"" + root + "scan/sub/f\" (发生 I/O-错误 3)"));
@@ -426,10 +420,10 @@ TEST_F(FileActionsTest, MoveKeepsTheFolderStructureAndNeverOverwrites) {
   host.ui.QueueBoxAnswer(idYes);  // create the destination? it exists, so: confirmation
   host.ui.QueueBoxAnswer(idNo);   // closing question
   EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, dest));
-  EXPECT_EQ(Slurp(dest + root + "data/x/a.txt"), "alpha");
+  EXPECT_EQ(ReadAll(dest + root + "data/x/a.txt"), "alpha");
   EXPECT_FALSE(fs::exists(root + "data/x/a.txt"));
-  EXPECT_EQ(Slurp(root + "data/b.txt"), "beta");
-  EXPECT_EQ(Slurp(taken), "older");
+  EXPECT_EQ(ReadAll(root + "data/b.txt"), "beta");
+  EXPECT_EQ(ReadAll(taken), "older");
   EXPECT_EQ(Names(host.list), "a.txtb.txtb.txt");
   EXPECT_EQ(Checks(host.list), ".x.");
   EXPECT_TRUE(Logged("不能移动文件 \"" + root + "data/b.txt\" (发生 I/O-错误 183)"));
@@ -472,7 +466,7 @@ TEST_F(FileActionsTest, MoveAcrossVolumes) {
   CheckNamed("a");
   host.list.Uncheck(1);
   EXPECT_TRUE(MoveCheckedFiles(host, famPassive, volume.Path()));
-  EXPECT_EQ(Slurp(volume.Path() + root.substr(1) + "src/a"), "alpha");
+  EXPECT_EQ(ReadAll(volume.Path() + root.substr(1) + "src/a"), "alpha");
   EXPECT_FALSE(fs::exists(root + "src/a"));
   EXPECT_EQ(Names(host.list), "a");
 }
@@ -530,7 +524,7 @@ TEST_F(FileActionsTest, DestinationRunningFullStopsAndKeepsTheRest) {
     const std::string source = root + "src/" + name;
     const std::string target = volume.Path() + root.substr(1) + "src/" + name;
     EXPECT_NE(fs::exists(source), fs::exists(target)) << name;
-    EXPECT_EQ(Slurp(fs::exists(source) ? source : target), content) << name;
+    EXPECT_EQ(ReadAll(fs::exists(source) ? source : target), content) << name;
   }
   EXPECT_EQ(static_cast<int>(host.list.Count()), 10 - moved);
   EXPECT_TRUE(Logged("(发生 I/O-错误 112)"));
@@ -542,7 +536,7 @@ TEST_F(FileActionsTest, RecycleMovesFilesToTheTrash) {
   host.list.AddSet(testing::Chain({Real("a", "alpha"), Real("b", "alpha")}));
   CheckNamed("a");
   EXPECT_TRUE(RecycleCheckedFiles(host, famPassive));
-  EXPECT_EQ(Slurp(host.trash + "/files/a"), "alpha");
+  EXPECT_EQ(ReadAll(host.trash + "/files/a"), "alpha");
   EXPECT_TRUE(fs::exists(host.trash + "/info/a.trashinfo"));
   EXPECT_FALSE(fs::exists(root + "a"));
   EXPECT_EQ(Names(host.list), "b");
@@ -583,7 +577,7 @@ TEST_F(FileActionsTest, LinkFailsAndKeepsTheFileWhenTheTargetIsGone) {
   host.ui.QueueBoxAnswer(idNo);
   EXPECT_FALSE(ShortcutCheckedFiles(host, famInteractive));
   EXPECT_FALSE(IsLink(root + "a"));
-  EXPECT_EQ(Slurp(root + "a"), "same content");
+  EXPECT_EQ(ReadAll(root + "a"), "same content");
   EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "a")));
   EXPECT_TRUE(BoxShown(msgSomeFilesNotLinked));
   EXPECT_EQ(Checks(host.list), "x.");
@@ -596,7 +590,7 @@ TEST_F(FileActionsTest, LinkInAReadOnlyFolderKeepsTheFile) {
   CheckNamed("a");
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_FALSE(ShortcutCheckedFiles(host, famPassive));
-  EXPECT_EQ(Slurp(volume.Path() + "a"), "same content");
+  EXPECT_EQ(ReadAll(volume.Path() + "a"), "same content");
   EXPECT_TRUE(Logged("(发生 I/O-错误 19)"));
 }
 
@@ -754,10 +748,10 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
       c.make();
       host.list.Check(0);
       c.after();
-      const std::string before = Slurp(root + "c/a");
+      const std::string before = ReadAll(root + "c/a");
       EXPECT_FALSE(action.run(host, root)) << "a kept file counts as a failure";
       EXPECT_FALSE(IsLink(root + "c/a"));
-      EXPECT_EQ(Slurp(root + "c/a"), before) << "nothing lost";
+      EXPECT_EQ(ReadAll(root + "c/a"), before) << "nothing lost";
       EXPECT_EQ(Checks(host.list), "x.") << "the entry stays, still checked";
       EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/a")));
       EXPECT_TRUE(fs::is_empty(root + "dest"));
@@ -782,7 +776,7 @@ TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
       host.list.Check(0);
       EXPECT_TRUE(action.run(host, root));
       EXPECT_EQ(Names(host.list), "k");
-      EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+      EXPECT_EQ(ReadAll(root + "c/k"), std::string(3 << 20, 'q'));
     }
   }
 }
@@ -850,7 +844,7 @@ TEST_F(FileActionsTest, ALinkToAnArchiveNeedsTheArchiveAndTheRecordedCrc) {
     EXPECT_EQ(ShortcutCheckedFiles(host, famInteractive), c.linked);
     EXPECT_EQ(IsLink(root + "c/a"), c.linked);
     if (!c.linked) {
-      EXPECT_EQ(Slurp(root + "c/a"), content);
+      EXPECT_EQ(ReadAll(root + "c/a"), content);
     }
   }
 }
@@ -874,7 +868,7 @@ TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
                                                             : MoveCheckedFiles(host, famInteractive, root + "dest");
     EXPECT_FALSE(ok);
     EXPECT_EQ(Names(host.list), "z");
-    EXPECT_EQ(Slurp(root + "c/z"), "same content");
+    EXPECT_EQ(ReadAll(root + "c/z"), "same content");
     EXPECT_FALSE(fs::exists(root + "c/a") || fs::exists(root + "c/b"));
     EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/z")));
   }
@@ -963,7 +957,7 @@ TEST_F(FileActionsTest, RenameFailuresByCode) {
   host.ui.ClearCalls();
   EXPECT_FALSE(RenameEntry(host, 0, "c.txt"));
   EXPECT_TRUE(BoxShown(msgRenameFailedSys));
-  EXPECT_EQ(Slurp(root + "b.txt"), "same content");
+  EXPECT_EQ(ReadAll(root + "b.txt"), "same content");
 }
 
 }  // namespace
