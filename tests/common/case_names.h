@@ -4,13 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <map>
 #include <string>
 #include <string_view>
 
 namespace tw::testing {
 
-// Letters and digits stay; every other run of characters becomes one "_". A label with
-// neither falls back to the case's place in the table.
+// Letters and digits stay; every other run of characters becomes one "_". An empty label is
+// "empty"; one with neither letters nor digits falls back to the case's place in the table.
 inline std::string CaseName(std::string_view label, size_t index) {
   std::string name;
   bool gap = false;
@@ -23,14 +24,22 @@ inline std::string CaseName(std::string_view label, size_t index) {
       gap = true;
     }
   }
-  return name.empty() ? "Case" + std::to_string(index) : name;
+  if (!name.empty()) return name;
+  return label.empty() ? "empty" : "case_" + std::to_string(index);
 }
 
-// For INSTANTIATE_TEST_SUITE_P: each case is named by the label member given.
+// For INSTANTIATE_TEST_SUITE_P: each case is named by the label member given. Labels that
+// differ only in punctuation would give one name twice; the later case then carries its place
+// in the table too. gtest builds the generator anew for every case, so what was given is
+// remembered per table type.
 template <typename Case, typename Text>
 auto NamedBy(Text Case::*label) {
   return [label](const ::testing::TestParamInfo<Case>& info) {
-    return CaseName(std::string_view(info.param.*label), info.index);
+    static std::map<std::string, size_t> given;  // name -> the case that has it
+    std::string name = CaseName(std::string_view(info.param.*label), info.index);
+    const auto [it, fresh] = given.emplace(name, info.index);
+    if (!fresh && it->second != info.index) name += "_" + std::to_string(info.index);
+    return name;
   };
 }
 
