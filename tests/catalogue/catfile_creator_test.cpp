@@ -9,6 +9,7 @@
 #include "catalogue/catfile_creator.h"
 #include "catalogue/catfile_creator_helpers.h"
 #include "catalogue/little_endian.h"
+#include "common/case_names.h"
 #include "common/file_contents.h"
 #include "common/temp_folder.h"
 #include "common/fake_user_interface.h"
@@ -188,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
         TPathCase{"below the root", {{"/e/", "1"}}, cpmBelowBase, "/", 0, {"e/1"}, -1, ""},
         TPathCase{"entries of another catalogue", {{"old.twc>/p/", "v", 3, reVirtual}}, cpmComplete, "", 0,
                   {"old.twc>/p/v"}, -1, ""}),
-    [](const ::testing::TestParamInfo<TPathCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TPathCase::Label));
 
 TEST_F(CatfileCreatorTest, DirectoriesComeBeforeTheirFilesWithIdsInOrderOfFirstUse) {
   FillList(list_, {{"/r/b/", "1"}, {"/r/a/", "2"}, {"/r/b/", "3"}});
@@ -230,7 +231,11 @@ TEST_P(CatfileSelectionTest, WritesTheChosenEntries) {
 INSTANTIATE_TEST_SUITE_P(Selections, CatfileSelectionTest,
                          ::testing::Values(TSelectionCase{ceAllEntries, {"plain", "selected", "checked", "both"}, 4},
                                            TSelectionCase{ceSelectedEntries, {"selected", "both"}, 2},
-                                           TSelectionCase{ceCheckedEntries, {"checked", "both"}, 2}));
+                                           TSelectionCase{ceCheckedEntries, {"checked", "both"}, 2}),
+                         testing::NamedAs<TSelectionCase>([](const TSelectionCase& c) {
+                           static const char* const kNames[] = {"all", "selected", "checked"};
+                           return std::string(kNames[c.Selection]);
+                         }));
 
 // ---------------------------------------------------------------- checksums
 

@@ -28,19 +28,25 @@ inline std::string CaseName(std::string_view label, size_t index) {
   return label.empty() ? "empty" : "case_" + std::to_string(index);
 }
 
-// For INSTANTIATE_TEST_SUITE_P: each case is named by the label member given. Labels that
-// differ only in punctuation would give one name twice; the later case then carries its place
-// in the table too. gtest builds the generator anew for every case, so what was given is
-// remembered per table type.
-template <typename Case, typename Text>
-auto NamedBy(Text Case::*label) {
-  return [label](const ::testing::TestParamInfo<Case>& info) {
+// For INSTANTIATE_TEST_SUITE_P: each case is named by the label labelOf(case) gives. Labels
+// that differ only in punctuation would give one name twice; the later case then carries its
+// place in the table too ("_row<n>"). gtest builds the generator anew for every case, so the names given
+// are remembered per generator type.
+template <typename Case, typename LabelOf>
+auto NamedAs(LabelOf labelOf) {
+  return [labelOf](const ::testing::TestParamInfo<Case>& info) {
     static std::map<std::string, size_t> given;  // name -> the case that has it
-    std::string name = CaseName(std::string_view(info.param.*label), info.index);
+    std::string name = CaseName(labelOf(info.param), info.index);
     const auto [it, fresh] = given.emplace(name, info.index);
-    if (!fresh && it->second != info.index) name += "_" + std::to_string(info.index);
+    if (!fresh && it->second != info.index) name += "_row" + std::to_string(info.index);
     return name;
   };
+}
+
+// Each case named by its label member.
+template <typename Case, typename Text>
+auto NamedBy(Text Case::*label) {
+  return NamedAs<Case>([label](const Case& c) { return std::string_view(c.*label); });
 }
 
 }  // namespace tw::testing

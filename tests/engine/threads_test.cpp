@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/case_names.h"
 #include "common/fake_status_window.h"
 #include "common/test_main_loop.h"
 #include "engine/job_queue.h"
@@ -131,6 +132,11 @@ TEST(SuspdSafeThread, AnExceptionLeavingTheBodyIsLoggedAndTheThreadEndsNormally)
 
 // ---------------------------------------------------------------- TTwThreadManager
 
+std::string StateName(uint8_t state) {
+  static const char* const kNames[] = {"None", "Paused", "Running", "CancelRequested", "Finished"};
+  return state < std::size(kNames) ? kNames[state] : "state" + std::to_string(state);
+}
+
 struct TTransition {
   uint8_t From;
   uint8_t Request;
@@ -182,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTransition{3, 0, 0, true, false},
         // finished: nothing more to pause, resume or cancel
         TTransition{4, 1, 4, false, false}, TTransition{4, 2, 4, false, false},
-        TTransition{4, 3, 4, false, false}, TTransition{4, 0, 0, false, false}));
+        TTransition{4, 3, 4, false, false}, TTransition{4, 0, 0, false, false}),
+    testing::NamedAs<TTransition>([](const TTransition& t) {
+      return StateName(t.From) + " asked " + StateName(t.Request) + " is " + StateName(t.Expected);
+    }));
 
 TEST(ThreadManager, PausedThenCancelledWorkerIsResumedToSeeTheRequest) {
   TTestMainLoop loop;
@@ -320,7 +329,8 @@ TEST_P(StatusGate, StatusAndTaskReachTheWindowOnlyWhileTheGroupingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(ManagerStates, StatusGate,
                          ::testing::Values(tmsNone, tmsPaused, tmsRunning, tmsCancelRequested,
-                                           tmsFinished));
+                                           tmsFinished),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) { return StateName(info.param); });
 
 struct TReducedCase {
   uint8_t Task;
@@ -352,7 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TReducedCase{tkComparing, false, true, {"status 19"}},
                       TReducedCase{tkIdle, false, true, {}},
                       TReducedCase{tkComparing, true, true, {}},
-                      TReducedCase{tkComparing, true, false, {}}));
+                      TReducedCase{tkComparing, true, false, {}}),
+    testing::NamedAs<TReducedCase>([](const TReducedCase& c) {
+      const auto onOff = [](bool on) { return on ? std::string("on") : std::string("off"); };
+      return "task " + std::to_string(c.Task) + " " + onOff(c.Before) + " to " + onOff(c.After);
+    }));
 
 TEST(StatusServer, SetRangeWaitsForTheWindowAndRestartsTheCount) {
   TTestMainLoop loop;

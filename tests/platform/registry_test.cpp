@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "common/case_names.h"
 #include "common/file_contents.h"
 #include "common/temp_folder.h"
 #include "platform/registry.h"
@@ -234,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         TDamageCase{"binary garbage", std::string("\x00\xff[\x01\n\"A\"=\x02", 9), false, false, false},
         TDamageCase{"a value before any section", "\"A\"=dword:00000001\n" + kGood, true, true, true}),
-    [](const ::testing::TestParamInfo<TDamageCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TDamageCase::Label));
 
 }  // namespace
 }  // namespace tw

@@ -11,6 +11,7 @@
 
 #include "catalogue/little_endian.h"
 #include "platform/registry.h"
+#include "common/case_names.h"
 #include "ui/form_fixture.h"
 #include "ui/settings.h"
 
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TPlaceCase{"off to the left", {-2000, 50, 700, 500}, {4 * 23 - 696, 50, 700, 500}},
                       TPlaceCase{"no size", {100, 50, 0, 0}, {100, 50, 696, 488}},
                       TPlaceCase{"extremes", {INT32_MAX, INT32_MIN, 1, 1}, {1600 - 4 * 16, 0, 696, 488}}),
-    [](const ::testing::TestParamInfo<TPlaceCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TPlaceCase::Label));
 
 TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefused) {
   {
