@@ -22,10 +22,10 @@
 
 #include "catalogue/catfile_creator.h"
 #include "catalogue/catfile_creator_helpers.h"
-#include "common/file_contents.h"
-#include "common/temp_folder.h"
 #include "common/fake_user_interface.h"
+#include "common/file_contents.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"

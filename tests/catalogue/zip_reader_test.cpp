@@ -8,9 +8,9 @@
 #include <functional>
 #include <vector>
 
+#include "catalogue/zip_builder.h"
 #include "common/file_times.h"
 #include "common/temp_folder.h"
-#include "catalogue/zip_builder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
 

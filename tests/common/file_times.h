@@ -3,6 +3,7 @@
 // of the test's choosing for the length of a test.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <time.h>
 
 #include <cstdint>
@@ -27,6 +28,11 @@ inline uint64_t FileTimeOf(uint16_t year, uint16_t month, uint16_t day, uint16_t
   uint64_t ft = 0;
   EXPECT_TRUE(SystemTimeToFileTime(st, ft)) << year << "-" << month << "-" << day;
   return ft;
+}
+
+// A file's last-write time as a scan records it: a local file time.
+inline uint64_t LocalWriteTime(const struct stat& st) {
+  return FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
 }
 
 // Sets the process's time zone (TZ) and puts the old one back.

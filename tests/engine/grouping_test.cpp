@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
+#include "common/file_times.h"
 #include "engine/file_pool.h"
 #include "engine/fp_sorted_by_date.h"
 #include "engine/fp_sorted_by_filename.h"
 #include "engine/fp_sorted_by_size.h"
+#include "engine/grouping_helpers.h"
 #include "engine/name_key.h"
 #include "engine/packed_date.h"
 #include "engine/thread_find_dupes.h"
-#include "common/case_names.h"
-#include "common/file_times.h"
-#include "engine/grouping_helpers.h"
 #include "platform/file_time.h"
 
 namespace tw {

@@ -15,9 +15,10 @@
 #include <thread>
 
 #include "common/file_contents.h"
+#include "common/file_times.h"
+#include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "platform/file_time.h"
-#include "common/scratch_mount.h"
 
 namespace tw {
 namespace {
@@ -35,7 +36,7 @@ TFileExpect ExpectOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
   return {static_cast<uint64_t>(st.st_size),
-          FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec))};
+          testing::LocalWriteTime(st)};
 }
 
 bool IsLink(const std::string& path) {

@@ -13,8 +13,8 @@
 #include <sstream>
 
 #include "common/file_contents.h"
-#include "common/temp_folder.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
 
 namespace tw {
 namespace {

@@ -17,12 +17,13 @@
 
 #include "common/fake_user_interface.h"
 #include "common/file_contents.h"
+#include "common/file_times.h"
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
+#include "engine/crc32.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
-#include "engine/crc32.h"
 #include "platform/delphi_format.h"
 #include "platform/file_ops.h"
 #include "platform/file_time.h"
@@ -137,7 +138,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     const size_t slash = path.rfind('/');
     TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
-    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    rec.Date = testing::LocalWriteTime(st);
     return rec;
   }
 
@@ -148,7 +149,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     const size_t slash = path.rfind('/');
     TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
-    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    rec.Date = testing::LocalWriteTime(st);
     return rec;
   }
 

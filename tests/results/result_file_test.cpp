@@ -17,8 +17,8 @@
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "engine/criteria.h"
-#include "platform/win_error.h"
 #include "messages/messages_fixture.h"
+#include "platform/win_error.h"
 #include "results/fake_result_view.h"
 #include "results/result_list_helpers.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "common/temp_folder.h"
 #include "common/fake_user_interface.h"
+#include "common/temp_folder.h"
 #include "common/test_main_loop.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"

@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "catalogue/little_endian.h"
-#include "platform/registry.h"
 #include "common/case_names.h"
+#include "platform/registry.h"
 #include "ui/form_fixture.h"
 #include "ui/settings.h"
 
