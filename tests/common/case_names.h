@@ -30,8 +30,8 @@ inline std::string CaseName(std::string_view label, size_t index) {
 
 // For INSTANTIATE_TEST_SUITE_P: each case is named by the label labelOf(case) gives. Labels
 // that differ only in punctuation would give one name twice; the later case then carries its
-// place in the table too ("_row<n>"). gtest builds the generator anew for every case, so the names given
-// are remembered per generator type.
+// place in the table too ("_row<n>"). gtest builds the generator anew for every case, so the
+// names given are remembered per generator type.
 template <typename Case, typename LabelOf>
 auto NamedAs(LabelOf labelOf) {
   return [labelOf](const ::testing::TestParamInfo<Case>& info) {
