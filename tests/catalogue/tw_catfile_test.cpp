@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/little_endian.h"
+#include "common/file_contents.h"
 #include "common/temp_folder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
@@ -16,7 +17,7 @@
 namespace tw {
 namespace {
 
-using test::TTempFolder;
+using testing::TTempFolder;
 
 template <size_t N>
 std::string B(const char (&s)[N]) {
@@ -126,7 +127,7 @@ TEST(TwCatfile, WritesTheBytesOfTheFormat) {
       B("\x11\x00\x00\x00\x01\x00\x00\x00\x01\x00\x02\x00\x00\x00\x08\x07\x06\x05\x04\x03\x02\x01") + B("a\x00") +
       B("\x20\x00\x00\x00\x02\x00\x00\x00\x05\x00") + B("\x03\x00\x00\x00\x00\x00\x00\x00") +
       B("\x11\x22\x33\x44\x55\x66\x77\x08") + B("\xDD\xCC\xBB\xAA") + B("abc\x00") + B("\x03") + B("b.txt\x00");
-  std::string actual = TTempFolder::Read(path);
+  std::string actual = testing::ReadAll(path);
   ASSERT_EQ(actual.size(), expected.size());
   const uint64_t written = GetU64(BytesOf(actual, 10));
   EXPECT_GE(written, before);
@@ -171,7 +172,7 @@ TEST(TwCatfile, EmptyCatalogueIsHeaderAndOneZeroByte) {
     ASSERT_TRUE(cat.OpenNew(path, false));
     EXPECT_EQ(cat.Close(), 0u);
   }
-  const std::string bytes = TTempFolder::Read(path);
+  const std::string bytes = testing::ReadAll(path);
   ASSERT_EQ(bytes.size(), kCatHeaderSize + 1);
   EXPECT_EQ(bytes.substr(0, 6), "TwCatF");
   EXPECT_EQ(bytes.back(), '\0');
@@ -271,7 +272,7 @@ TEST(TwCatfile, BlocksAfterEntriesAreOfferedAndSkipped) {
 TEST(TwCatfile, ReadingStopsAtAnEntryCutShort) {
   TTempFolder folder;
   const std::string path = WriteCatalogue(folder, {File(0, "first.txt"), File(0, "second.txt")});
-  const std::string whole = TTempFolder::Read(path);
+  const std::string whole = testing::ReadAll(path);
   const size_t second = whole.size() - (kCatFileFixedSize + 10 + 1);
   std::string longBlock = whole;
   longBlock.back() = '\x05';
@@ -329,10 +330,10 @@ TEST(TwCatfile, OpenNewKeepsOrReplacesAnExistingFile) {
   TTwCatfile cat;
   EXPECT_FALSE(cat.OpenNew(path, false));
   EXPECT_EQ(cat.LastError(), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(TTempFolder::Read(path), "precious");
+  EXPECT_EQ(testing::ReadAll(path), "precious");
   ASSERT_TRUE(cat.OpenNew(path, true));
   EXPECT_EQ(cat.Close(), 0u);
-  EXPECT_EQ(TTempFolder::Read(path).size(), kCatHeaderSize + 1);
+  EXPECT_EQ(testing::ReadAll(path).size(), kCatHeaderSize + 1);
   EXPECT_FALSE(cat.OpenNew(folder.File("no/such/folder.twc"), true));
   EXPECT_EQ(cat.LastError(), ERROR_PATH_NOT_FOUND);
 }

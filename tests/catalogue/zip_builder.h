@@ -7,7 +7,7 @@
 
 #include "catalogue/little_endian.h"
 
-namespace tw::test {
+namespace tw::testing {
 
 struct TZipItem {
   std::string Name;  // bytes as stored
@@ -131,4 +131,4 @@ class TZipBuilder {
   std::vector<TZipItem> items_;
 };
 
-}  // namespace tw::test
+}  // namespace tw::testing

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "catalogue/zip_builder.h"
+#include "common/file_times.h"
 #include "common/temp_folder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
@@ -16,25 +17,13 @@
 namespace tw {
 namespace {
 
-using test::TTempFolder;
-using test::TZipBuilder;
-using test::TZipItem;
+using testing::FileTimeOf;
+using testing::TTempFolder;
+using testing::TZipBuilder;
+using testing::TZipItem;
 
 constexpr uint16_t kDate20040315 = ((2004 - 1980) << 9) | (3 << 5) | 15;
 constexpr uint16_t kTime134530 = (13 << 11) | (45 << 5) | (30 / 2);
-
-uint64_t FileTimeOf(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second) {
-  TSystemTime st;
-  st.Year = year;
-  st.Month = month;
-  st.Day = day;
-  st.Hour = hour;
-  st.Minute = minute;
-  st.Second = second;
-  uint64_t ft = 0;
-  EXPECT_TRUE(SystemTimeToFileTime(st, ft));
-  return ft;
-}
 
 std::vector<TZipEntry> ReadAll(TZipReader& reader) {
   std::vector<TZipEntry> entries;

@@ -1,12 +1,16 @@
 #pragma once
-// The main loop for tests: the console loop, pumped by the test's own thread.
+// The main loops for tests.
 #include <chrono>
+#include <deque>
 #include <functional>
+#include <utility>
 
+#include "platform/main_loop.h"
 #include "ui/console/console_main_loop.h"
 
 namespace tw::testing {
 
+// The console loop, pumped by the test's own thread.
 class TTestMainLoop : public TConsoleMainLoop {
  public:
   // Runs queued calls until done() holds or the limit has passed; true when done() holds.
@@ -23,6 +27,25 @@ class TTestMainLoop : public TConsoleMainLoop {
 
   // Runs whatever is queued now, without waiting.
   void Drain() { RunPending(std::chrono::milliseconds(0)); }
+};
+
+// A loop for tests with no other thread: posted calls wait until RunPending, sent calls run
+// at once, and the caller is always the main thread.
+class TQueueMainLoop : public TMainLoop {
+ public:
+  void Post(std::function<void()> call) override { queue_.push_back(std::move(call)); }
+  void Send(std::function<void()> call) override { call(); }
+  void RunPending(std::chrono::milliseconds) override {
+    while (!queue_.empty()) {
+      auto call = std::move(queue_.front());
+      queue_.pop_front();
+      call();
+    }
+  }
+  bool IsMainThread() const override { return true; }
+
+ private:
+  std::deque<std::function<void()>> queue_;
 };
 
 }  // namespace tw::testing

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "e2e/process_files.h"
 
 namespace {
@@ -25,12 +26,10 @@ class ConsoleLanguageTest : public ::testing::Test {
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
-    dir_ = fs::temp_directory_path() / ("tw_e2e_lang_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     fs::create_directories(dir_ / "config");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with only the given locale variables set and its settings, state and
   // home in the test's folder.
@@ -48,6 +47,7 @@ class ConsoleLanguageTest : public ::testing::Test {
   }
 
   fs::path program_;
+  tw::testing::TTempFolder temp_{"tw_e2e_lang"};
   fs::path dir_;
   std::string out_;
   std::string err_;

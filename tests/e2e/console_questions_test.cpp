@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "e2e/process_files.h"
 
 namespace {
@@ -42,9 +43,8 @@ class ConsoleQuestionsTest : public ::testing::Test {
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
-    dir_ = fs::temp_directory_path() / ("tw_questions_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     // The program keeps its settings, trash and language choice per user: each test has its own.
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     ::setenv("XDG_DATA_HOME", (dir_ / "data").c_str(), 1);
@@ -53,9 +53,6 @@ class ConsoleQuestionsTest : public ::testing::Test {
     WriteAll(dir_ / "tree/a/one.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/two.bin", "duplicate content");
     WriteAll(dir_ / "tree/b/odd.bin", "something else!!!");
-  }
-  void TearDown() override {
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   std::string Path(const char* name) const { return (dir_ / name).string(); }
@@ -123,6 +120,7 @@ class ConsoleQuestionsTest : public ::testing::Test {
   }
 
   fs::path program_;
+  tw::testing::TTempFolder temp_{"tw_questions"};
   fs::path dir_;
   std::string terminal_;
   int status_ = 0;

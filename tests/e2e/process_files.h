@@ -1,10 +1,11 @@
 #pragma once
-// What the tests that run the programs as processes share: shell quoting and whole files.
+// What the tests that run the programs as processes share: shell quoting and where the
+// program is. Whole files come with it.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
+
+#include "common/file_contents.h"
 
 namespace tw::testing {
 
@@ -25,16 +26,6 @@ inline std::string Quote(const std::string& arg) {
 inline std::filesystem::path TwinsiftProgram() {
   const char* build = std::getenv("TW_BUILD_DIR");
   return build != nullptr ? std::filesystem::path(build) / "twinsift" : std::filesystem::path("twinsift");
-}
-
-inline std::string ReadAll(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-inline void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary) << bytes;
 }
 
 }  // namespace tw::testing

@@ -13,6 +13,7 @@
 
 #include "catalogue/tw_catfile.h"
 #include "catalogue/zip_builder.h"
+#include "common/case_names.h"
 #include "engine/crc32.h"
 #include "ui/form_fixture.h"
 
@@ -50,8 +51,8 @@ class ScanSourcesTest : public FormTest {
   }
 
   std::string HelloZip(const std::string& name) {
-    test::TZipBuilder builder;
-    test::TZipItem item;
+    testing::TZipBuilder builder;
+    testing::TZipItem item;
     item.Name = "inner/copy.txt";
     item.Data = kHello;
     item.Crc = Crc32(kHello.data(), kHello.size());
@@ -80,25 +81,72 @@ class ScanSourcesTest : public FormTest {
   }
 };
 
-TEST_F(ScanSourcesTest, LibraryFilesOnlyJoinFreshOnes) {
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, Path("lib"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  ASSERT_TRUE(RunScan());
-  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "lib/three.txt"}}));
-}
+// One folder, archive or catalogue in the fresh or the library list.
+struct TSource {
+  bool Library;
+  int State;  // a folder's dsRecursive, dsSimple or dsExclude; kCatFile for an archive or catalogue
+  const char* Path;
+};
+constexpr int kCatFile = -1;
 
-TEST_F(ScanSourcesTest, ZipArchiveAsLibrarySource) {
-  const std::string zip = HelloZip("old.zip");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, zip, kAtEnd, TIfListed::Refuse));
+// A scan of the fixture's files, with more files of the same content, a ZIP archive or a
+// catalogue holding it, and the sources listed; the sets come out as Members() gives them.
+struct TSourceCase {
+  const char* Label;
+  std::vector<std::string> MoreCopies;  // more files holding kHello
+  const char* Zip;                      // an archive holding a copy, or empty
+  const char* Catalogue;                // a catalogue listing a copy, or empty
+  std::vector<TSource> Sources;
+  TSets Expected;
+};
+
+class ScanSourceTableTest : public ScanSourcesTest, public ::testing::WithParamInterface<TSourceCase> {};
+
+TEST_P(ScanSourceTableTest, GivesTheSetsOfTheFilesItReaches) {
+  const TSourceCase& c = GetParam();
+  for (const std::string& copy : c.MoreCopies) MakeFile(copy, kHello);
+  if (*c.Zip != 0) HelloZip(c.Zip);
+  if (*c.Catalogue != 0) HelloCatalogue(c.Catalogue);
+  for (const TSource& source : c.Sources) {
+    auto& list = source.Library ? form().ClBoxFo2 : form().CLBoxFo;
+    if (source.State == kCatFile) {
+      ASSERT_TRUE(form().AddCatFile(list, Path(source.Path), kAtEnd, TIfListed::Refuse)) << source.Path;
+    } else {
+      ASSERT_TRUE(form().AddFolder(list, Path(source.Path), kAtEnd, TIfListed::Refuse,
+                                   static_cast<TDirState>(source.State)))
+          << source.Path;
+    }
+  }
   ASSERT_TRUE(RunScan());
-  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt", "old.zip>/inner/copy.txt"}}));
+  EXPECT_EQ(Members(), c.Expected);
+  // Only entries read from an archive are marked as such.
   for (const TResultEntry* entry : form().ResultList().Items()) {
-    const bool inZip = entry->Name == "copy.txt";
-    EXPECT_EQ(entry->Has(reVirtual), inZip);
-    EXPECT_EQ(entry->Has(reInZip), inZip);
+    const std::string name = entry->FullName();
+    const bool inZip = name.find(".zip>/") != std::string::npos;
+    EXPECT_EQ(entry->Has(reVirtual), inZip || name.find(".twc>/") != std::string::npos) << name;
+    EXPECT_EQ(entry->Has(reInZip), inZip) << name;
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, ScanSourceTableTest,
+    ::testing::Values(
+        TSourceCase{"library files only join fresh ones", {}, "", "",
+                    {{false, dsRecursive, "fresh"}, {true, dsRecursive, "lib"}},
+                    {{"fresh/one.txt", "fresh/two.txt", "lib/three.txt"}}},
+        TSourceCase{"zip archive as library source", {}, "old.zip", "",
+                    {{false, dsRecursive, "fresh"}, {true, kCatFile, "old.zip"}},
+                    {{"fresh/one.txt", "fresh/two.txt", "old.zip>/inner/copy.txt"}}},
+        TSourceCase{"catalogue as library source", {}, "", "disc.twc",
+                    {{false, dsRecursive, "fresh"}, {true, kCatFile, "disc.twc"}},
+                    {{"disc.twc>/archived.txt", "fresh/one.txt", "fresh/two.txt"}}},
+        TSourceCase{"excluded folder is not entered", {"fresh/skip/copy.txt"}, "", "",
+                    {{false, dsRecursive, "fresh"}, {false, dsExclude, "fresh/skip"}},
+                    {{"fresh/one.txt", "fresh/two.txt"}}},
+        TSourceCase{"simple folder leaves its subfolders out", {"fresh/deeper/copy.txt"}, "", "",
+                    {{false, dsSimple, "fresh"}},
+                    {{"fresh/one.txt", "fresh/two.txt"}}}),
+    testing::NamedBy(&TSourceCase::Label));
 
 TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
   HelloZip("fresh/packed.zip");
@@ -110,29 +158,6 @@ TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
   ASSERT_TRUE(RunScan());
   ASSERT_EQ(Sets().size(), 1u);
   EXPECT_EQ(Sets()[0].size(), 3u);
-}
-
-TEST_F(ScanSourcesTest, CatalogueAsLibrarySource) {
-  const std::string cat = HelloCatalogue("disc.twc");
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, cat, kAtEnd, TIfListed::Refuse));
-  ASSERT_TRUE(RunScan());
-  EXPECT_EQ(Members(), (TSets{{"disc.twc>/archived.txt", "fresh/one.txt", "fresh/two.txt"}}));
-}
-
-TEST_F(ScanSourcesTest, ExcludedFolderIsNotEntered) {
-  MakeFile("fresh/skip/copy.txt", kHello);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh/skip"), kAtEnd, TIfListed::Refuse, dsExclude));
-  ASSERT_TRUE(RunScan());
-  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
-}
-
-TEST_F(ScanSourcesTest, SimpleFolderLeavesItsSubfoldersOut) {
-  MakeFile("fresh/deeper/copy.txt", kHello);
-  ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsSimple));
-  ASSERT_TRUE(RunScan());
-  EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
 }
 
 TEST_F(ScanSourcesTest, AttributeFilterOnHiddenFiles) {

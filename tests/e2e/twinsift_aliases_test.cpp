@@ -20,6 +20,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "e2e/process_files.h"
 
 namespace {
@@ -56,19 +57,12 @@ class TwinsiftAliasTest : public ::testing::Test {
     program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
     program_ = fs::absolute(program_);
-    dir_ = fs::temp_directory_path() /
-           ("tw_alias_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    for (char& c : name_ = dir_.filename().string()) {
-      if (c == '/') c = '_';
-    }
-    dir_ = dir_.parent_path() / name_;
-    fs::remove_all(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     fs::create_directories(dir_ / "home");
   }
   void TearDown() override {
     for (const fs::path& mount : mounts_) ::umount2(mount.c_str(), MNT_DETACH);
-    if (!dir_.empty()) fs::remove_all(dir_);
   }
 
   // Runs the program in folder cwd with stdin from /dev/null and a settings store of its own,
@@ -95,8 +89,8 @@ class TwinsiftAliasTest : public ::testing::Test {
   }
 
   fs::path program_;
+  tw::testing::TTempFolder temp_{"tw_alias"};
   fs::path dir_;
-  std::string name_;
   std::vector<fs::path> mounts_;
   std::string out_;
   std::string err_;

@@ -15,6 +15,7 @@
 
 #include "platform/registry.h"
 
+#include "common/temp_folder.h"
 #include "e2e/process_files.h"
 
 namespace {
@@ -29,10 +30,8 @@ class TwinsiftProcessTest : public ::testing::Test {
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
     if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
-    dir_ = fs::temp_directory_path() /
-           ("tw_e2e_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     // The settings store of this test alone: the user's own is never read or written.
     ::setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
     WriteAll(dir_ / "tree/a/one.bin", "duplicate content");
@@ -42,7 +41,6 @@ class TwinsiftProcessTest : public ::testing::Test {
     WriteAll(dir_ / "tree/c/y.dat", "xx");
     WriteAll(dir_ / "tree/c/z.dat", "xx");
   }
-  void TearDown() override { fs::remove_all(dir_); }
 
   // Runs the program with stdin from /dev/null; keeps its output. The texts checked are the
   // built-in Chinese ones, whatever language the machine running the tests speaks.
@@ -66,6 +64,7 @@ class TwinsiftProcessTest : public ::testing::Test {
   }
 
   fs::path program_;
+  tw::testing::TTempFolder temp_{"tw_e2e"};
   fs::path dir_;
   std::string out_;
   std::string err_;

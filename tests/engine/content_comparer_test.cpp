@@ -15,6 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_status_window.h"
+#include "common/temp_folder.h"
+#include "common/test_main_loop.h"
 #include "engine/crc32.h"
 #include "engine/suspd_safe_thread.h"
 #include "engine/tw_status_server.h"
@@ -44,37 +47,6 @@ class TRecordingReceiver : public TResultManager {
   std::vector<TFileChain> Sets;
 };
 
-// Runs posted calls when asked; sent calls run at once (the test is its own main thread).
-class TQueueLoop : public TMainLoop {
- public:
-  void Post(std::function<void()> call) override { queue_.push_back(std::move(call)); }
-  void Send(std::function<void()> call) override { call(); }
-  void RunPending(std::chrono::milliseconds) override {
-    while (!queue_.empty()) {
-      auto call = std::move(queue_.front());
-      queue_.pop_front();
-      call();
-    }
-  }
-  bool IsMainThread() const override { return true; }
-
- private:
-  std::deque<std::function<void()>> queue_;
-};
-
-class TRecordingWindow : public TStatusWindow {
- public:
-  void ShowStatusText(int index, const std::optional<std::string>& path) override {
-    Texts.emplace_back(index, path.value_or(""));
-  }
-  void StartAnimation(int) override {}
-  void ResetProgress(int32_t) override {}
-  void FillCrashState(TCrashState&) override {}
-  void ShowExceptionReport(const TExceptionReport&) override {}
-
-  std::vector<std::pair<int, std::string>> Texts;
-};
-
 class TIdleThread : public TSuspdSafeThread {
  public:
   TIdleThread() : TSuspdSafeThread("idle") {}
@@ -86,14 +58,9 @@ class TIdleThread : public TSuspdSafeThread {
 class ContentComparerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tw-content-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Folder();
     logStart_ = TTwLog::Instance().Count();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   std::string Write(const std::string& name, const std::string& content) {
@@ -160,6 +127,7 @@ class ContentComparerTest : public ::testing::Test {
 
   using Sets = std::vector<std::vector<std::string>>;
 
+  testing::TTempFolder temp_{"tw-content"};
   std::string dir_;
   size_t logStart_ = 0;
   TRecordingReceiver receiver_;
@@ -198,7 +166,7 @@ TEST(ContentRange, OffsetsAndLengthsOfEveryRange) {
       {crLastBytes, 1001, 0, 1000, false, 0, 0},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "range " << int(c.range) << " n1 " << c.n1 << " n2 " << c.n2
+    SCOPED_TRACE(::testing::Message() << "range " << int(c.range) << " n1 " << c.n1 << " n2 " << c.n2
                                     << " size " << c.size);
     TContentWork w;
     w.Range = c.range;
@@ -261,7 +229,7 @@ TEST_F(ContentComparerTest, SingleByteDifferenceUnderEachMethod) {
   const std::vector<uint8_t> methods = {0, cmFingerprint, cmByteByByte, cmFingerprint | cmByteByByte};
   for (const Where& where : places) {
     for (uint8_t m : methods) {
-      SCOPED_TRACE(testing::Message() << where.name << " byte, methods " << int(m));
+      SCOPED_TRACE(::testing::Message() << where.name << " byte, methods " << int(m));
       std::string base = RandomText(size, 9);
       std::string changed = base;
       changed[where.at] = static_cast<char>(changed[where.at] ^ 0x5A);
@@ -305,7 +273,7 @@ TEST_F(ContentComparerTest, PartialRangesCompareOnlyTheirBytes) {
   };
   for (const Case& c : cases) {
     for (uint8_t m : {uint8_t(cmFingerprint), uint8_t(cmByteByByte)}) {
-      SCOPED_TRACE(testing::Message() << c.name << ", methods " << int(m));
+      SCOPED_TRACE(::testing::Message() << c.name << ", methods " << int(m));
       std::string a = RandomText(200, 1);
       std::string b = RandomText(200, 2);
       std::copy(a.begin() + c.from, a.begin() + c.to, b.begin() + c.from);
@@ -333,8 +301,8 @@ TEST_F(ContentComparerTest, GroupsLeaveInTheOrderOfTheirFirstRecords) {
   const std::string C = RandomText(3000, 3), D = RandomText(3000, 4);
   Write("a1", A), Write("b1", B), Write("a2", A), Write("c", C), Write("b2", B), Write("a3", A),
       Write("d", D);
-  TQueueLoop loop;
-  TRecordingWindow window;
+  testing::TQueueMainLoop loop;
+  testing::TFakeStatusWindow window;
   TTwStatusServer status(loop, window);
   status.SetRange(7);
   TContentComparer comparer(receiver_, nullptr, Work(cmFingerprint), &status);
@@ -362,8 +330,8 @@ TEST_F(ContentComparerTest, LibraryFilesOnlyJoinAFreshFile) {
 
   // Two equal library files and no fresh partner: nothing is listed, all is freed.
   TRecordingReceiver receiver;
-  TQueueLoop loop;
-  TRecordingWindow window;
+  testing::TQueueMainLoop loop;
+  testing::TFakeStatusWindow window;
   TTwStatusServer status(loop, window);
   TContentComparer comparer(receiver, nullptr, Work(cmFingerprint), &status);
   records.clear();
@@ -459,7 +427,7 @@ TEST_F(ContentComparerTest, ArchiveEntryMatchesByItsStoredCrcUnderEveryMethod) {
   Write("disk", content);
   for (uint8_t m : {uint8_t(0), uint8_t(cmFingerprint), uint8_t(cmByteByByte),
                     uint8_t(cmFingerprint | cmByteByByte)}) {
-    SCOPED_TRACE(testing::Message() << "methods " << int(m));
+    SCOPED_TRACE(::testing::Message() << "methods " << int(m));
     TRecordingReceiver receiver;
     TContentComparer comparer(receiver, nullptr, Work(m), nullptr);
     std::vector<TFileInfosPtr> records;
@@ -504,7 +472,7 @@ TEST_F(ContentComparerTest, StoredValuesAreNotUsedForAPartialRange) {
     return rec;
   };
   for (uint8_t m : {uint8_t(0), uint8_t(cmFingerprint)}) {
-    SCOPED_TRACE(testing::Message() << "methods " << int(m));
+    SCOPED_TRACE(::testing::Message() << "methods " << int(m));
     TRecordingReceiver receiver;
     TContentComparer comparer(receiver, nullptr, Work(m, crFirstBytes, 100), nullptr);
     std::vector<TFileInfosPtr> records;
@@ -613,8 +581,8 @@ TEST_F(ContentComparerTest, StatusTextsNameTheFileUnlessReduced) {
   Write("b", content);
   for (bool reduced : {false, true}) {
     SCOPED_TRACE(reduced);
-    TQueueLoop loop;
-    TRecordingWindow window;
+    testing::TQueueMainLoop loop;
+    testing::TFakeStatusWindow window;
     TTwStatusServer status(loop, window);
     status.SetReduced(reduced);
     TRecordingReceiver receiver;

@@ -19,7 +19,10 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_status_window.h"
 #include "common/fake_user_interface.h"
+#include "common/file_times.h"
+#include "common/temp_folder.h"
 #include "common/test_main_loop.h"
 #include "engine/job_queue.h"
 #include "engine/thread_browse.h"
@@ -33,29 +36,13 @@
 
 namespace tw::enumeration {
 
-// A folder below the system's temporary folder, removed with everything in it.
+// A folder below the system's temporary folder, removed with everything in it, and the
+// files and folders a walk is to find in it.
 class TTree {
  public:
-  TTree() {
-    std::string templ = (std::filesystem::temp_directory_path() / "twenum-XXXXXX").string();
-    if (mkdtemp(templ.data()) != nullptr) root_ = templ + "/";
-  }
-  ~TTree() {
-    std::error_code ec;
-    if (root_.empty()) return;
-    // Read-only folders made by a test must not keep their contents from going.
-    for (auto it = std::filesystem::recursive_directory_iterator(root_, ec);
-         !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-      if (it->is_directory(ec) && !it->is_symlink(ec)) chmod(it->path().c_str(), 0755);
-    }
-    std::filesystem::remove_all(root_, ec);
-  }
-  TTree(const TTree&) = delete;
-  TTree& operator=(const TTree&) = delete;
-
   // The root, ending in "/".
-  const std::string& Root() const { return root_; }
-  std::string Path(const std::string& relative) const { return root_ + relative; }
+  std::string Root() const { return temp_.Folder(); }
+  std::string Path(const std::string& relative) const { return temp_.File(relative); }
 
   std::string Folder(const std::string& relative) const {
     std::filesystem::create_directories(Path(relative));
@@ -78,52 +65,7 @@ class TTree {
   }
 
  private:
-  std::string root_;
-};
-
-// Sets the process's time zone for one test and puts the old one back.
-class TTimeZone {
- public:
-  explicit TTimeZone(const char* zone) {
-    if (const char* old = std::getenv("TZ")) old_ = old;
-    setenv("TZ", zone, 1);
-    tzset();
-  }
-  ~TTimeZone() {
-    if (old_) {
-      setenv("TZ", old_->c_str(), 1);
-    } else {
-      unsetenv("TZ");
-    }
-    tzset();
-  }
-  TTimeZone(const TTimeZone&) = delete;
-  TTimeZone& operator=(const TTimeZone&) = delete;
-
- private:
-  std::optional<std::string> old_;
-};
-
-// The main window's side, recording what arrives.
-class TRecordingWindow : public TStatusWindow {
- public:
-  void ShowStatusText(int index, const std::optional<std::string>& path) override {
-    Events.push_back("status " + std::to_string(index) + (path ? " " + *path : ""));
-  }
-  void StartAnimation(int task) override { Events.push_back("task " + std::to_string(task)); }
-  void ResetProgress(int32_t range) override { Events.push_back("range " + std::to_string(range)); }
-  void FillCrashState(TCrashState& state) override {
-    state.Position = 0;
-    state.Range = 3;
-    state.Version = kProgramVersion;
-    state.CriteriaLetter = "c";
-    Events.push_back("crash state");
-  }
-  void ShowExceptionReport(const TExceptionReport& report) override {
-    Events.push_back("report " + report.ThreadName());
-  }
-
-  std::vector<std::string> Events;
+  testing::TTempFolder temp_{"twenum"};
 };
 
 // A walk with a hook before every folder is opened: the hook returns an error code to fail
@@ -153,6 +95,7 @@ struct TWalkResult {
   bool EndMarker = false;
   uint8_t ManagerState = 0;
   std::vector<std::string> Events;
+  std::vector<std::string> Reports;  // the thread line of each exception report
   std::vector<std::string> Log;
   std::vector<const TTwLogDetails*> LogDetails;
   std::vector<TBoxCall> Boxes;
@@ -202,7 +145,13 @@ class EnumerationTest : public ::testing::Test {
     ui_.ClearCalls();
     const size_t logStart = TTwLog::Instance().Count();
     testing::TTestMainLoop loop;
-    TRecordingWindow window;
+    testing::TFakeStatusWindow window;
+    window.FillCrash = [](TCrashState& state) {
+      state.Position = 0;
+      state.Range = 3;
+      state.Version = kProgramVersion;
+      state.CriteriaLetter = "c";
+    };
     TTwStatusServer status(loop, window);
     if (prepare) prepare(status);
     auto queue = std::make_shared<TJobQueue>();
@@ -222,6 +171,7 @@ class EnumerationTest : public ::testing::Test {
     result.EndMarker = queue->Finished();
     while (TFileInfosPtr record = queue->Pop()) result.Records.push_back(std::move(record));
     result.Events = window.Events;
+    result.Reports = window.Reports;
     result.Position = status.Position();
     for (size_t i = logStart; i < TTwLog::Instance().Count(); ++i) {
       result.Log.push_back(TTwLog::Instance().Line(i));

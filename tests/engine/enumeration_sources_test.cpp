@@ -9,6 +9,7 @@
 #include "catalogue/little_endian.h"
 #include "catalogue/tw_catfile.h"
 #include "catalogue/zip_builder.h"
+#include "common/case_names.h"
 #include "engine/enumeration_fixture.h"
 #include "platform/file_time.h"
 
@@ -18,24 +19,11 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ::testing::UnorderedElementsAre;
-using test::TZipBuilder;
-using test::TZipItem;
+using testing::TZipBuilder;
+using testing::TZipItem;
 
 constexpr uint16_t kDosDate = (24 << 9) | (3 << 5) | 18;  // 2004-03-18
 constexpr uint16_t kDosTime = (21 << 11) | (39 << 5) | 21;  // 21:39:42
-
-uint64_t Calendar(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second) {
-  TSystemTime st;
-  st.Year = year;
-  st.Month = month;
-  st.Day = day;
-  st.Hour = hour;
-  st.Minute = minute;
-  st.Second = second;
-  uint64_t ft = 0;
-  EXPECT_TRUE(SystemTimeToFileTime(st, ft));
-  return ft;
-}
 
 TZipItem Item(std::string name, std::string data, uint32_t attributes = 0x20) {
   TZipItem item;
@@ -72,16 +60,12 @@ std::string MailArchive() {
   return zip.Build();
 }
 
-std::string WriteFile(const TTree& tree, const std::string& relative, const std::string& bytes) {
-  return tree.File(relative, bytes);
-}
-
 // ---------------------------------------------------------------- ZIP archives
 
 TEST_F(EnumerationTest, ListedArchiveGivesItsEntriesUnderItsFileName) {
-  TTimeZone zone("CET-1");  // MS-DOS times are local already: no shift may happen
+  testing::TScopedTimeZone zone("CET-1");  // MS-DOS times are local already: no shift may happen
   TTree tree;
-  const std::string archive = WriteFile(tree, "old/mail.zip", MailArchive());
+  const std::string archive = tree.File("old/mail.zip", MailArchive());
 
   TBrowseSettings settings = Settings();
   settings.FreshList.Add(dsArchive, archive);
@@ -94,7 +78,7 @@ TEST_F(EnumerationTest, ListedArchiveGivesItsEntriesUnderItsFileName) {
   EXPECT_EQ(readme.Name, "readme.txt");
   EXPECT_EQ(readme.Path, "mail.zip>/inbox/");
   EXPECT_EQ(readme.Size, 5u);
-  EXPECT_EQ(readme.Date, Calendar(2004, 3, 18, 21, 39, 42));
+  EXPECT_EQ(readme.Date, testing::FileTimeOf(2004, 3, 18, 21, 39, 42));
   EXPECT_EQ(readme.Attributes, 0x20u);
   EXPECT_EQ(readme.Crc, 0x3610A686u);
   EXPECT_EQ(readme.Flags, 0x31);
@@ -111,7 +95,7 @@ TEST_F(EnumerationTest, ListedArchiveGivesItsEntriesUnderItsFileName) {
 
 TEST_F(EnumerationTest, ArchiveInTheLibraryListMarksItsEntries) {
   TTree tree;
-  const std::string archive = WriteFile(tree, "lib.ZIP", MailArchive());
+  const std::string archive = tree.File("lib.ZIP", MailArchive());
   TBrowseSettings settings = Settings();
   settings.LibraryList.Add(dsArchive, archive);
   const TWalkResult walk = Walk(std::move(settings));
@@ -125,9 +109,9 @@ TEST_F(EnumerationTest, ArchivesMetInFoldersAreReadUnderTheirFullPathOnlyWhenAsk
   TZipBuilder zip;
   zip.Add(Item("docs/a.txt", "12345"));
   zip.Add(Item("b.txt", "123"));
-  const std::string archive = WriteFile(tree, "w/old/mail.zip", zip.Build());
+  const std::string archive = tree.File("w/old/mail.zip", zip.Build());
   tree.File("w/old/note.txt", "1234");
-  WriteFile(tree, "w/old/garbage.zip", "this is no archive at all");
+  tree.File("w/old/garbage.zip", "this is no archive at all");
 
   TBrowseSettings settings = Settings();
   settings.FreshList.Add(dsRecursive, tree.Path("w"));
@@ -158,7 +142,7 @@ TEST_F(EnumerationTest, ReadingAnArchiveLeavesTheWalksSubfolderSettingAsItWas) {
   for (const char* folder : {"simple", "recursive"}) {
     for (int i = 0; i < 4; ++i) {
       const std::string base = std::string(folder) + "/";
-      WriteFile(tree, base + "z" + std::to_string(i) + ".zip", bytes);
+      tree.File(base + "z" + std::to_string(i) + ".zip", bytes);
       tree.File(base + "sub" + std::to_string(i) + "/f.txt");
     }
   }
@@ -237,7 +221,7 @@ std::vector<TCatEntry> PhotoEntries() {
 }
 
 TEST_F(EnumerationTest, ListedCatalogueGivesItsFilesWithRebuiltFolders) {
-  TTimeZone zone("CET-1");
+  testing::TScopedTimeZone zone("CET-1");
   TTree tree;
   const std::string catalogue =
       WriteCatalogue(tree.Path("photos.twc"), cfDirAttributes | cfChecksums, 2, PhotoEntries());
@@ -254,7 +238,7 @@ TEST_F(EnumerationTest, ListedCatalogueGivesItsFilesWithRebuiltFolders) {
   EXPECT_EQ(a.Name, "a.jpg");
   EXPECT_EQ(a.Path, "photos.twc>/2004/march/");
   EXPECT_EQ(a.Size, 1000u);
-  EXPECT_EQ(a.Date, Calendar(2004, 3, 18, 13, 0, 0)) << "stored UTC, handed on as local time";
+  EXPECT_EQ(a.Date, testing::FileTimeOf(2004, 3, 18, 13, 0, 0)) << "stored UTC, handed on as local time";
   EXPECT_EQ(a.Attributes, 0x20u);
   EXPECT_EQ(a.Crc, 0x11223344u);
   EXPECT_EQ(a.MiddleSample, 0x55667788u);
@@ -308,7 +292,7 @@ INSTANTIATE_TEST_SUITE_P(
                              {"p.twc>/cover.jpg", "p.twc>/2004/march/a.jpg", "p.twc>/2004/march/odd-flags.jpg",
                               "p.twc>/2004/.private/secret.jpg"},
                              0x1B}),
-    [](const ::testing::TestParamInfo<TCatalogueFilterCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TCatalogueFilterCase::Label));
 
 TEST_F(EnumerationTest, CatalogueWithoutBaseReadsFromItsRoots) {
   TTree tree;
@@ -335,7 +319,7 @@ TEST_F(EnumerationTest, TruncatedCatalogueGivesTheEntriesBeforeTheCut) {
 TEST_F(EnumerationTest, SourcesThatAreGoneOrUnknownAreSkipped) {
   TTree tree;
   tree.File("x.rar", "not ours");
-  WriteFile(tree, "bad.twc", "TwCatF but not really a catalogue");
+  tree.File("bad.twc", "TwCatF but not really a catalogue");
   TBrowseSettings settings = Settings();
   settings.FreshList.Add(dsArchive, tree.Path("gone.twc"));
   settings.FreshList.Add(dsArchive, tree.Path("gone.zip"));

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <stdexcept>
 
+#include "common/case_names.h"
 #include "engine/enumeration_fixture.h"
 #include "platform/file_time.h"
 #include "platform/locale_info.h"
@@ -37,7 +38,7 @@ TNameFilter NameFilter(std::vector<std::string> limit, std::vector<std::string> 
 // ---------------------------------------------------------------- folders and records
 
 TEST_F(EnumerationTest, RecordsOfRealFilesCarryNamePathSizeLocalDateAndAttributes) {
-  TTimeZone zone("CET-1");  // one hour east of UTC, no daylight saving
+  testing::TScopedTimeZone zone("CET-1");  // one hour east of UTC, no daylight saving
   TTree tree;
   const int64_t noonUtc = 1079611200;  // 2004-03-18 12:00:00 UTC
   tree.File("a/plain.txt", "hello", noonUtc);
@@ -293,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         TFilterCase{"names of at least 10 characters",
                     [](TBrowseSettings& s) { s.NameFilter = NameFilter({}, {}, 10); },
                     {"f/medium.txt", "f/.hidden.txt", "f/.hid/in-hidden.txt"}}),
-    [](const ::testing::TestParamInfo<TFilterCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TFilterCase::Label));
 
 // ---------------------------------------------------------------- end of the walk
 
@@ -348,7 +349,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TEndCase{"enough files", true, 3, 2, -1, true, 2},
                       TEndCase{"no criteria, no files: just listed", false, 0, 0, -1, true, 0},
                       TEndCase{"no criteria, no fresh file: library read all the same", false, 0, 1, -1, true, 1}),
-    [](const ::testing::TestParamInfo<TEndCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TEndCase::Label));
 
 TEST_F(EnumerationTest, ThousandsAreSeparatedInTheFilesFoundLine) {
   TTree tree;
@@ -460,7 +461,7 @@ TEST_F(EnumerationTest, ACrashInTheWalkIsReportedAndTheQueueStillEnds) {
   EXPECT_THAT(walk.FullNames(), ElementsAre(tree.Path("c/first/1"))) << "records before the crash are kept";
   EXPECT_TRUE(walk.LogHas("发生了一个未处理的异常: disk on fire"));
   EXPECT_TRUE(walk.HasEvent("crash state"));
-  EXPECT_TRUE(walk.HasEvent("report thr 1, prgr 1:0/3, ver 1a0, set c"));
+  EXPECT_THAT(walk.Reports, ::testing::Contains("thr 1, prgr 1:0/3, ver 1a0, set c"));
   EXPECT_THAT(walk.Boxes, ::testing::Contains(::testing::Field(
                               &TBoxCall::Text, TTwCatalogue::Instance().Msg(msgOnlyOneFileFound).Text)))
       << "the end of the walk is still reported";

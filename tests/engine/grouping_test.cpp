@@ -7,19 +7,22 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
+#include "common/file_times.h"
 #include "engine/file_pool.h"
 #include "engine/fp_sorted_by_date.h"
 #include "engine/fp_sorted_by_filename.h"
 #include "engine/fp_sorted_by_size.h"
+#include "engine/grouping_helpers.h"
 #include "engine/name_key.h"
 #include "engine/packed_date.h"
 #include "engine/thread_find_dupes.h"
-#include "engine/grouping_helpers.h"
 #include "platform/file_time.h"
 
 namespace tw {
 namespace {
 
+using testing::FileTimeOf;
 using testing::MakeLibrary;
 using testing::MakeRecord;
 using testing::TSetCollector;
@@ -28,14 +31,6 @@ using testing::TSets;
 TWorkingCriteria Criteria(const TNameCriterion* name, const TSizeCriterion* size, const TDateCriterion* date,
                           const TContentCriterion* content = nullptr) {
   return MakeWorkingCriteria(name, size, date, content);
-}
-
-uint64_t LocalTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour = 12, uint16_t minute = 0,
-                   uint16_t second = 0, uint16_t ms = 0) {
-  TSystemTime st{year, month, 0, day, hour, minute, second, ms};
-  uint64_t ft = 0;
-  EXPECT_TRUE(SystemTimeToFileTime(st, ft));
-  return ft;
 }
 
 // ------------------------------------------------------------------ plan
@@ -179,7 +174,7 @@ TEST(Buckets, LogStepMatchesItsDefinition) {
 }
 
 TEST(Buckets, CompleteDateBucketsGrowWithTheDateAndStayInRange) {
-  const uint64_t now = LocalTime(2026, 6, 1);
+  const uint64_t now = FileTimeOf(2026, 6, 1, 12, 0, 0);
   const uint64_t tick32 = 1ull << 32;
   EXPECT_EQ(CompleteDateBucket(now, now), 400u);
   EXPECT_EQ(CompleteDateBucket(now - 1, now), 400u);  // H = 0
@@ -253,10 +248,10 @@ TEST(Comparators, DatePartsCompareOnlyTheChosenParts) {
   const TDateCriterion dayAndTime{0, dpDay | dpTime, 0, 0};
   const TWorkingCriteria work = Criteria(nullptr, nullptr, &dayAndTime);
   const TComparator cmp(ccDateParts, work);
-  TFileInfosPtr a = MakeRecord("a", 0, LocalTime(2004, 3, 18, 21, 39, 42, 500));
-  TFileInfosPtr b = MakeRecord("b", 0, LocalTime(1999, 7, 18, 21, 39, 42, 500));  // other year and month
-  TFileInfosPtr c = MakeRecord("c", 0, LocalTime(2004, 3, 18, 21, 39, 42, 501));
-  TFileInfosPtr d = MakeRecord("d", 0, LocalTime(2004, 3, 17, 23, 0, 0, 0));
+  TFileInfosPtr a = MakeRecord("a", 0, FileTimeOf(2004, 3, 18, 21, 39, 42, 500));
+  TFileInfosPtr b = MakeRecord("b", 0, FileTimeOf(1999, 7, 18, 21, 39, 42, 500));  // other year and month
+  TFileInfosPtr c = MakeRecord("c", 0, FileTimeOf(2004, 3, 18, 21, 39, 42, 501));
+  TFileInfosPtr d = MakeRecord("d", 0, FileTimeOf(2004, 3, 17, 23, 0, 0, 0));
   EXPECT_EQ(cmp.Compare(*a, *b, cmMatch), 0);
   EXPECT_LT(cmp.Compare(*a, *c, cmMatch), 0);  // the time counts to the millisecond
   EXPECT_GT(cmp.Compare(*a, *d, cmOrder), 0);  // the day decides before the time
@@ -300,111 +295,119 @@ struct TPoolRun {
   }
 };
 
-TEST(Pools, EqualKeysAreChainedFirstThenLatestToEarliest) {
-  const TSizeCriterion size{0, 0, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  for (const char* id : {"A", "B", "C", "D"}) run.Fresh(MakeRecord(id, 7));
-  EXPECT_EQ(run.Finish(), (TSets{{"A", "D", "C", "B"}}));
-}
+// One file of a pool case: fresh unless Library; the id reads back in the sets.
+struct TPoolFile {
+  const char* Id;
+  uint64_t Size;
+  uint64_t Date = 0;
+  const char* Name = "f";
+  bool Library = false;
+};
 
-TEST(Pools, SetsLeaveByBucketThenKeyAndSinglesAreDropped) {
-  const TSizeCriterion size{0, 0, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  const std::pair<const char*, uint64_t> files[] = {{"big1", 1 << 20}, {"s5a", 5}, {"lone", 9}, {"s4", 4},
-                                                    {"s5b", 5},        {"s4b", 4}, {"big2", 1 << 20}, {"zero", 0}};
-  for (const auto& [id, bytes] : files) run.Fresh(MakeRecord(id, bytes));
-  EXPECT_EQ(run.Pool->FileCount(), 8);
-  EXPECT_EQ(run.Finish(), (TSets{{"s4", "s4b"}, {"s5a", "s5b"}, {"big1", "big2"}}));
-  EXPECT_EQ(run.Pool->GroupCount(), 5);
-}
+// Files go in as listed, the fresh ones first, then the library ones; the sets come out in
+// the order the pool hands them on.
+struct TPoolCase {
+  const char* Label;
+  std::optional<TNameCriterion> Name;
+  std::optional<TSizeCriterion> Size;
+  std::optional<TDateCriterion> Date;
+  std::vector<TPoolFile> Files;
+  TSets Sets;
+  // Counts the case checks, when given: files once the fresh ones are in, and files and
+  // groups after the finish.
+  std::optional<int32_t> FreshCount = std::nullopt;
+  std::optional<int32_t> FileCount = std::nullopt;
+  std::optional<int32_t> GroupCount = std::nullopt;
+};
 
-TEST(Pools, NamesAsSecondaryCutGroupsIntoRunsOfEqualNames) {
-  const TNameCriterion name{nmComplete, 0, 0, 0, 1};
-  const TSizeCriterion size{0, 0, 0};
-  TPoolRun run(Criteria(&name, &size, nullptr));
-  run.Fresh(MakeRecord("1", 10, 0, "b"));
-  run.Fresh(MakeRecord("2", 10, 0, "A"));
-  run.Fresh(MakeRecord("3", 10, 0, "B"));
-  run.Fresh(MakeRecord("4", 10, 0, "a"));
-  run.Fresh(MakeRecord("5", 10, 0, "c"));
-  run.Fresh(MakeRecord("6", 11, 0, "a"));
-    // "B" went in front of "b": by then an "a" stood at the head of the group.
-  EXPECT_EQ(run.Finish(), (TSets{{"2", "4"}, {"3", "1"}}));
-}
-
-TEST(Pools, ToleranceIsMeasuredFromTheHeadOfTheRun) {
-  const TSizeCriterion size{1, 5, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  for (const auto& [id, bytes] : {std::pair{"108", 108}, {"100", 100}, {"104", 104}}) run.Fresh(MakeRecord(id, bytes));
-  EXPECT_EQ(run.Finish(), (TSets{{"100", "104"}}));
-}
-
-TEST(Pools, ToleranceJoinsGroupsAcrossBuckets) {
-  const TSizeCriterion size{1, 2, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  // 63 and 64 lie in different buckets.
-  for (const auto& [id, bytes] : {std::pair{"64", 64}, {"63", 63}, {"65", 65}, {"70", 70}}) {
-    run.Fresh(MakeRecord(id, bytes));
-  }
-  EXPECT_EQ(run.Finish(), (TSets{{"63", "64", "65"}}));
-}
-
-TEST(Pools, ALibraryFileWithinToleranceOfTwoSizesJoinsTheSmallerOnly) {
-  const TSizeCriterion size{1, 10, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  run.Fresh(MakeRecord("f100", 100));
-  run.Fresh(MakeRecord("f130", 130));
-  run.Fresh(MakeRecord("f131", 131));
-  std::vector<TFileInfosPtr> library;
-  library.push_back(MakeLibrary("l120", 120));  // within 10 of 130 and of 131... and 20 of 100
-  library.push_back(MakeLibrary("l105", 105));  // within 10 of 100 only
-  library.push_back(MakeLibrary("l500", 500));  // matches nothing
-  library.push_back(MakeLibrary("l108", 108));
-  EXPECT_EQ(run.Finish(std::move(library)), (TSets{{"f100", "l108", "l105"}, {"f130", "l120", "f131"}}));
-  EXPECT_EQ(run.Pool->FileCount(), 6);
-}
-
-TEST(Pools, LibraryFilesOnlyEverJoinFreshFiles) {
-  const TSizeCriterion size{0, 0, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  run.Fresh(MakeRecord("f10", 10));
-  run.Fresh(MakeRecord("f20a", 20));
-  run.Fresh(MakeRecord("f20b", 20));
-  std::vector<TFileInfosPtr> library;
-  library.push_back(MakeLibrary("l10a", 10));
-  library.push_back(MakeLibrary("l10b", 10));
-  library.push_back(MakeLibrary("l30a", 30));  // two library files of a size no fresh file has
-  library.push_back(MakeLibrary("l30b", 30));
-  library.push_back(MakeLibrary("l9", 9));  // shares the bucket of 10 but orders before it
-  EXPECT_EQ(run.Finish(std::move(library)), (TSets{{"f10", "l10b", "l10a"}, {"f20a", "f20b"}}));
-  EXPECT_EQ(run.Pool->FileCount(), 5);
-}
-
-TEST(Pools, ALibraryRecordBeyondTheRunTakesItsFreshRecordIntoTheNextRun) {
-  // Sizes 100 (fresh) and 104 (fresh, with a library file of 108 attached): 104 matches
-  // 100 within 5, but its library file does not, so 104 starts a run of its own.
-  const TSizeCriterion size{1, 5, 0};
-  TPoolRun run(Criteria(nullptr, &size, nullptr));
-  run.Fresh(MakeRecord("f100", 100));
-  run.Fresh(MakeRecord("f104", 104));
-  std::vector<TFileInfosPtr> library;
-  library.push_back(MakeLibrary("l108", 108));
-  EXPECT_EQ(run.Finish(std::move(library)), (TSets{{"f104", "l108"}}));
-}
-
-TEST(Pools, DateToleranceAsSecondaryOfExactSizes) {
-  const TSizeCriterion size{0, 0, 0};
-  const TDateCriterion date{1, 0, 1, 1};
-  TPoolRun run(Criteria(nullptr, &size, &date));
+std::vector<TPoolCase> PoolCases() {
   const uint64_t day = kTicksPerDay;
-  const uint64_t base = LocalTime(2020, 1, 10);
-  run.Fresh(MakeRecord("a", 50, base));
-  run.Fresh(MakeRecord("b", 50, base + day));      // within a day of a
-  run.Fresh(MakeRecord("c", 50, base + 2 * day));  // a day from b, two from a: a run of its own
-  run.Fresh(MakeRecord("d", 50, base + 2 * day + 1));
-  run.Fresh(MakeRecord("e", 51, base));
-  EXPECT_EQ(run.Finish(), (TSets{{"a", "b"}, {"c", "d"}}));
+  const uint64_t base = FileTimeOf(2020, 1, 10, 12, 0, 0);
+  return {
+      {"equal keys are chained first, then latest to earliest",
+       std::nullopt, TSizeCriterion{0, 0, 0}, std::nullopt,
+       {{"A", 7}, {"B", 7}, {"C", 7}, {"D", 7}},
+       {{"A", "D", "C", "B"}}},
+      {"sets leave by bucket then key and singles are dropped",
+       std::nullopt, TSizeCriterion{0, 0, 0}, std::nullopt,
+       {{"big1", 1 << 20}, {"s5a", 5}, {"lone", 9}, {"s4", 4}, {"s5b", 5}, {"s4b", 4}, {"big2", 1 << 20}, {"zero", 0}},
+       {{"s4", "s4b"}, {"s5a", "s5b"}, {"big1", "big2"}},
+       8, std::nullopt, 5},
+      // "B" goes in front of "b": by then an "a" stands at the head of the group.
+      {"names as secondary cut groups into runs of equal names",
+       TNameCriterion{nmComplete, 0, 0, 0, 1}, TSizeCriterion{0, 0, 0}, std::nullopt,
+       {{"1", 10, 0, "b"}, {"2", 10, 0, "A"}, {"3", 10, 0, "B"}, {"4", 10, 0, "a"}, {"5", 10, 0, "c"}, {"6", 11, 0, "a"}},
+       {{"2", "4"}, {"3", "1"}}},
+      {"tolerance is measured from the head of the run",
+       std::nullopt, TSizeCriterion{1, 5, 0}, std::nullopt,
+       {{"108", 108}, {"100", 100}, {"104", 104}},
+       {{"100", "104"}}},
+      // 63 and 64 lie in different buckets.
+      {"tolerance joins groups across buckets",
+       std::nullopt, TSizeCriterion{1, 2, 0}, std::nullopt,
+       {{"64", 64}, {"63", 63}, {"65", 65}, {"70", 70}},
+       {{"63", "64", "65"}}},
+      {"a library file within tolerance of two sizes joins the smaller only",
+       std::nullopt, TSizeCriterion{1, 10, 0}, std::nullopt,
+       {{"f100", 100}, {"f130", 130}, {"f131", 131},
+        {"l120", 120, 0, "f", true},  // within 10 of 130 and of 131... and 20 of 100
+        {"l105", 105, 0, "f", true},  // within 10 of 100 only
+        {"l500", 500, 0, "f", true},  // matches nothing
+        {"l108", 108, 0, "f", true}},
+       {{"f100", "l108", "l105"}, {"f130", "l120", "f131"}},
+       std::nullopt, 6},
+      {"library files only ever join fresh files",
+       std::nullopt, TSizeCriterion{0, 0, 0}, std::nullopt,
+       {{"f10", 10}, {"f20a", 20}, {"f20b", 20},
+        {"l10a", 10, 0, "f", true}, {"l10b", 10, 0, "f", true},
+        {"l30a", 30, 0, "f", true},  // two library files of a size no fresh file has
+        {"l30b", 30, 0, "f", true},
+        {"l9", 9, 0, "f", true}},  // shares the bucket of 10 but orders before it
+       {{"f10", "l10b", "l10a"}, {"f20a", "f20b"}},
+       std::nullopt, 5},
+      // 104 matches 100 within 5, but its library file of 108 does not, so 104 starts a
+      // run of its own.
+      {"a library record beyond the run takes its fresh record into the next run",
+       std::nullopt, TSizeCriterion{1, 5, 0}, std::nullopt,
+       {{"f100", 100}, {"f104", 104}, {"l108", 108, 0, "f", true}},
+       {{"f104", "l108"}}},
+      {"date tolerance as secondary of exact sizes",
+       std::nullopt, TSizeCriterion{0, 0, 0}, TDateCriterion{1, 0, 1, 1},
+       {{"a", 50, base},
+        {"b", 50, base + day},      // within a day of a
+        {"c", 50, base + 2 * day},  // a day from b, two from a: a run of its own
+        {"d", 50, base + 2 * day + 1},
+        {"e", 51, base}},
+       {{"a", "b"}, {"c", "d"}}},
+  };
 }
+
+class PoolGrouping : public ::testing::TestWithParam<TPoolCase> {};
+
+TEST_P(PoolGrouping, GivesTheSetsInOrder) {
+  const TPoolCase& c = GetParam();
+  TPoolRun run(Criteria(c.Name ? &*c.Name : nullptr, c.Size ? &*c.Size : nullptr, c.Date ? &*c.Date : nullptr));
+  std::vector<TFileInfosPtr> library;
+  for (const TPoolFile& file : c.Files) {
+    if (file.Library) {
+      library.push_back(MakeLibrary(file.Id, file.Size, file.Date, file.Name));
+    } else {
+      run.Fresh(MakeRecord(file.Id, file.Size, file.Date, file.Name));
+    }
+  }
+  if (c.FreshCount) {
+    EXPECT_EQ(run.Pool->FileCount(), *c.FreshCount);
+  }
+  EXPECT_EQ(run.Finish(std::move(library)), c.Sets);
+  if (c.FileCount) {
+    EXPECT_EQ(run.Pool->FileCount(), *c.FileCount);
+  }
+  if (c.GroupCount) {
+    EXPECT_EQ(run.Pool->GroupCount(), *c.GroupCount);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Pools, PoolGrouping, ::testing::ValuesIn(PoolCases()), testing::NamedBy(&TPoolCase::Label));
 
 TEST(Pools, ContentAloneOverAPartialRangeHandsEverythingOnAsOneSet) {
   const TContentCriterion partial{crFirstBytes, 0, 2, 0, 0};
@@ -623,7 +626,7 @@ TScenario RandomScenario(std::mt19937& rng) {
     }
   }
   const char* names[] = {"a.txt", "A.TXT", "b.txt", "ab.c", "Äb.x", "äb.x", "x", "ab.c.d", "ba.txt"};
-  const uint64_t base = LocalTime(2024, 2, 28);
+  const uint64_t base = FileTimeOf(2024, 2, 28, 12, 0, 0);
   auto record = [&](const std::string& id, uint8_t flags) {
     uint64_t size = static_cast<uint64_t>(pick(8) ? pick(14) : 60 + pick(100));
     uint64_t date = base + static_cast<uint64_t>(pick(4)) * kTicksPerDay + static_cast<uint64_t>(pick(3)) * (kTicksPerDay / 3) +

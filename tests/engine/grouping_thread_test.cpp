@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/fake_status_window.h"
+#include "common/temp_folder.h"
 #include "common/test_main_loop.h"
 #include "engine/crc32.h"
 #include "engine/grouping_helpers.h"
@@ -33,16 +35,11 @@ using testing::TSetCollector;
 using testing::TSets;
 using testing::TTestMainLoop;
 
-class TGroupingWindow : public TStatusWindow {
- public:
-  void ShowStatusText(int, const std::optional<std::string>&) override {}
-  void StartAnimation(int) override {}
-  void ResetProgress(int32_t range) override { Ranges.push_back(range); }
-  void FillCrashState(TCrashState& state) override { state.CriteriaLetter = "e"; }
-  void ShowExceptionReport(const TExceptionReport& report) override { Reports.push_back(report.ThreadName()); }
-
-  std::vector<int32_t> Ranges;
-  std::vector<std::string> Reports;
+// Grouping scans run with the content criterion alone.
+struct TGroupingWindow : testing::TFakeStatusWindow {
+  TGroupingWindow() {
+    FillCrash = [](TCrashState& state) { state.CriteriaLetter = "e"; };
+  }
 };
 
 // The main window's part of a scan: status server, manager, queue, and the end notice.
@@ -87,14 +84,9 @@ size_t CountContaining(const std::vector<std::string>& lines, const std::string&
 class GroupingThreadFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/tw-grouping-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    dir_ = std::string(pattern) + "/";
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Folder();
     logStart_ = TTwLog::Instance().Count();
-  }
-  void TearDown() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(dir_, ignored);
   }
 
   void Write(const std::string& name, const std::string& content) {
@@ -115,6 +107,7 @@ class GroupingThreadFiles : public ::testing::Test {
     return r;
   }
 
+  testing::TTempFolder temp_{"tw-grouping"};
   std::string dir_;
   size_t logStart_ = 0;
 };

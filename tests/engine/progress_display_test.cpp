@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/case_names.h"
 #include "engine/tw_status_server.h"
 #include "messages/message_catalogue.h"
 
@@ -28,7 +29,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TPercentCase{1, 3, 33}, TPercentCase{2, 3, 67}, TPercentCase{1, 200, 1},
                       TPercentCase{10, 10, 100},
                       TPercentCase{2000000000, 2000000000, 100},  // needs the 64-bit product
-                      TPercentCase{1999999999, 2000000000, 100}));
+                      TPercentCase{1999999999, 2000000000, 100}),
+    testing::NamedAs<TPercentCase>([](const TPercentCase& c) {
+      const auto number = [](int32_t n) { return (n < 0 ? "minus " : "") + std::to_string(n < 0 ? -int64_t{n} : n); };
+      return number(c.Position) + " of " + number(c.Range) + " is " + std::to_string(c.Expected);
+    }));
 
 TEST(ProgressDisplay, ReportsOnlyWhatChangedAndEverythingAfterAReset) {
   TProgressDisplay display;

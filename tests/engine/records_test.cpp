@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <tuple>
 #include <limits>
 #include <vector>
 
+#include "common/case_names.h"
 #include "engine/criteria.h"
 #include "engine/directories.h"
 #include "engine/packed_date.h"
@@ -77,51 +81,59 @@ TEST(PackedDateTest, TimePastTheCalendarPacksAsItsLastMoment) {
 
 // ---- criteria records ----
 
-template <size_t N>
-std::array<uint8_t, N> Bytes(std::initializer_list<int> values) {
-  std::array<uint8_t, N> out{};
-  size_t i = 0;
-  for (const int v : values) out.at(i++) = static_cast<uint8_t>(v);
-  EXPECT_EQ(i, N);
-  return out;
+// A criterion record as written, and, where the case says so, the record read back from
+// those bytes.
+struct TRecordBytesCase {
+  const char* Label;
+  std::vector<uint8_t> Written;
+  std::vector<uint8_t> Expected;
+  std::function<void(const std::vector<uint8_t>&)> ExpectParsedBack;  // none: not checked
+};
+
+template <typename Criterion>
+TRecordBytesCase Record(const char* label, const Criterion& c, std::vector<uint8_t> expected, bool parseBack = true) {
+  const auto written = c.Serialise();
+  TRecordBytesCase row{label, {written.begin(), written.end()}, std::move(expected), nullptr};
+  if (parseBack) {
+    row.ExpectParsedBack = [c](const std::vector<uint8_t>& bytes) {
+      ASSERT_EQ(bytes.size(), std::tuple_size_v<decltype(c.Serialise())>);
+      std::array<uint8_t, std::tuple_size_v<decltype(c.Serialise())>> fixed{};
+      std::copy(bytes.begin(), bytes.end(), fixed.begin());
+      EXPECT_EQ(Criterion::Parse(fixed), c);
+    };
+  }
+  return row;
 }
 
-TEST(CriteriaRecordTest, NameCriterionBytes) {
-  const TNameCriterion c{nmCharsNToN, 5, 260, '_', 0};
-  const auto expected = Bytes<11>({0x01, 0x05, 0, 0, 0, 0x04, 0x01, 0, 0, 0x5F, 0x00});
-  EXPECT_EQ(c.Serialise(), expected);
-  EXPECT_EQ(TNameCriterion::Parse(expected), c);
-  const TNameCriterion negative{nmFirstChars, -2, 0, 0, 1};
-  EXPECT_EQ(negative.Serialise(), Bytes<11>({0x03, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0x01}));
+std::vector<TRecordBytesCase> RecordBytesCases() {
+  return {
+      Record("name n to n", TNameCriterion{nmCharsNToN, 5, 260, '_', 0},
+             {0x01, 0x05, 0, 0, 0, 0x04, 0x01, 0, 0, 0x5F, 0x00}),
+      Record("name negative count", TNameCriterion{nmFirstChars, -2, 0, 0, 1},
+             {0x03, 0xFE, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0x01}, false),
+      Record("size", TSizeCriterion{1, 0x0102030405060708ull, 2},
+             {0x01, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x02}),
+      Record("date", TDateCriterion{0, dpTime | dpDay | dpYear, 1, 0x01020304}, {0x00, 0x0B, 0x01, 0x04, 0x03, 0x02, 0x01}),
+      Record("content", TContentCriterion{crNToN, cmFingerprint | cmByteByByte, 0x10, 0xC00, 1},
+             {0x01, 0x03, 0x10, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0C, 0, 0, 0, 0, 0, 0, 0x01}),
+      // The defaults are the start values.
+      Record("name default", TNameCriterion{}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}, false),
+      Record("size default", TSizeCriterion{}, {0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false),
+      Record("date default", TDateCriterion{}, {1, 0, 0, 0, 0, 0, 0}, false),
+      Record("content default", TContentCriterion{}, {0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, false),
+  };
 }
 
-TEST(CriteriaRecordTest, SizeCriterionBytes) {
-  const TSizeCriterion c{1, 0x0102030405060708ull, 2};
-  const auto expected = Bytes<10>({0x01, 0x08, 0x07, 0x06, 0x05, 0x04, 0x03, 0x02, 0x01, 0x02});
-  EXPECT_EQ(c.Serialise(), expected);
-  EXPECT_EQ(TSizeCriterion::Parse(expected), c);
+class CriteriaRecordBytes : public ::testing::TestWithParam<TRecordBytesCase> {};
+
+TEST_P(CriteriaRecordBytes, AreWrittenFieldByFieldAndReadBack) {
+  const TRecordBytesCase& c = GetParam();
+  EXPECT_EQ(c.Written, c.Expected);
+  if (c.ExpectParsedBack) c.ExpectParsedBack(c.Expected);
 }
 
-TEST(CriteriaRecordTest, DateCriterionBytes) {
-  const TDateCriterion c{0, dpTime | dpDay | dpYear, 1, 0x01020304};
-  const auto expected = Bytes<7>({0x00, 0x0B, 0x01, 0x04, 0x03, 0x02, 0x01});
-  EXPECT_EQ(c.Serialise(), expected);
-  EXPECT_EQ(TDateCriterion::Parse(expected), c);
-}
-
-TEST(CriteriaRecordTest, ContentCriterionBytes) {
-  const TContentCriterion c{crNToN, cmFingerprint | cmByteByByte, 0x10, 0xC00, 1};
-  const auto expected = Bytes<19>({0x01, 0x03, 0x10, 0, 0, 0, 0, 0, 0, 0, 0x00, 0x0C, 0, 0, 0, 0, 0, 0, 0x01});
-  EXPECT_EQ(c.Serialise(), expected);
-  EXPECT_EQ(TContentCriterion::Parse(expected), c);
-}
-
-TEST(CriteriaRecordTest, DefaultsAreTheStartValues) {
-  EXPECT_EQ(TNameCriterion{}.Serialise(), Bytes<11>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
-  EXPECT_EQ(TSizeCriterion{}.Serialise(), Bytes<10>({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(TDateCriterion{}.Serialise(), Bytes<7>({1, 0, 0, 0, 0, 0, 0}));
-  EXPECT_EQ(TContentCriterion{}.Serialise(), Bytes<19>({0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
-}
+INSTANTIATE_TEST_SUITE_P(CriteriaRecordTest, CriteriaRecordBytes, ::testing::ValuesIn(RecordBytesCases()),
+                         testing::NamedBy(&TRecordBytesCase::Label));
 
 // Fields the current mode does not use keep whatever they held, so any bytes survive.
 TEST(CriteriaRecordTest, ArbitraryBytesSurviveParseAndSerialise) {

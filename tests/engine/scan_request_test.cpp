@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/fake_status_window.h"
 #include "common/test_main_loop.h"
 #include "engine/enumeration_fixture.h"
 #include "engine/tw_status_server.h"
@@ -19,7 +20,6 @@
 namespace tw {
 namespace {
 
-using enumeration::TRecordingWindow;
 using enumeration::TTree;
 using TSets = std::vector<std::vector<std::string>>;
 
@@ -119,7 +119,7 @@ class ScanRequestTest : public ::testing::Test {
 
   TTree tree_;
   testing::TTestMainLoop loop_;
-  TRecordingWindow window_;
+  testing::TFakeStatusWindow window_;
   TTwStatusServer status_{loop_, window_};
   size_t logStart_ = 0;
 };

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/case_names.h"
+#include "common/fake_status_window.h"
 #include "common/test_main_loop.h"
 #include "engine/job_queue.h"
 #include "engine/suspd_safe_thread.h"
@@ -42,36 +44,16 @@ TLambdaWorker::TBody UntilCancelled() {
   };
 }
 
-// The main window's side, recording what arrives. Everything runs on the main thread.
-class TRecordingWindow : public TStatusWindow {
- public:
-  explicit TRecordingWindow(const TMainLoop& loop) : loop_(loop) {}
-
-  void ShowStatusText(int index, const std::optional<std::string>& path) override {
-    Record("status " + std::to_string(index) + (path ? " " + *path : ""));
+// The main window's side, recording what arrives and whether it arrived on the main thread.
+struct TRecordingWindow : testing::TFakeStatusWindow {
+  explicit TRecordingWindow(const TMainLoop& loop) : TFakeStatusWindow(loop) {
+    FillCrash = [](TCrashState& state) {
+      state.Position = 5;
+      state.Range = 10;
+      state.Version = kProgramVersion;
+      state.CriteriaLetter = CriteriaLetter(true, false, true, false);
+    };
   }
-  void StartAnimation(int task) override { Record("task " + std::to_string(task)); }
-  void ResetProgress(int32_t range) override { Record("range " + std::to_string(range)); }
-  void FillCrashState(TCrashState& state) override {
-    state.Position = 5;
-    state.Range = 10;
-    state.Version = kProgramVersion;
-    state.CriteriaLetter = CriteriaLetter(true, false, true, false);
-    Record("crash state");
-  }
-  void ShowExceptionReport(const TExceptionReport& report) override {
-    Record("report " + report.ClassName() + ": " + report.Message() + " | " + report.ThreadName());
-  }
-
-  std::vector<std::string> Events;
-  bool AllOnMainThread = true;
-
- private:
-  void Record(std::string event) {
-    AllOnMainThread = AllOnMainThread && loop_.IsMainThread();
-    Events.push_back(std::move(event));
-  }
-  const TMainLoop& loop_;
 };
 
 // ---------------------------------------------------------------- TSuspdSafeThread
@@ -150,6 +132,11 @@ TEST(SuspdSafeThread, AnExceptionLeavingTheBodyIsLoggedAndTheThreadEndsNormally)
 
 // ---------------------------------------------------------------- TTwThreadManager
 
+std::string StateName(uint8_t state) {
+  static const char* const kNames[] = {"None", "Paused", "Running", "CancelRequested", "Finished"};
+  return state < std::size(kNames) ? kNames[state] : "state" + std::to_string(state);
+}
+
 struct TTransition {
   uint8_t From;
   uint8_t Request;
@@ -201,7 +188,10 @@ INSTANTIATE_TEST_SUITE_P(
         TTransition{3, 0, 0, true, false},
         // finished: nothing more to pause, resume or cancel
         TTransition{4, 1, 4, false, false}, TTransition{4, 2, 4, false, false},
-        TTransition{4, 3, 4, false, false}, TTransition{4, 0, 0, false, false}));
+        TTransition{4, 3, 4, false, false}, TTransition{4, 0, 0, false, false}),
+    testing::NamedAs<TTransition>([](const TTransition& t) {
+      return StateName(t.From) + " asked " + StateName(t.Request) + " is " + StateName(t.Expected);
+    }));
 
 TEST(ThreadManager, PausedThenCancelledWorkerIsResumedToSeeTheRequest) {
   TTestMainLoop loop;
@@ -339,7 +329,8 @@ TEST_P(StatusGate, StatusAndTaskReachTheWindowOnlyWhileTheGroupingRuns) {
 
 INSTANTIATE_TEST_SUITE_P(ManagerStates, StatusGate,
                          ::testing::Values(tmsNone, tmsPaused, tmsRunning, tmsCancelRequested,
-                                           tmsFinished));
+                                           tmsFinished),
+                         [](const ::testing::TestParamInfo<uint8_t>& info) { return StateName(info.param); });
 
 struct TReducedCase {
   uint8_t Task;
@@ -371,7 +362,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TReducedCase{tkComparing, false, true, {"status 19"}},
                       TReducedCase{tkIdle, false, true, {}},
                       TReducedCase{tkComparing, true, true, {}},
-                      TReducedCase{tkComparing, true, false, {}}));
+                      TReducedCase{tkComparing, true, false, {}}),
+    testing::NamedAs<TReducedCase>([](const TReducedCase& c) {
+      const auto onOff = [](bool on) { return on ? std::string("on") : std::string("off"); };
+      return "task " + std::to_string(c.Task) + " " + onOff(c.Before) + " to " + onOff(c.After);
+    }));
 
 TEST(StatusServer, SetRangeWaitsForTheWindowAndRestartsTheCount) {
   TTestMainLoop loop;

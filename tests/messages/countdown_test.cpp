@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
 #include "messages_fixture.h"
 #include "platform/user_interface.h"
 
@@ -60,6 +61,27 @@ TEST_F(MessagesTest, CountdownTextCarriesTheSecondsPlaceholder) {
   EXPECT_EQ(ui_.Countdowns()[0].Text, "Sure?\r\n\r\n%d 秒后自动选择默认的选项.");
 }
 
+// Keys and answers by name, for the names of the cases.
+std::string KeyName(int key) {
+  switch (key) {
+    case msgDirNotFound: return "msgDirNotFound";
+    case askDirNotFound: return "askDirNotFound";
+    case askNoFolderSelected: return "askNoFolderSelected";
+    case askRenameForgotExtension: return "askRenameForgotExtension";
+    default: return "key" + std::to_string(key);
+  }
+}
+
+std::string AnswerName(int answer) {
+  switch (answer) {
+    case idOK: return "OK";
+    case idCancel: return "Cancel";
+    case idYes: return "Yes";
+    case idNo: return "No";
+    default: return "answer" + std::to_string(answer);
+  }
+}
+
 struct TDefaultIndexCase {
   int Key;
   int Default;
@@ -85,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TDefaultIndexCase{askRenameForgotExtension, idCancel, 2},
                       TDefaultIndexCase{askRenameForgotExtension, idNo, 1},
                       TDefaultIndexCase{askRenameForgotExtension, 0, -1},
-                      TDefaultIndexCase{askNoFolderSelected, 5, -1}));
+                      TDefaultIndexCase{askNoFolderSelected, 5, -1}),
+    testing::NamedAs<TDefaultIndexCase>([](const TDefaultIndexCase& c) {
+      return KeyName(c.Key) + " default " + AnswerName(c.Default) + " button " +
+             (c.ExpectedIndex < 0 ? std::string("none") : std::to_string(c.ExpectedIndex));
+    }));
 
 struct TIndexCase {
   int Key;
@@ -113,7 +139,11 @@ INSTANTIATE_TEST_SUITE_P(
                       TIndexCase{askNoFolderSelected, 1, idNo},
                       TIndexCase{askRenameForgotExtension, 2, idCancel},
                       TIndexCase{askRenameForgotExtension, 3, 0xFFFF},
-                      TIndexCase{askNoFolderSelected, -1, 0xFFFF}));
+                      TIndexCase{askNoFolderSelected, -1, 0xFFFF}),
+    testing::NamedAs<TIndexCase>([](const TIndexCase& c) {
+      return KeyName(c.Key) + " button " + (c.Index < 0 ? std::string("none") : std::to_string(c.Index)) + " " +
+             AnswerName(c.ExpectedAnswer);
+    }));
 
 TEST_F(MessagesTest, CountdownWithoutUserInterfaceAnswersNothing) {
   TTwMessages::Instance().SetUserInterface(nullptr);

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "common/temp_folder.h"
 #include "messages/crash_handler.h"
 
 namespace tw {
@@ -44,14 +46,14 @@ class CrashHandlerDeathTest : public ::testing::Test {
       dir_ = inherited;
       return;
     }
-    dir_ = fs::temp_directory_path() / ("tw_crash_" + std::to_string(::getpid()));
+    // The reports go to a folder the handler has to make, inside one of the test's own.
+    temp_.emplace("tw_crash");
+    ASSERT_TRUE(temp_->Ok());
+    dir_ = temp_->File("reports");
     ::setenv("TW_CRASH_TEST_DIR", dir_.c_str(), 1);
-    parent_ = true;
   }
   void TearDown() override {
-    if (!parent_) return;
-    fs::remove_all(dir_);
-    ::unsetenv("TW_CRASH_TEST_DIR");
+    if (temp_) ::unsetenv("TW_CRASH_TEST_DIR");
   }
 
   std::string SavedReport() const {
@@ -64,8 +66,8 @@ class CrashHandlerDeathTest : public ::testing::Test {
     return text;
   }
 
+  std::optional<testing::TTempFolder> temp_;  // in the parent only
   fs::path dir_;
-  bool parent_ = false;
 };
 
 TEST_F(CrashHandlerDeathTest, WorkerThreadCrashEndsInTheReportWithItsFunction) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <tuple>
 
+#include "common/file_contents.h"
 #include "messages/help_topics.h"
 #include "platform/data_folder.h"
 
@@ -17,10 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
+using testing::ReadAll;
 
 bool HasAnchor(const fs::path& page, const std::string& anchor) {
   return anchor.empty() || ReadAll(page).find("id=\"" + anchor + "\"") != std::string::npos;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/temp_folder.h"
 #include "messages/languages.h"
 #include "messages_fixture.h"
 #include "platform/code_page.h"
@@ -38,22 +39,17 @@ class LanguagesTest : public MessagesTest {
   void SetUp() override {
     MessagesTest::SetUp();
     ResetUnitNames();
-    dir_ = fs::temp_directory_path() / ("tw_lang_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
   }
   void TearDown() override {
-    fs::remove_all(dir_);
     ResetUnitNames();
     MessagesTest::TearDown();
   }
-  std::string Write(const std::string& name, const std::string& bytes) {
-    std::ofstream(dir_ / name, std::ios::binary) << bytes;
-    return (dir_ / name).string();
-  }
+  std::string Write(const std::string& name, const std::string& bytes) { return temp_.Write(name, bytes); }
   std::string Folder() const { return dir_.string() + "/"; }
 
+  testing::TTempFolder temp_{"tw_lang"};
   fs::path dir_;
 };
 

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "common/file_contents.h"
+#include "common/temp_folder.h"
 #include "messages_fixture.h"
 #include "platform/delphi_format.h"
 #include "platform/win_error.h"
@@ -32,31 +34,22 @@ class LogFileTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
-    std::string pattern = (fs::temp_directory_path() / "twlog-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
   }
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-    MessagesTest::TearDown();
-  }
+  void TearDown() override { MessagesTest::TearDown(); }
 
   std::string PathOf(const std::string& name) const { return (dir_ / name).string(); }
 
-  static std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  static void Write(const std::string& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-  }
+  static std::string Read(const std::string& path) { return testing::ReadAll(path); }
+  static void Write(const std::string& path, const std::string& text) { testing::WriteAll(path, text); }
 
   // The box SaveLog shows for a failure with that code.
   std::string SaveFailedText(const std::string& path, uint32_t code) const {
     return Format(MsgText(msgSaveLogFailed), {path, code});
   }
 
+  testing::TTempFolder temp_{"twlog"};
   fs::path dir_;
   TTwLog log_;
 };

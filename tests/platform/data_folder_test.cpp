@@ -1,10 +1,10 @@
 // The data folder: installed beside bin/ as share/twinsift-pro/, else the build tree's copy.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
+#include "common/temp_folder.h"
 #include "platform/data_folder.h"
 
 namespace tw {
@@ -13,8 +13,8 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(DataFolderTest, InstalledFolderFirstThenTheBuildTreesCopy) {
-  const fs::path root = fs::temp_directory_path() / ("tw_data_" + std::to_string(::getpid()));
-  fs::remove_all(root);
+  const testing::TTempFolder temp;
+  const fs::path root = temp.Path();
   const std::string bin = (root / "usr/bin/").string();
   fs::create_directories(bin);
   // Neither there: the installed place, so a message can name where files belong.
@@ -25,7 +25,6 @@ TEST(DataFolderTest, InstalledFolderFirstThenTheBuildTreesCopy) {
   EXPECT_EQ(DataFolderFor(bin), bin + "../share/twinsift-pro/");
   EXPECT_EQ(DataFolderFor((root / "usr/bin").string()), bin + "../share/twinsift-pro/");  // no final slash
   EXPECT_EQ(DataFolderFor(""), "");
-  fs::remove_all(root);
 }
 
 TEST(DataFolderTest, RunningProgramFindsTheBuildTreesCopy) {

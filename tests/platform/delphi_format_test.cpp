@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
+
 namespace tw {
 namespace {
 
@@ -89,9 +91,11 @@ INSTANTIATE_TEST_SUITE_P(
                   "thr 1, prgr 3:10/20, ver 104, set A"},
         TGoodCase{"%d", {int8_t{-1}}, "-1"},
         TGoodCase{"%u", {int8_t{-1}}, "255"},
-        TGoodCase{"%x", {int16_t{-2}}, "FFFE"}));
+        TGoodCase{"%x", {int16_t{-2}}, "FFFE"}),
+    testing::NamedAs<TGoodCase>([](const TGoodCase& c) { return std::string(c.Templ) + " gives " + c.Expected; }));
 
 struct TBadCase {
+  const char* Label;
   const char* Templ;
   std::vector<TFormatArg> Args;
 };
@@ -108,26 +112,27 @@ TEST_P(FormatBad, ThrowsAndTryFormatFails) {
 
 INSTANTIATE_TEST_SUITE_P(
     Templates, FormatBad,
-    ::testing::Values(TBadCase{"%s", {}},                 // too few arguments
-                      TBadCase{"%s and %s", {"one"}},     // one short
-                      TBadCase{"%d", {"text"}},           // text for a number
-                      TBadCase{"%d", {1.5}},              // strict: no double for %d
-                      TBadCase{"%n", {12}},               // strict: no integer for %n
-                      TBadCase{"%f", {"1.5"}},            // text for a float
-                      TBadCase{"%s", {7}},                // number for a text
-                      TBadCase{"%x", {2.0}},              // double for hex
-                      TBadCase{"%q", {1}},                // unknown conversion
-                      TBadCase{"%p", {1}},                // pointers are not passed
-                      TBadCase{"50%", {}},                // truncated at the end
-                      TBadCase{"%-", {1}},                // truncated after the flag
-                      TBadCase{"%.", {1}},                // truncated after the point
-                      TBadCase{"%3:s", {"a", "b"}},       // index past the arguments
-                      TBadCase{"%1:s%s", {"a", "b"}},     // continues past the end
-                      TBadCase{"%*d", {"w", 1}},          // width from a text
-                      TBadCase{"%*d", {4}},               // width taken, value missing
-                      TBadCase{"%99999999999d", {1}},     // absurd width
-                      TBadCase{"%.99999d", {1}},          // absurd precision
-                      TBadCase{"%-:s", {"a"}}));          // index after the flag
+    ::testing::Values(TBadCase{"too few arguments", "%s", {}},
+                      TBadCase{"one short", "%s and %s", {"one"}},
+                      TBadCase{"text for a number", "%d", {"text"}},
+                      TBadCase{"strict: no double for %d", "%d", {1.5}},
+                      TBadCase{"strict: no integer for %n", "%n", {12}},
+                      TBadCase{"text for a float", "%f", {"1.5"}},
+                      TBadCase{"number for a text", "%s", {7}},
+                      TBadCase{"double for hex", "%x", {2.0}},
+                      TBadCase{"unknown conversion", "%q", {1}},
+                      TBadCase{"pointers are not passed", "%p", {1}},
+                      TBadCase{"truncated at the end", "50%", {}},
+                      TBadCase{"truncated after the flag", "%-", {1}},
+                      TBadCase{"truncated after the point", "%.", {1}},
+                      TBadCase{"index past the arguments", "%3:s", {"a", "b"}},
+                      TBadCase{"continues past the end", "%1:s%s", {"a", "b"}},
+                      TBadCase{"width from a text", "%*d", {"w", 1}},
+                      TBadCase{"width taken, value missing", "%*d", {4}},
+                      TBadCase{"absurd width", "%99999999999d", {1}},
+                      TBadCase{"absurd precision", "%.99999d", {1}},
+                      TBadCase{"index after the flag", "%-:s", {"a"}}),
+    testing::NamedBy(&TBadCase::Label));
 
 TEST(Format, ErrorMessageNamesTheTemplate) {
   try {

@@ -12,18 +12,17 @@
 #include <string>
 #include <vector>
 
+#include "common/file_contents.h"
+#include "common/temp_folder.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
-#include "platform_test_util.h"
 
 namespace tw {
 namespace {
 
-using testing::TTempDir;
+using testing::TTempFolder;
+using testing::WriteAll;
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
 std::map<std::string, TSearchRec> ListAll(const std::string& folder, uint32_t* lastError = nullptr) {
   TDirLister lister;
@@ -41,9 +40,9 @@ class DirListerTree : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_FALSE(dir_.Path().empty());
-    WriteFile(dir_ / "plain.txt", "hello");
-    WriteFile(dir_ / ".hidden", "h");
-    WriteFile(dir_ / "readonly.txt", "r");
+    WriteAll(dir_ / "plain.txt", "hello");
+    WriteAll(dir_ / ".hidden", "h");
+    WriteAll(dir_ / "readonly.txt", "r");
     ASSERT_EQ(chmod((dir_ / "readonly.txt").c_str(), 0444), 0);
     ASSERT_EQ(mkdir((dir_ / "sub").c_str(), 0755), 0);
     ASSERT_EQ(mkfifo((dir_ / "fifo").c_str(), 0644), 0);
@@ -53,7 +52,7 @@ class DirListerTree : public ::testing::Test {
     const timespec times[2] = {{1079645982, 500000000}, {1079645982, 500000000}};
     ASSERT_EQ(utimensat(AT_FDCWD, (dir_ / "plain.txt").c_str(), times, 0), 0);
   }
-  TTempDir dir_;
+  TTempFolder dir_;
 };
 
 TEST_F(DirListerTree, ListsEntriesWithWindowsAttributesAndSkipsLinks) {
@@ -120,7 +119,7 @@ TEST_F(DirListerTree, SkippedFoldersAreLeftOutAndEverythingElseStays) {
 }
 
 TEST_F(DirListerTree, OpenAtOpensASubfolderByNameButNeverThroughALink) {
-  WriteFile(dir_ / "sub/inner", "x");
+  WriteAll(dir_ / "sub/inner", "x");
   TDirLister parent;
   ASSERT_EQ(parent.Open(dir_.Path()), ERROR_SUCCESS);
   const struct {
@@ -149,7 +148,7 @@ TEST_F(DirListerTree, OpenAtOpensASubfolderByNameButNeverThroughALink) {
 }
 
 TEST(DirLister, OpenAtReportsAMissingFolderOnTheWay) {
-  TTempDir dir;
+  TTempFolder dir;
   ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
   ASSERT_EQ(mkdir((dir / "a/b").c_str(), 0755), 0);
   TDirLister parent;
@@ -171,8 +170,8 @@ TEST_F(DirListerTree, SizesBeyondFourGigabytes) {
 }
 
 TEST(DirLister, OpenFailuresAreReported) {
-  TTempDir dir;
-  WriteFile(dir / "file", "x");
+  TTempFolder dir;
+  WriteAll(dir / "file", "x");
   const struct {
     std::string Folder;
     uint32_t Error;
@@ -190,9 +189,9 @@ TEST(DirLister, OpenFailuresAreReported) {
 }
 
 TEST(DirLister, ReopenStartsAFreshListing) {
-  TTempDir dir;
+  TTempFolder dir;
   ASSERT_EQ(mkdir((dir / "a").c_str(), 0755), 0);
-  WriteFile(dir / "a/one", "1");
+  WriteAll(dir / "a/one", "1");
   ASSERT_EQ(mkdir((dir / "b").c_str(), 0755), 0);
   TDirLister lister;
   ASSERT_EQ(lister.Open(dir / "a"), ERROR_SUCCESS);
@@ -204,9 +203,9 @@ TEST(DirLister, ReopenStartsAFreshListing) {
 
 TEST(DirLister, EntriesThatCannotBeExaminedAreReportedNotListed) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  TTempDir dir;
+  TTempFolder dir;
   ASSERT_EQ(mkdir((dir / "noexec").c_str(), 0755), 0);
-  WriteFile(dir / "noexec/inside", "x");
+  WriteAll(dir / "noexec/inside", "x");
   ASSERT_EQ(chmod((dir / "noexec").c_str(), 0644), 0);  // readable, not searchable
   TDirLister lister;
   ASSERT_EQ(lister.Open(dir / "noexec"), ERROR_SUCCESS);
@@ -228,7 +227,7 @@ TEST(DirLister, EntriesThatCannotBeExaminedAreReportedNotListed) {
 }
 
 TEST(DirLister, PseudoFileSystems) {
-  TTempDir dir;
+  TTempFolder dir;
   EXPECT_FALSE(IsPseudoFileSystem(dir.Path()));
   EXPECT_FALSE(IsPseudoFileSystem(dir / "absent"));
   if (std::filesystem::exists("/proc/self/status")) {
@@ -250,8 +249,8 @@ TEST(DirLister, PseudoFileSystems) {
 }
 
 TEST(DirLister, GetFileInfoDoesNotFollowLinks) {
-  TTempDir dir;
-  WriteFile(dir / "data", "12345");
+  TTempFolder dir;
+  WriteAll(dir / "data", "12345");
   ASSERT_EQ(symlink("data", (dir / "link").c_str()), 0);
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
   TSearchRec rec;

@@ -12,24 +12,18 @@
 #include <fstream>
 #include <sstream>
 
+#include "common/file_contents.h"
+#include "common/temp_folder.h"
 #include "platform/win_error.h"
-#include "platform_test_util.h"
 
 namespace tw {
 namespace {
 
-using testing::TTempDir;
+using testing::TTempFolder;
+using testing::ReadAll;
+using testing::WriteAll;
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 size_t EntryCount(const std::string& folder) {
   size_t count = 0;
@@ -38,8 +32,8 @@ size_t EntryCount(const std::string& folder) {
 }
 
 TEST(FileHandle, ClosesOnceAndMovesOwnership) {
-  TTempDir dir;
-  WriteFile(dir / "f", "x");
+  TTempFolder dir;
+  WriteAll(dir / "f", "x");
   int fd = -1;
   {
     TFileHandle first(open((dir / "f").c_str(), O_RDONLY));
@@ -58,7 +52,7 @@ TEST(FileHandle, ClosesOnceAndMovesOwnership) {
 
 // Deeper than PATH_MAX: no single call may name such a file, yet it is read like any other.
 TEST(FileIo, OpenForReadBeyondPathMax) {
-  TTempDir dir;
+  TTempFolder dir;
   const std::string segment(200, 'd');
   int fd = open(dir.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -104,8 +98,8 @@ TEST(FileIo, OpenForReadBeyondPathMax) {
 }
 
 TEST(FileIo, OpenForReadAndReadAt) {
-  TTempDir dir;
-  WriteFile(dir / "data", "0123456789");
+  TTempFolder dir;
+  WriteAll(dir / "data", "0123456789");
   TFileHandle file;
   ASSERT_EQ(OpenForRead(dir / "data", file), ERROR_SUCCESS);
   EXPECT_EQ(fcntl(file.Fd(), F_GETFL) & O_NONBLOCK, 0) << "blocking again after the checks";
@@ -126,8 +120,8 @@ TEST(FileIo, OpenForReadAndReadAt) {
 }
 
 TEST(FileIo, OnlyRegularFilesAreOpened) {
-  TTempDir dir;
-  WriteFile(dir / "data", "x");
+  TTempFolder dir;
+  WriteAll(dir / "data", "x");
   ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
   ASSERT_EQ(symlink("data", (dir / "link").c_str()), 0);
   ASSERT_EQ(mkdir((dir / "folder").c_str(), 0755), 0);
@@ -153,11 +147,11 @@ TEST(FileIo, OnlyRegularFilesAreOpened) {
 }
 
 TEST(FileIo, ReadWholeFile) {
-  TTempDir dir;
+  TTempFolder dir;
   std::string big(200000, '\0');
   for (size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
-  WriteFile(dir / "big", big);
-  WriteFile(dir / "empty", "");
+  WriteAll(dir / "big", big);
+  WriteAll(dir / "empty", "");
   std::string content;
   ASSERT_EQ(ReadWholeFile(dir / "big", content), ERROR_SUCCESS);
   EXPECT_EQ(content, big);
@@ -166,44 +160,44 @@ TEST(FileIo, ReadWholeFile) {
 }
 
 TEST(FileIo, WriteFileAtomicallyCreatesAndReplaces) {
-  TTempDir dir;
+  TTempFolder dir;
   const std::string path = dir / "settings.reg";
   ASSERT_EQ(WriteFileAtomically(path, "first"), ERROR_SUCCESS);
-  EXPECT_EQ(Slurp(path), "first");
+  EXPECT_EQ(ReadAll(path), "first");
   ASSERT_EQ(chmod(path.c_str(), 0640), 0);
   ASSERT_EQ(WriteFileAtomically(path, std::string("sec\0ond", 7)), ERROR_SUCCESS);
-  EXPECT_EQ(Slurp(path), std::string("sec\0ond", 7));
+  EXPECT_EQ(ReadAll(path), std::string("sec\0ond", 7));
   struct stat st {};
   ASSERT_EQ(stat(path.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u) << "permissions of the replaced file kept";
   ASSERT_EQ(WriteFileAtomically(path, ""), ERROR_SUCCESS);
-  EXPECT_EQ(Slurp(path), "");
+  EXPECT_EQ(ReadAll(path), "");
   EXPECT_EQ(EntryCount(dir.Path()), 1u) << "no temporary file left behind";
 }
 
 TEST(FileIo, WriteFileAtomicallyFailuresLeaveNothingBehind) {
-  TTempDir dir;
+  TTempFolder dir;
   EXPECT_EQ(WriteFileAtomically(dir / "absent/file", "x"), ERROR_PATH_NOT_FOUND);
   ASSERT_EQ(mkdir((dir / "target").c_str(), 0755), 0);
-  WriteFile(dir / "target/inside", "keep");
+  WriteAll(dir / "target/inside", "keep");
   // Renaming a file over a folder fails after the temporary file was written.
   EXPECT_NE(WriteFileAtomically(dir / "target", "x"), ERROR_SUCCESS);
-  EXPECT_EQ(Slurp(dir / "target/inside"), "keep");
+  EXPECT_EQ(ReadAll(dir / "target/inside"), "keep");
   EXPECT_EQ(EntryCount(dir.Path()), 1u) << "the temporary file was removed";
 }
 
 TEST(FileIo, WriteFileAtomicallyIntoReadOnlyFolder) {
   if (geteuid() == 0) GTEST_SKIP() << "permissions do not bind root";
-  TTempDir dir;
-  WriteFile(dir / "file", "old");
+  TTempFolder dir;
+  WriteAll(dir / "file", "old");
   ASSERT_EQ(chmod(dir.Path().c_str(), 0555), 0);
   EXPECT_EQ(WriteFileAtomically(dir / "file", "new"), ERROR_ACCESS_DENIED);
   chmod(dir.Path().c_str(), 0755);
-  EXPECT_EQ(Slurp(dir / "file"), "old");
+  EXPECT_EQ(ReadAll(dir / "file"), "old");
 }
 
 TEST(FileIo, FreeSpace) {
-  TTempDir dir;
+  TTempFolder dir;
   uint64_t bytes = 0;
   ASSERT_EQ(FreeSpace(dir.Path(), bytes), ERROR_SUCCESS);
   struct statvfs fs {};

@@ -14,34 +14,29 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/file_time.h"
+#include "common/file_contents.h"
+#include "common/file_times.h"
 #include "common/scratch_mount.h"
-#include "platform_test_util.h"
+#include "common/temp_folder.h"
+#include "platform/file_time.h"
 
 namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TTempDir;
+using testing::TTempFolder;
+using testing::ReadAll;
+using testing::WriteAll;
 
 using testing::TScratchMount;
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 TFileExpect ExpectOf(const std::string& path) {
   struct stat st {};
   EXPECT_EQ(lstat(path.c_str(), &st), 0) << path;
   return {static_cast<uint64_t>(st.st_size),
-          FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec))};
+          testing::LocalWriteTime(st)};
 }
 
 bool IsLink(const std::string& path) {
@@ -60,7 +55,7 @@ TEST(SplitPath, KeepsTheFolderWithItsSlash) {
 }
 
 TEST(OpenFolderNoFollow, RefusesALinkOnTheWay) {
-  TTempDir dir;
+  TTempFolder dir;
   fs::create_directories(dir / "real/sub");
   fs::create_directory_symlink(dir / "real", dir / "link");
   TFileHandle folder;
@@ -74,8 +69,8 @@ TEST(OpenFolderNoFollow, RefusesALinkOnTheWay) {
 // ---------------------------------------------------------------- delete
 
 TEST(DeleteFileChecked, DeletesAReadOnlyFile) {
-  TTempDir dir;
-  WriteFile(dir / "ro", "data");
+  TTempFolder dir;
+  WriteAll(dir / "ro", "data");
   chmod((dir / "ro").c_str(), 0444);
   const TFileExpect expect = ExpectOf(dir / "ro");
   EXPECT_EQ(DeleteFileChecked(dir / "ro", &expect), ERROR_SUCCESS);
@@ -85,26 +80,26 @@ TEST(DeleteFileChecked, DeletesAReadOnlyFile) {
 TEST(DeleteFileChecked, RefusesAFileThatIsNotTheOneSeen) {
   struct TCase {
     const char* what;
-    std::function<void(const TTempDir&)> change;
+    std::function<void(const TTempFolder&)> change;
     uint32_t expected;
   };
   const std::vector<TCase> cases{
-      {"vanished", [](const TTempDir& d) { fs::remove(d / "f"); }, ERROR_FILE_NOT_FOUND},
-      {"grown", [](const TTempDir& d) { WriteFile(d / "f", "content and more"); }, ERROR_FILE_CHANGED},
+      {"vanished", [](const TTempFolder& d) { fs::remove(d / "f"); }, ERROR_FILE_NOT_FOUND},
+      {"grown", [](const TTempFolder& d) { WriteAll(d / "f", "content and more"); }, ERROR_FILE_CHANGED},
       {"touched",
-       [](const TTempDir& d) {
+       [](const TTempFolder& d) {
          fs::last_write_time(d / "f", fs::last_write_time(d / "f") + std::chrono::hours(1));
        },
        ERROR_FILE_CHANGED},
       {"now a link",
-       [](const TTempDir& d) {
-         WriteFile(d / "elsewhere", "content");
+       [](const TTempFolder& d) {
+         WriteAll(d / "elsewhere", "content");
          fs::remove(d / "f");
          fs::create_symlink(d / "elsewhere", d / "f");
        },
        ERROR_FILE_CHANGED},
       {"now a folder",
-       [](const TTempDir& d) {
+       [](const TTempFolder& d) {
          fs::remove(d / "f");
          fs::create_directory(d / "f");
        },
@@ -112,33 +107,33 @@ TEST(DeleteFileChecked, RefusesAFileThatIsNotTheOneSeen) {
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.what);
-    TTempDir dir;
-    WriteFile(dir / "f", "content");
+    TTempFolder dir;
+    WriteAll(dir / "f", "content");
     const TFileExpect expect = ExpectOf(dir / "f");
     c.change(dir);
     EXPECT_EQ(DeleteFileChecked(dir / "f", &expect), c.expected);
     if (fs::exists(dir / "elsewhere")) {
-      EXPECT_EQ(Slurp(dir / "elsewhere"), "content");
+      EXPECT_EQ(ReadAll(dir / "elsewhere"), "content");
     }
   }
 }
 
 TEST(DeleteFileChecked, NeverFollowsAFolderSwappedForALink) {
-  TTempDir dir;
+  TTempFolder dir;
   fs::create_directories(dir / "scanned/sub");
-  WriteFile(dir / "scanned/sub/f", "keep");
+  WriteAll(dir / "scanned/sub/f", "keep");
   const TFileExpect expect = ExpectOf(dir / "scanned/sub/f");
   // After the scan the folder moves away and a link takes its place.
   fs::rename(dir / "scanned/sub", dir / "outside");
   fs::create_directory_symlink(dir / "outside", dir / "scanned/sub");
   EXPECT_EQ(DeleteFileChecked(dir / "scanned/sub/f", &expect), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Slurp(dir / "outside/f"), "keep");
+  EXPECT_EQ(ReadAll(dir / "outside/f"), "keep");
 }
 
 TEST(DeleteFileChecked, FailureOnAReadOnlyVolumePutsTheModeBack) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  WriteFile(volume / "f", "x");
+  WriteAll(volume / "f", "x");
   chmod((volume / "f").c_str(), 0444);
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_EQ(DeleteFileChecked(volume / "f", nullptr), ERROR_WRITE_PROTECT);
@@ -150,70 +145,70 @@ TEST(DeleteFileChecked, FailureOnAReadOnlyVolumePutsTheModeBack) {
 // ---------------------------------------------------------------- move
 
 TEST(MoveFileNoReplace, RenamesOnOneVolume) {
-  TTempDir dir;
-  WriteFile(dir / "a", "alpha");
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
   fs::create_directory(dir / "to");
   const TFileExpect expect = ExpectOf(dir / "a");
   EXPECT_EQ(MoveFileNoReplace(dir / "a", dir / "to/a", &expect), ERROR_SUCCESS);
   EXPECT_FALSE(fs::exists(dir / "a"));
-  EXPECT_EQ(Slurp(dir / "to/a"), "alpha");
+  EXPECT_EQ(ReadAll(dir / "to/a"), "alpha");
 }
 
 TEST(MoveFileNoReplace, NeverReplacesAnExistingFile) {
-  TTempDir dir;
-  WriteFile(dir / "a", "alpha");
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
   fs::create_directory(dir / "to");
-  WriteFile(dir / "to/a", "older");
+  WriteAll(dir / "to/a", "older");
   EXPECT_EQ(MoveFileNoReplace(dir / "a", dir / "to/a", nullptr), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(Slurp(dir / "a"), "alpha");
-  EXPECT_EQ(Slurp(dir / "to/a"), "older");
+  EXPECT_EQ(ReadAll(dir / "a"), "alpha");
+  EXPECT_EQ(ReadAll(dir / "to/a"), "older");
 }
 
 TEST(MoveFileNoReplace, AcrossVolumesKeepsContentModeAndTime) {
   TScratchMount volume("size=1m");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
-  WriteFile(dir / "a", "alpha");
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
   chmod((dir / "a").c_str(), 0640);
   const TFileExpect expect = ExpectOf(dir / "a");
   const auto mtime = fs::last_write_time(dir / "a");
   EXPECT_EQ(MoveFileNoReplace(dir / "a", volume / "a", &expect), ERROR_SUCCESS);
   EXPECT_FALSE(fs::exists(dir / "a"));
-  EXPECT_EQ(Slurp(volume / "a"), "alpha");
+  EXPECT_EQ(ReadAll(volume / "a"), "alpha");
   EXPECT_EQ(fs::last_write_time(volume / "a"), mtime);
   struct stat st {};
   ASSERT_EQ(stat((volume / "a").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
 
-  WriteFile(dir / "b", "beta");
-  WriteFile(volume / "b", "there first");
+  WriteAll(dir / "b", "beta");
+  WriteAll(volume / "b", "there first");
   EXPECT_EQ(MoveFileNoReplace(dir / "b", volume / "b", nullptr), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(Slurp(dir / "b"), "beta");
-  EXPECT_EQ(Slurp(volume / "b"), "there first");
+  EXPECT_EQ(ReadAll(dir / "b"), "beta");
+  EXPECT_EQ(ReadAll(volume / "b"), "there first");
 }
 
 TEST(MoveFileNoReplace, FullDestinationLeavesNoPartialFile) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
+  TTempFolder dir;
   const std::string big(256 * 1024, 'x');
-  WriteFile(dir / "big", big);
+  WriteAll(dir / "big", big);
   EXPECT_EQ(MoveFileNoReplace(dir / "big", volume / "big", nullptr), ERROR_DISK_FULL);
-  EXPECT_EQ(Slurp(dir / "big"), big);
+  EXPECT_EQ(ReadAll(dir / "big"), big);
   EXPECT_FALSE(fs::exists(volume / "big"));
 }
 
 TEST(MoveFileNoReplace, CancelledCopyLeavesTheSource) {
   TScratchMount volume("size=8m");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
+  TTempFolder dir;
   const std::string big(3 * 1024 * 1024, 'y');
-  WriteFile(dir / "big", big);
+  WriteAll(dir / "big", big);
   int asked = 0;
   const uint32_t code = MoveFileNoReplace(dir / "big", volume / "big", nullptr, [&] { return ++asked < 2; });
   EXPECT_EQ(code, ERROR_REQUEST_ABORTED);
   EXPECT_EQ(asked, 2);
-  EXPECT_EQ(Slurp(dir / "big").size(), big.size());
+  EXPECT_EQ(ReadAll(dir / "big").size(), big.size());
   EXPECT_FALSE(fs::exists(volume / "big"));
 }
 
@@ -221,21 +216,21 @@ TEST(MoveFileNoReplace, IntoAReadOnlyVolumeFails) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
   ASSERT_TRUE(volume.MakeReadOnly());
-  TTempDir dir;
-  WriteFile(dir / "a", "alpha");
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
   EXPECT_EQ(MoveFileNoReplace(dir / "a", volume / "a", nullptr), ERROR_WRITE_PROTECT);
-  EXPECT_EQ(Slurp(dir / "a"), "alpha");
+  EXPECT_EQ(ReadAll(dir / "a"), "alpha");
 }
 
 TEST(MoveFileNoReplace, SourceBehindALinkedFolderStays) {
-  TTempDir dir;
+  TTempFolder dir;
   fs::create_directories(dir / "scanned/sub");
   fs::create_directory(dir / "to");
-  WriteFile(dir / "scanned/sub/f", "keep");
+  WriteAll(dir / "scanned/sub/f", "keep");
   fs::rename(dir / "scanned/sub", dir / "outside");
   fs::create_directory_symlink(dir / "outside", dir / "scanned/sub");
   EXPECT_EQ(MoveFileNoReplace(dir / "scanned/sub/f", dir / "to/f", nullptr), ERROR_PATH_NOT_FOUND);
-  EXPECT_EQ(Slurp(dir / "outside/f"), "keep");
+  EXPECT_EQ(ReadAll(dir / "outside/f"), "keep");
   EXPECT_FALSE(fs::exists(dir / "to/f"));
 }
 
@@ -248,9 +243,9 @@ size_t EntryCount(const std::string& folder) {
 }
 
 TEST(ReplaceWithSymlink, LinkTakesTheFileName) {
-  TTempDir dir;
-  WriteFile(dir / "keep", "same");
-  WriteFile(dir / "dupe", "same");
+  TTempFolder dir;
+  WriteAll(dir / "keep", "same");
+  WriteAll(dir / "dupe", "same");
   const TFileExpect expect = ExpectOf(dir / "dupe");
   const TFileExpect targetExpect = ExpectOf(dir / "keep");
   EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", &expect, &targetExpect), ERROR_SUCCESS);
@@ -260,54 +255,54 @@ TEST(ReplaceWithSymlink, LinkTakesTheFileName) {
 }
 
 TEST(ReplaceWithSymlink, KeepsTheFileWhenTheTargetIsGoneOrChanged) {
-  TTempDir dir;
-  WriteFile(dir / "dupe", "same");
-  WriteFile(dir / "keep", "same");
+  TTempFolder dir;
+  WriteAll(dir / "dupe", "same");
+  WriteAll(dir / "keep", "same");
   const TFileExpect targetExpect = ExpectOf(dir / "keep");
-  WriteFile(dir / "keep", "edited since");
+  WriteAll(dir / "keep", "edited since");
   EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", nullptr, &targetExpect), ERROR_FILE_CHANGED);
   fs::remove(dir / "keep");
   EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", nullptr), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "dupe", nullptr), ERROR_INVALID_NAME);
   EXPECT_FALSE(IsLink(dir / "dupe"));
-  EXPECT_EQ(Slurp(dir / "dupe"), "same");
+  EXPECT_EQ(ReadAll(dir / "dupe"), "same");
   EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 
 TEST(ReplaceWithSymlink, ReadOnlyFolderKeepsTheFile) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
-  WriteFile(dir / "keep", "same");
-  WriteFile(volume / "dupe", "same");
+  TTempFolder dir;
+  WriteAll(dir / "keep", "same");
+  WriteAll(volume / "dupe", "same");
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_EQ(ReplaceWithSymlink(volume / "dupe", dir / "keep", nullptr), ERROR_WRITE_PROTECT);
-  EXPECT_EQ(Slurp(volume / "dupe"), "same");
+  EXPECT_EQ(ReadAll(volume / "dupe"), "same");
 }
 
 // ---------------------------------------------------------------- rename, folders
 
 TEST(RenameFileNoReplace, RenamesButNeverOverwrites) {
-  TTempDir dir;
-  WriteFile(dir / "a", "alpha");
-  WriteFile(dir / "b", "beta");
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
+  WriteAll(dir / "b", "beta");
   const std::string folder = dir.Path() + "/";
   EXPECT_EQ(RenameFileNoReplace(folder, "a", "b"), ERROR_ALREADY_EXISTS);
-  EXPECT_EQ(Slurp(dir / "b"), "beta");
+  EXPECT_EQ(ReadAll(dir / "b"), "beta");
   for (const char* bad : {"", ".", "..", "x/y"}) {
     EXPECT_EQ(RenameFileNoReplace(folder, "a", bad), ERROR_INVALID_NAME) << bad;
   }
   EXPECT_EQ(RenameFileNoReplace(folder, "gone", "c"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(RenameFileNoReplace(folder, "a", "A"), ERROR_SUCCESS);
-  EXPECT_EQ(Slurp(dir / "A"), "alpha");
+  EXPECT_EQ(ReadAll(dir / "A"), "alpha");
 }
 
 TEST(Folders, CreateWithParentsAndRemoveOnlyWhenEmpty) {
-  TTempDir dir;
+  TTempFolder dir;
   EXPECT_EQ(CreateFolders(dir / "x/y/z/"), ERROR_SUCCESS);
   EXPECT_EQ(CreateFolders(dir / "x/y/z"), ERROR_SUCCESS) << "an existing folder is fine";
   EXPECT_TRUE(FolderExists(dir / "x/y/z/"));
-  WriteFile(dir / "file", "");
+  WriteAll(dir / "file", "");
   EXPECT_EQ(CreateFolders(dir / "file/sub/"), ERROR_ALREADY_EXISTS) << "a file stands in the way";
 
   EXPECT_NE(RemoveEmptyFolder(dir / "x/y/"), ERROR_SUCCESS);
@@ -329,16 +324,16 @@ TEST(LaunchDetached, ReportsAProgramThatCannotStart) {
 }
 
 TEST(LaunchDetached, RunsInTheWorkingFolderWithItsArguments) {
-  TTempDir dir;
+  TTempFolder dir;
   const std::string script = dir / "record.sh";
-  WriteFile(script, "#!/bin/sh\npwd > \"$2.tmp\"\necho \"$1\" >> \"$2.tmp\"\nmv \"$2.tmp\" \"$2\"\n");
+  WriteAll(script, "#!/bin/sh\npwd > \"$2.tmp\"\necho \"$1\" >> \"$2.tmp\"\nmv \"$2.tmp\" \"$2\"\n");
   chmod(script.c_str(), 0755);
   fs::create_directory(dir / "work");
   const std::string out = dir / "out";
   ASSERT_EQ(LaunchDetached({script, "hello world", out}, dir / "work"), ERROR_SUCCESS);
   // The program runs on its own; wait for its trace without bounding how long it takes.
   while (!fs::exists(out)) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  EXPECT_EQ(Slurp(out), (dir / "work") + "\nhello world\n");
+  EXPECT_EQ(ReadAll(out), (dir / "work") + "\nhello world\n");
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform_test_util.h"
+#include "common/file_times.h"
 
 namespace tw {
 namespace {

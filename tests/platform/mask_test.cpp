@@ -2,8 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdint>
+#include <cstdio>
+#include <map>
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "common/case_names.h"
 
 namespace tw {
 namespace {
@@ -15,6 +22,56 @@ struct TMatchCase {
 };
 
 void PrintTo(const TMatchCase& c, std::ostream* os) { *os << '"' << c.Mask << "\" vs \"" << c.Name << '"'; }
+
+// A mask or name spelled out in letters and digits for a test name: wildcards and marks by
+// their names, other characters beyond ASCII by their code (a byte that starts no character
+// by its value).
+std::string SpelledOut(std::string_view text) {
+  static const std::map<char, const char*> kMarks = {{'*', "star"}, {'?', "any"},  {'.', "dot"},  {'[', "set"},
+                                                     {']', "end"},  {'-', "to"},   {'!', "not"},  {'/', "slash"},
+                                                     {'^', "caret"}, {' ', "space"}, {'\\', "backslash"}};
+  std::string out;
+  const auto word = [&out](const std::string& w) { out += (out.empty() ? "" : "_") + w; };
+  for (size_t i = 0; i < text.size();) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      if (!out.empty() && std::isalnum(static_cast<unsigned char>(out.back())) == 0) out += '_';
+      size_t end = i;
+      while (end < text.size() && static_cast<unsigned char>(text[end]) < 0x80 &&
+             std::isalnum(static_cast<unsigned char>(text[end])) != 0) {
+        ++end;
+      }
+      word(std::string(text.substr(i, end - i)));
+      i = end;
+      continue;
+    }
+    if (const auto mark = kMarks.find(text[i]); mark != kMarks.end()) {
+      word(mark->second);
+      ++i;
+      continue;
+    }
+    const size_t length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+    uint32_t code = length == 1 ? byte : byte & (0x7F >> length);
+    size_t taken = 1;
+    while (taken < length && i + taken < text.size() && (static_cast<unsigned char>(text[i + taken]) & 0xC0) == 0x80) {
+      code = (code << 6) | (static_cast<unsigned char>(text[i + taken]) & 0x3F);
+      ++taken;
+    }
+    if (taken < length) {  // not a whole character: the byte alone
+      code = byte;
+      taken = 1;
+    }
+    char hex[16];
+    std::snprintf(hex, sizeof hex, "U%04X", static_cast<unsigned>(code));
+    word(hex);
+    i += taken;
+  }
+  return out.empty() ? "empty" : out;
+}
+
+const auto MatchCaseName = testing::NamedAs<TMatchCase>([](const TMatchCase& c) {
+  return SpelledOut(c.Mask) + (c.Expected ? "_matches_" : "_misses_") + SpelledOut(c.Name);
+});
 
 class MaskMatchTest : public ::testing::TestWithParam<TMatchCase> {};
 
@@ -32,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Wildcards, MaskMatchTest,
                                            TMatchCase{"??", "ab", true}, TMatchCase{"??", "abc", false},
                                            TMatchCase{"*.*", "noext", false}, TMatchCase{"a?c", "abc", true},
                                            TMatchCase{"/data/*", "/data/x/y/", true},
-                                           TMatchCase{"*ab", "aab", true}, TMatchCase{"*aab", "aaab", true}));
+                                           TMatchCase{"*ab", "aab", true}, TMatchCase{"*aab", "aaab", true}),
+                         MatchCaseName);
 
 INSTANTIATE_TEST_SUITE_P(LetterCase, MaskMatchTest,
                          ::testing::Values(TMatchCase{"*.BAK", "a.bak", true}, TMatchCase{"*.bak", "A.BAK", true},
@@ -44,7 +102,8 @@ INSTANTIATE_TEST_SUITE_P(LetterCase, MaskMatchTest,
                                            TMatchCase{"ŁÓDŹ", "łódź", true},             // Latin Extended-A
                                            TMatchCase{"ＡＢＣ", "ａｂｃ", true},           // full width
                                            TMatchCase{"文件*", "文件名.txt", true},
-                                           TMatchCase{"文件", "文档", false}));
+                                           TMatchCase{"文件", "文档", false}),
+                         MatchCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Utf8Characters, MaskMatchTest,
                          ::testing::Values(TMatchCase{"?", "é", true},          // two bytes, one character
@@ -55,7 +114,8 @@ INSTANTIATE_TEST_SUITE_P(Utf8Characters, MaskMatchTest,
                                            TMatchCase{"?", "\xff", true},        // a stray byte is one character
                                            TMatchCase{"?", "\xe6\x96", false},   // a cut-off sequence is not
                                            TMatchCase{"??", "\xe6\x96", true},   // ... it is two stray bytes
-                                           TMatchCase{"\xff", "\xff", true}, TMatchCase{"\xff", "\xfe", false}));
+                                           TMatchCase{"\xff", "\xff", true}, TMatchCase{"\xff", "\xfe", false}),
+                         MatchCaseName);
 
 INSTANTIATE_TEST_SUITE_P(Sets, MaskMatchTest,
                          ::testing::Values(TMatchCase{"[a-c]*", "b.txt", true}, TMatchCase{"[a-c]*", "d.txt", false},
@@ -69,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Sets, MaskMatchTest,
                                            TMatchCase{"[а-я]", "Ж", true},       // Cyrillic range, other case
                                            TMatchCase{"file[0-9].log", "file7.log", true},
                                            TMatchCase{"file[0-9].log", "file77.log", false},
-                                           TMatchCase{"[[]x", "[x", true}, TMatchCase{"]", "]", true}));
+                                           TMatchCase{"[[]x", "[x", true}, TMatchCase{"]", "]", true}),
+                         MatchCaseName);
 
 TEST(MaskTest, MalformedMasksThrowAndAreInvalid) {
   for (const char* mask : {"[", "[a", "a[bc", "[!", "[]", "[!]", "[z-a]", "*.[ch"}) {

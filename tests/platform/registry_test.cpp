@@ -5,6 +5,8 @@
 #include <fstream>
 #include <string>
 
+#include "common/case_names.h"
+#include "common/file_contents.h"
 #include "common/temp_folder.h"
 #include "platform/registry.h"
 #include "platform/win_error.h"
@@ -19,13 +21,10 @@ class RegistryTest : public ::testing::Test {
     files_.LocalMachine = temp_.File("etc/machine.reg");
   }
 
-  std::string UserText() const { return test::TTempFolder::Read(files_.CurrentUser); }
-  void WriteUserText(const std::string& text) const {
-    std::filesystem::create_directories(std::filesystem::path(files_.CurrentUser).parent_path());
-    std::ofstream(files_.CurrentUser, std::ios::binary | std::ios::trunc) << text;
-  }
+  std::string UserText() const { return testing::ReadAll(files_.CurrentUser); }
+  void WriteUserText(const std::string& text) const { testing::WriteAll(files_.CurrentUser, text); }
 
-  test::TTempFolder temp_;
+  testing::TTempFolder temp_;
   THiveFiles files_;
 };
 
@@ -185,7 +184,7 @@ TEST_P(RegistryDamageTest, DamagedLinesReadAsMissingAndTheFileStaysUntilWritten)
   ASSERT_TRUE(reg.OpenKey("\\S\\K", true));
   reg.WriteString("C", "new");
   EXPECT_EQ(reg.CloseKey(), 0u);
-  EXPECT_EQ(test::TTempFolder::Read(files_.CurrentUser + ".corrupt"), c.Text);
+  EXPECT_EQ(testing::ReadAll(files_.CurrentUser + ".corrupt"), c.Text);
   TRegistry after(THive::CurrentUser, files_);
   ASSERT_TRUE(after.OpenKeyReadOnly("\\S\\K"));
   EXPECT_EQ(after.ValueExists("A"), c.HasA || c.Kept.starts_with("\"A\""));
@@ -236,7 +235,7 @@ INSTANTIATE_TEST_SUITE_P(
                     false},
         TDamageCase{"binary garbage", std::string("\x00\xff[\x01\n\"A\"=\x02", 9), false, false, false},
         TDamageCase{"a value before any section", "\"A\"=dword:00000001\n" + kGood, true, true, true}),
-    [](const ::testing::TestParamInfo<TDamageCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TDamageCase::Label));
 
 }  // namespace
 }  // namespace tw

@@ -12,79 +12,73 @@
 #include <regex>
 #include <sstream>
 
+#include "common/file_contents.h"
 #include "common/scratch_mount.h"
-#include "platform_test_util.h"
+#include "common/temp_folder.h"
 
 namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TTempDir;
+using testing::TTempFolder;
+using testing::ReadAll;
+using testing::WriteAll;
 
 using testing::TScratchMount;
 
-void WriteFile(const std::string& path, const std::string& content) {
-  std::ofstream(path, std::ios::binary) << content;
-}
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 void ExpectInfo(const std::string& infoPath, const std::string& encodedPath) {
-  const std::string info = Slurp(infoPath);
+  const std::string info = ReadAll(infoPath);
   EXPECT_TRUE(std::regex_match(info, std::regex("\\[Trash Info\\]\nPath=" + encodedPath +
                                                 "\nDeletionDate=\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\n")))
       << info;
 }
 
 TEST(Trash, HomeVolumeFileGoesToTheHomeTrashWithItsInfo) {
-  TTempDir dir;
+  TTempFolder dir;
   const std::string home = dir / "share/Trash";
   fs::create_directory(dir / "docs");
-  WriteFile(dir / "docs/a b.txt", "first");
+  WriteAll(dir / "docs/a b.txt", "first");
   TTrashedFile trashed;
   ASSERT_EQ(MoveToTrash(dir / "docs/a b.txt", nullptr, home, &trashed), ERROR_SUCCESS);
   EXPECT_FALSE(fs::exists(dir / "docs/a b.txt"));
   EXPECT_EQ(trashed.FilesPath, home + "/files/a b.txt");
-  EXPECT_EQ(Slurp(trashed.FilesPath), "first");
+  EXPECT_EQ(ReadAll(trashed.FilesPath), "first");
   EXPECT_EQ(trashed.InfoPath, home + "/info/a b.txt.trashinfo");
   ExpectInfo(trashed.InfoPath, std::regex_replace(dir / "docs/a%20b.txt", std::regex("[.]"), "\\."));
 
   // The same name again gets a name of its own; the first stays as it was.
-  WriteFile(dir / "docs/a b.txt", "second");
+  WriteAll(dir / "docs/a b.txt", "second");
   ASSERT_EQ(MoveToTrash(dir / "docs/a b.txt", nullptr, home, &trashed), ERROR_SUCCESS);
   EXPECT_EQ(trashed.FilesPath, home + "/files/a b.txt.2");
-  EXPECT_EQ(Slurp(trashed.FilesPath), "second");
-  EXPECT_EQ(Slurp(home + "/files/a b.txt"), "first");
+  EXPECT_EQ(ReadAll(trashed.FilesPath), "second");
+  EXPECT_EQ(ReadAll(home + "/files/a b.txt"), "first");
   EXPECT_TRUE(fs::exists(home + "/info/a b.txt.2.trashinfo"));
 }
 
 TEST(Trash, FileThatChangedStaysAndLeavesNoInfo) {
-  TTempDir dir;
+  TTempFolder dir;
   const std::string home = dir / "Trash";
-  WriteFile(dir / "f", "abc");
+  WriteAll(dir / "f", "abc");
   const TFileExpect expect{99, 0};
   EXPECT_EQ(MoveToTrash(dir / "f", &expect, home), ERROR_FILE_CHANGED);
   EXPECT_EQ(MoveToTrash(dir / "missing", nullptr, home), ERROR_FILE_NOT_FOUND);
-  EXPECT_EQ(Slurp(dir / "f"), "abc");
+  EXPECT_EQ(ReadAll(dir / "f"), "abc");
   EXPECT_FALSE(fs::exists(home + "/info") && !fs::is_empty(home + "/info"));
 }
 
 TEST(Trash, OtherVolumeUsesTheTrashAtItsTop) {
   TScratchMount volume;
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
+  TTempFolder dir;
   fs::create_directories(volume / "photos/2004");
-  WriteFile(volume / "photos/2004/p.jpg", "picture");
+  WriteAll(volume / "photos/2004/p.jpg", "picture");
   TTrashedFile trashed;
   ASSERT_EQ(MoveToTrash(volume / "photos/2004/p.jpg", nullptr, dir / "Trash", &trashed), ERROR_SUCCESS);
   const std::string trash = volume / (".Trash-" + std::to_string(geteuid()));
   EXPECT_EQ(trashed.TrashFolder, trash);
-  EXPECT_EQ(Slurp(trash + "/files/p.jpg"), "picture");
+  EXPECT_EQ(ReadAll(trash + "/files/p.jpg"), "picture");
   ExpectInfo(trash + "/info/p.jpg.trashinfo", "photos/2004/p\\.jpg");
   struct stat st {};
   ASSERT_EQ(lstat(trash.c_str(), &st), 0);
@@ -95,11 +89,11 @@ TEST(Trash, OtherVolumeUsesTheTrashAtItsTop) {
 TEST(Trash, ReadOnlyVolumeKeepsTheFile) {
   TScratchMount volume;
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
-  TTempDir dir;
-  WriteFile(volume / "f", "data");
+  TTempFolder dir;
+  WriteAll(volume / "f", "data");
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_EQ(MoveToTrash(volume / "f", nullptr, dir / "Trash"), ERROR_WRITE_PROTECT);
-  EXPECT_EQ(Slurp(volume / "f"), "data");
+  EXPECT_EQ(ReadAll(volume / "f"), "data");
 }
 
 TEST(Trash, PathEncoding) {

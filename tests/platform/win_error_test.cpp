@@ -6,7 +6,7 @@
 #include <cstring>
 #include <fstream>
 
-#include "platform_test_util.h"
+#include "common/temp_folder.h"
 
 namespace tw {
 namespace {
@@ -50,7 +50,7 @@ TEST(WinError, MessageIsTheTextOfTheOriginalErrno) {
 }
 
 TEST(WinError, MissingFolderOnTheWayGivesPathNotFound) {
-  testing::TTempDir dir;
+  testing::TTempFolder dir;
   std::ofstream(dir / "file").put('x');
   EXPECT_EQ(WinErrorFromErrnoForPath(ENOENT, dir / "absent"), ERROR_FILE_NOT_FOUND);
   EXPECT_EQ(WinErrorFromErrnoForPath(ENOENT, dir / "absent/inner"), ERROR_PATH_NOT_FOUND);

@@ -16,7 +16,7 @@
 #include "results/catfile_creator.h"
 #include "results/result_list.h"
 
-namespace tw::test {
+namespace tw::testing {
 
 class TRecordingCatfileHost : public TCatfileHost {
  public:
@@ -130,4 +130,4 @@ inline void FillList(TResultList& list, const std::vector<TListEntry>& entries) 
   list.RecountChecked();
 }
 
-}  // namespace tw::test
+}  // namespace tw::testing

@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "catalogue/little_endian.h"
+#include "common/case_names.h"
 #include "common/fake_user_interface.h"
+#include "common/file_contents.h"
 #include "common/temp_folder.h"
 #include "engine/crc32.h"
 #include "engine/criteria.h"
@@ -27,9 +29,9 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::UnorderedElementsAre;
-using test::FillList;
-using test::ReadCatalogue;
-using test::TListEntry;
+using testing::FillList;
+using testing::ReadCatalogue;
+using testing::TListEntry;
 
 // 2004-01-15 12:00 UTC: a winter date, so local and UTC convert back without a DST gap.
 constexpr uint64_t kUtcTime = 127185840000000000ull;
@@ -73,10 +75,10 @@ class CatfileCreatorTest : public ::testing::Test {
     return Format(TTwCatalogue::Instance().Msg(key).Text, args);
   }
 
-  test::TTempFolder temp_;
+  testing::TTempFolder temp_;
   TFakeUserInterface ui_;
   TResultList list_;
-  test::TRecordingCatfileHost host_;
+  testing::TRecordingCatfileHost host_;
   size_t logStart_ = 0;
 };
 
@@ -93,7 +95,7 @@ TEST_F(CatfileCreatorTest, OneFileWithCompletePathsHasTheHandCheckedLayout) {
                     FileTimeToLocalFileTime(kUtcTime), 0x21}});
   ASSERT_TRUE(Create(Options(cpmComplete, cdfChecksums)));
 
-  const std::string bytes = test::TTempFolder::Read(temp_.File("out.twc"));
+  const std::string bytes = testing::ReadAll(temp_.File("out.twc"));
   std::string expected = "TwCatF";
   expected += Bytes({0, 0, 0x02, 0});               // version 0, flags: checksums
   expected += std::string(8, '\0');                 // write time, compared apart
@@ -125,7 +127,7 @@ TEST_F(CatfileCreatorTest, OneFileWithCompletePathsHasTheHandCheckedLayout) {
 TEST_F(CatfileCreatorTest, WithoutChecksumsTheFieldsAndFlagsAreZero) {
   FillList(list_, {{"/c/", "b.txt", 7, reCrcKnown | reSampleKnown, 0x11223344, 0x55667788}});
   ASSERT_TRUE(Create(Options(cpmComplete, 0)));
-  const test::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
   EXPECT_EQ(content.Header.Flags, 0);
   ASSERT_EQ(content.Entries.size(), 2u);
   EXPECT_EQ(content.Entries[1].Crc, 0u);
@@ -152,7 +154,7 @@ TEST_P(CatfilePathModeTest, BaseIdFilesAndMessage) {
   const TPathCase& c = GetParam();
   FillList(list_, c.Entries);
   ASSERT_TRUE(Create(Options(c.PathMode, 0, c.BasePath)));
-  const test::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
   EXPECT_EQ(content.Header.BaseId, c.BaseId);
   EXPECT_EQ(content.Files, c.Files);
   if (c.Message < 0) {
@@ -188,12 +190,12 @@ INSTANTIATE_TEST_SUITE_P(
         TPathCase{"below the root", {{"/e/", "1"}}, cpmBelowBase, "/", 0, {"e/1"}, -1, ""},
         TPathCase{"entries of another catalogue", {{"old.twc>/p/", "v", 3, reVirtual}}, cpmComplete, "", 0,
                   {"old.twc>/p/v"}, -1, ""}),
-    [](const ::testing::TestParamInfo<TPathCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TPathCase::Label));
 
 TEST_F(CatfileCreatorTest, DirectoriesComeBeforeTheirFilesWithIdsInOrderOfFirstUse) {
   FillList(list_, {{"/r/b/", "1"}, {"/r/a/", "2"}, {"/r/b/", "3"}});
   ASSERT_TRUE(Create(Options(cpmComplete)));
-  const test::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent content = ReadCatalogue(temp_.File("out.twc"));
   std::vector<std::string> order;
   for (const TCatEntry& e : content.Entries) {
     order.push_back(e.Kind == ckDirEntry ? "d" + std::to_string(e.Id) + "<" + std::to_string(e.DirId) + ":" + e.Name
@@ -230,7 +232,11 @@ TEST_P(CatfileSelectionTest, WritesTheChosenEntries) {
 INSTANTIATE_TEST_SUITE_P(Selections, CatfileSelectionTest,
                          ::testing::Values(TSelectionCase{ceAllEntries, {"plain", "selected", "checked", "both"}, 4},
                                            TSelectionCase{ceSelectedEntries, {"selected", "both"}, 2},
-                                           TSelectionCase{ceCheckedEntries, {"checked", "both"}, 2}));
+                                           TSelectionCase{ceCheckedEntries, {"checked", "both"}, 2}),
+                         testing::NamedAs<TSelectionCase>([](const TSelectionCase& c) {
+                           static const char* const kNames[] = {"all", "selected", "checked"};
+                           return std::string(kNames[c.Selection]);
+                         }));
 
 // ---------------------------------------------------------------- checksums
 
@@ -242,7 +248,7 @@ TEST_F(CatfileCreatorTest, ChecksumsAreReadFromDiskWhenTheListLacksThem) {
   temp_.Write("empty", "");
   FillList(list_, {{folder, "f.bin", content.size()}, {folder, "three", 3}, {folder, "empty", 0}});
   ASSERT_TRUE(Create(Options(cpmNeeded, cdfChecksums)));
-  const test::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
   ASSERT_EQ(read.Files, (std::vector<std::string>{"f.bin", "three", "empty"}));
   std::vector<TCatEntry> files;
   for (const TCatEntry& e : read.Entries) {
@@ -304,7 +310,7 @@ TEST_F(CatfileCreatorTest, AnUnreadableFileIsLoggedAndLeftOutItsFolderStays) {
   temp_.Write("there", "x");
   FillList(list_, {{folder + "gone/", "missing", 5}, {folder, "there", 1}});
   ASSERT_TRUE(Create(Options(cpmComplete, cdfChecksums)));
-  const test::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
   ASSERT_EQ(read.Files.size(), 1u);
   EXPECT_TRUE(read.Files[0].ends_with("/there"));
   EXPECT_EQ(read.Entries[read.Entries.size() - 2].Name, "gone");
@@ -320,7 +326,7 @@ TEST_F(CatfileCreatorTest, DirectoryAttributesComeFromDiskWhenAsked) {
   std::filesystem::create_directories(folder);
   FillList(list_, {{folder, "f"}, {"/no-such-folder-here/", "g"}});
   ASSERT_TRUE(Create(Options(cpmComplete, cdfDirAttributes)));
-  const test::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
   EXPECT_EQ(read.Header.Flags, cfDirAttributes);
   for (const TCatEntry& e : read.Entries) {
     if (e.Kind != ckDirEntry) continue;
@@ -350,7 +356,7 @@ TEST_F(CatfileCreatorTest, AbortKeepsWhatWasWrittenAndTheBaseOfThoseEntries) {
   FillList(list_, {{"/k/a/", "1"}, {"/k/b/", "2"}, {"/k/c/", "3"}});
   host_.AbortAfter = 1;
   ASSERT_TRUE(Create(Options(cpmBelowBase, 0, "/elsewhere")));
-  const test::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
+  const testing::TCatalogueContent read = ReadCatalogue(temp_.File("out.twc"));
   // The base folder's chain and the first file's: no common folder, no message after a cancel.
   EXPECT_EQ(read.Header.FileCount, 1);
   EXPECT_EQ(read.Header.BaseId, 0u);
@@ -363,12 +369,12 @@ TEST_F(CatfileCreatorTest, TheCatalogueTakesItsNameOnlyWhenComplete) {
   const std::string older = temp_.Write("out.twc", "an older catalogue");
   std::string seen;
   host_.OnMessages = [&] {
-    if (seen.empty()) seen = test::TTempFolder::Read(older);
+    if (seen.empty()) seen = testing::ReadAll(older);
   };
   ASSERT_TRUE(Create(Options(cpmNeeded)));
   // Midway the name still holds the older file, never a header without counts.
   EXPECT_EQ(seen, "an older catalogue");
-  const test::TCatalogueContent read = ReadCatalogue(older);
+  const testing::TCatalogueContent read = ReadCatalogue(older);
   EXPECT_EQ(read.Header.FileCount, 2);
   EXPECT_NE(read.Header.WriteTime, 0u);
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(temp_.File("")), {}), 1);
@@ -381,7 +387,7 @@ TEST_F(CatfileCreatorTest, AWriteFailureIsReportedAndTheUnfinishedFileRemoved) {
   const TCatFileOptions options = Options(cpmComplete);
   bool created = true;
   {
-    test::TFileSizeLimit limit(1000);
+    testing::TFileSizeLimit limit(1000);
     created = Create(options);
   }
   EXPECT_FALSE(created);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
 #include "results/tw_touched_directories.h"
 
@@ -69,11 +70,9 @@ enum : int { kYes = 0, kNo = 1, kAll = 2, kNone = 3 };
 class EmptyFoldersTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "twtreeXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern + "/";
+    ASSERT_TRUE(temp_.Ok());
+    root = temp_.Folder();
   }
-  void TearDown() override { fs::remove_all(root); }
 
   std::string Dir(const std::string& relative) {
     fs::create_directories(root + relative);
@@ -93,6 +92,7 @@ class EmptyFoldersTest : public ::testing::Test {
     return out;
   }
 
+  testing::TTempFolder temp_{"twtree"};
   std::string root;
   TFakeUserInterface ui;
   TTwTouchedDirectories tree;

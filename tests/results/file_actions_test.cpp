@@ -16,11 +16,14 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/file_contents.h"
+#include "common/file_times.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
+#include "engine/crc32.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
-#include "engine/crc32.h"
 #include "platform/delphi_format.h"
 #include "platform/file_ops.h"
 #include "platform/file_time.h"
@@ -92,12 +95,7 @@ class TFakeHost : public TFileActionHost {
   uint32_t openResult = ERROR_SUCCESS;
 };
 
-std::string Slurp(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+using testing::ReadAll;
 
 bool IsLink(const std::string& path) {
   std::error_code ignored;
@@ -118,9 +116,8 @@ std::string Head(int key) {
 class FileActionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern = (fs::temp_directory_path() / "twactXXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    root = pattern + "/";
+    ASSERT_TRUE(temp_.Ok());
+    root = temp_.Folder();
     host.trash = root + "Trash";
     TTwMessages::Instance().SetUserInterface(&host.ui);
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
@@ -131,9 +128,6 @@ class FileActionsTest : public ::testing::Test {
   void TearDown() override {
     TTwMessages::Instance().SetUserInterface(nullptr);
     TTwMessages::Instance().SetScriptActive(false);
-    std::error_code ignored;
-    fs::permissions(root, fs::perms::owner_all, fs::perm_options::add, ignored);
-    fs::remove_all(root, ignored);
   }
 
   // A real file below the root, as a scan would have listed it.
@@ -145,7 +139,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(stat(path.c_str(), &st), 0);
     const size_t slash = path.rfind('/');
     TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
-    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    rec.Date = testing::LocalWriteTime(st);
     return rec;
   }
 
@@ -156,7 +150,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(stat(path.c_str(), &st), 0) << path;
     const size_t slash = path.rfind('/');
     TRec rec{path.substr(slash + 1), path.substr(0, slash + 1), static_cast<uint64_t>(st.st_size)};
-    rec.Date = FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
+    rec.Date = testing::LocalWriteTime(st);
     return rec;
   }
 
@@ -194,6 +188,7 @@ class FileActionsTest : public ::testing::Test {
     EXPECT_EQ(host.view.depth, 0) << "updates resumed";
   }
 
+  testing::TTempFolder temp_{"twact"};
   std::string root;
   TFakeHost host;
   size_t logStart = 0;
@@ -356,7 +351,7 @@ TEST_F(FileActionsTest, FileThatVanishedOrChangedFailsAloneAndIsLogged) {
   EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(fs::exists(root + "a"));
   EXPECT_FALSE(fs::exists(root + "z"));
-  EXPECT_EQ(Slurp(root + "edited"), "new and longer content");
+  EXPECT_EQ(ReadAll(root + "edited"), "new and longer content");
   for (int i = 1; i <= 4; ++i) EXPECT_TRUE(fs::exists(root + "keep" + std::to_string(i)));
   EXPECT_EQ(Names(host.list), "keep1gonekeep2editedkeep3keep4");
   EXPECT_EQ(Checks(host.list), ".x.x..");
@@ -377,8 +372,8 @@ TEST_F(FileActionsTest, FolderSwappedForALinkAfterTheScanIsNotFollowed) {
   host.ui.QueueBoxAnswer(idNo);
   EXPECT_FALSE(DeleteCheckedFiles(host, famInteractive));
   EXPECT_FALSE(MoveCheckedFiles(host, famPassive, root + "dest"));
-  EXPECT_EQ(Slurp(root + "outside/f"), "same content");
-  EXPECT_EQ(Slurp(root + "outside/g"), "same content");
+  EXPECT_EQ(ReadAll(root + "outside/f"), "same content");
+  EXPECT_EQ(ReadAll(root + "outside/g"), "same content");
   EXPECT_FALSE(fs::exists(root + "dest" + root + "scan/sub/f"));
   EXPECT_EQ(Checks(host.list), "x.x.");
   EXPECT_TRUE(Logged("不能删除文件 \"" + root + "scan/sub/f\" (发生 I/O-错误 3)"));
@@ -447,10 +442,10 @@ TEST_F(FileActionsTest, MoveKeepsTheFolderStructureAndNeverOverwrites) {
   host.ui.QueueBoxAnswer(idYes);  // create the destination? it exists, so: confirmation
   host.ui.QueueBoxAnswer(idNo);   // closing question
   EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, dest));
-  EXPECT_EQ(Slurp(dest + root + "data/x/a.txt"), "alpha");
+  EXPECT_EQ(ReadAll(dest + root + "data/x/a.txt"), "alpha");
   EXPECT_FALSE(fs::exists(root + "data/x/a.txt"));
-  EXPECT_EQ(Slurp(root + "data/b.txt"), "beta");
-  EXPECT_EQ(Slurp(taken), "older");
+  EXPECT_EQ(ReadAll(root + "data/b.txt"), "beta");
+  EXPECT_EQ(ReadAll(taken), "older");
   EXPECT_EQ(Names(host.list), "a.txtb.txtb.txt");
   EXPECT_EQ(Checks(host.list), ".x.");
   EXPECT_TRUE(Logged("不能移动文件 \"" + root + "data/b.txt\" (发生 I/O-错误 183)"));
@@ -493,7 +488,7 @@ TEST_F(FileActionsTest, MoveAcrossVolumes) {
   CheckNamed("a");
   host.list.Uncheck(1);
   EXPECT_TRUE(MoveCheckedFiles(host, famPassive, volume.Path()));
-  EXPECT_EQ(Slurp(volume.Path() + root.substr(1) + "src/a"), "alpha");
+  EXPECT_EQ(ReadAll(volume.Path() + root.substr(1) + "src/a"), "alpha");
   EXPECT_FALSE(fs::exists(root + "src/a"));
   EXPECT_EQ(Names(host.list), "a");
 }
@@ -551,7 +546,7 @@ TEST_F(FileActionsTest, DestinationRunningFullStopsAndKeepsTheRest) {
     const std::string source = root + "src/" + name;
     const std::string target = volume.Path() + root.substr(1) + "src/" + name;
     EXPECT_NE(fs::exists(source), fs::exists(target)) << name;
-    EXPECT_EQ(Slurp(fs::exists(source) ? source : target), content) << name;
+    EXPECT_EQ(ReadAll(fs::exists(source) ? source : target), content) << name;
   }
   EXPECT_EQ(static_cast<int>(host.list.Count()), 10 - moved);
   EXPECT_TRUE(Logged("(发生 I/O-错误 112)"));
@@ -563,7 +558,7 @@ TEST_F(FileActionsTest, RecycleMovesFilesToTheTrash) {
   host.list.AddSet(testing::Chain({Real("a", "alpha"), Real("b", "alpha")}));
   CheckNamed("a");
   EXPECT_TRUE(RecycleCheckedFiles(host, famPassive));
-  EXPECT_EQ(Slurp(host.trash + "/files/a"), "alpha");
+  EXPECT_EQ(ReadAll(host.trash + "/files/a"), "alpha");
   EXPECT_TRUE(fs::exists(host.trash + "/info/a.trashinfo"));
   EXPECT_FALSE(fs::exists(root + "a"));
   EXPECT_EQ(Names(host.list), "b");
@@ -604,7 +599,7 @@ TEST_F(FileActionsTest, LinkFailsAndKeepsTheFileWhenTheTargetIsGone) {
   host.ui.QueueBoxAnswer(idNo);
   EXPECT_FALSE(ShortcutCheckedFiles(host, famInteractive));
   EXPECT_FALSE(IsLink(root + "a"));
-  EXPECT_EQ(Slurp(root + "a"), "same content");
+  EXPECT_EQ(ReadAll(root + "a"), "same content");
   EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "a")));
   EXPECT_TRUE(BoxShown(msgSomeFilesNotLinked));
   EXPECT_EQ(Checks(host.list), "x.");
@@ -617,7 +612,7 @@ TEST_F(FileActionsTest, LinkInAReadOnlyFolderKeepsTheFile) {
   CheckNamed("a");
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_FALSE(ShortcutCheckedFiles(host, famPassive));
-  EXPECT_EQ(Slurp(volume.Path() + "a"), "same content");
+  EXPECT_EQ(ReadAll(volume.Path() + "a"), "same content");
   EXPECT_TRUE(Logged("(发生 I/O-错误 19)"));
 }
 
@@ -775,10 +770,10 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
       c.make();
       host.list.Check(0);
       c.after();
-      const std::string before = Slurp(root + "c/a");
+      const std::string before = ReadAll(root + "c/a");
       EXPECT_FALSE(action.run(host, root)) << "a kept file counts as a failure";
       EXPECT_FALSE(IsLink(root + "c/a"));
-      EXPECT_EQ(Slurp(root + "c/a"), before) << "nothing lost";
+      EXPECT_EQ(ReadAll(root + "c/a"), before) << "nothing lost";
       EXPECT_EQ(Checks(host.list), "x.") << "the entry stays, still checked";
       EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/a")));
       EXPECT_TRUE(fs::is_empty(root + "dest"));
@@ -803,7 +798,7 @@ TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
       host.list.Check(0);
       EXPECT_TRUE(action.run(host, root));
       EXPECT_EQ(Names(host.list), "k");
-      EXPECT_EQ(Slurp(root + "c/k"), std::string(3 << 20, 'q'));
+      EXPECT_EQ(ReadAll(root + "c/k"), std::string(3 << 20, 'q'));
     }
   }
 }
@@ -871,7 +866,7 @@ TEST_F(FileActionsTest, ALinkToAnArchiveNeedsTheArchiveAndTheRecordedCrc) {
     EXPECT_EQ(ShortcutCheckedFiles(host, famInteractive), c.linked);
     EXPECT_EQ(IsLink(root + "c/a"), c.linked);
     if (!c.linked) {
-      EXPECT_EQ(Slurp(root + "c/a"), content);
+      EXPECT_EQ(ReadAll(root + "c/a"), content);
     }
   }
 }
@@ -895,7 +890,7 @@ TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
                                                             : MoveCheckedFiles(host, famInteractive, root + "dest");
     EXPECT_FALSE(ok);
     EXPECT_EQ(Names(host.list), "z");
-    EXPECT_EQ(Slurp(root + "c/z"), "same content");
+    EXPECT_EQ(ReadAll(root + "c/z"), "same content");
     EXPECT_FALSE(fs::exists(root + "c/a") || fs::exists(root + "c/b"));
     EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/z")));
   }
@@ -988,7 +983,7 @@ TEST_F(FileActionsTest, RenameFailuresByCode) {
   host.ui.ClearCalls();
   EXPECT_FALSE(RenameEntry(host, 0, "c.txt"));
   EXPECT_TRUE(BoxShown(msgRenameFailedSys));
-  EXPECT_EQ(Slurp(root + "b.txt"), "same content");
+  EXPECT_EQ(ReadAll(root + "b.txt"), "same content");
 }
 
 }  // namespace

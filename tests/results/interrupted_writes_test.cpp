@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/file_contents.h"
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
@@ -42,12 +43,12 @@ using TWrite = std::function<bool(const std::string& path, const std::function<v
 
 bool WriteCatalogue(const std::string& path, const std::function<void()>& midway) {
   TResultList list;
-  std::vector<test::TListEntry> entries;
+  std::vector<testing::TListEntry> entries;
   for (int i = 0; i < 400; ++i) {
     entries.push_back({"/data/" + std::to_string(i) + "/", std::string(120, 'n') + std::to_string(i), 10});
   }
-  test::FillList(list, entries);
-  test::TRecordingCatfileHost host;
+  testing::FillList(list, entries);
+  testing::TRecordingCatfileHost host;
   host.OnMessages = [&] {
     if (host.Messages == 2) midway();
   };
@@ -68,7 +69,7 @@ class TFaultFolder {
  public:
   explicit TFaultFolder(TFault fault) : fault_(fault) {
     if (fault == TFault::Killed || (fault == TFault::ReadOnlyFolder && geteuid() != 0)) {
-      temp_ = std::make_unique<test::TTempFolder>();
+      temp_ = std::make_unique<testing::TTempFolder>();
       folder_ = temp_->File("");
       return;
     }
@@ -108,7 +109,7 @@ class TFaultFolder {
   }
 
   TFault fault_;
-  std::unique_ptr<test::TTempFolder> temp_;
+  std::unique_ptr<testing::TTempFolder> temp_;
   std::unique_ptr<testing::TScratchMount> mount_;
   std::string folder_;
 };
@@ -158,7 +159,7 @@ TEST(InterruptedWrites, LeaveTheOlderFileAsItWas) {
       } else {
         EXPECT_FALSE(write(path, [] {}));
       }
-      EXPECT_EQ(test::TTempFolder::Read(path), kOlder);
+      EXPECT_EQ(testing::ReadAll(path), kOlder);
       // A failure cleans up after itself; a killed program cannot.
       if (fault != TFault::Killed) {
         EXPECT_EQ(folder.Names(), before);

@@ -13,10 +13,12 @@
 #include <fstream>
 #include <string>
 
+#include "common/file_contents.h"
 #include "common/scratch_mount.h"
+#include "common/temp_folder.h"
 #include "engine/criteria.h"
-#include "platform/win_error.h"
 #include "messages/messages_fixture.h"
+#include "platform/win_error.h"
 #include "results/fake_result_view.h"
 #include "results/result_list_helpers.h"
 
@@ -45,14 +47,8 @@ class TFakeHost : public TResultFileHost {
   TUserInterface& ui_;
 };
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), {});
-}
-
-void WriteAll(const fs::path& path, const std::string& bytes) {
-  std::ofstream(path, std::ios::binary) << bytes;
-}
+using testing::ReadAll;
+using testing::WriteAll;
 
 void PutLE(std::string& out, uint64_t v, int width) {
   for (int i = 0; i < width; ++i) out.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
@@ -91,18 +87,12 @@ class ResultFileTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
-    dir_ = fs::temp_directory_path() /
-           ("tw_resfile_" + std::to_string(::getpid()) + "_" +
-            ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     list_.SetView(&view_);
     view_.Watch(list_);
   }
-  void TearDown() override {
-    fs::remove_all(dir_);
-    MessagesTest::TearDown();
-  }
+  void TearDown() override { MessagesTest::TearDown(); }
 
   // Three entries in two sets: b.txt checked, c.txt selected and focused, grouped by size.
   void FillThreeInTwoSets(TResultList& list) {
@@ -120,6 +110,7 @@ class ResultFileTest : public MessagesTest {
   TFakeResultView view_;
   TResultList list_;
   TFakeHost host_{list_, ui_};
+  testing::TTempFolder temp_{"tw_resfile"};
   fs::path dir_;
 };
 

@@ -9,6 +9,9 @@
 #include <string>
 #include <thread>
 
+#include "common/case_names.h"
+#include "common/file_contents.h"
+#include "common/temp_folder.h"
 #include "common/test_main_loop.h"
 #include "messages/messages_fixture.h"
 #include "script/tw_scr_parent.h"
@@ -20,15 +23,14 @@ namespace tw {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::WriteAll;
 
 class ScriptCommandsTest : public MessagesTest {
  protected:
   void SetUp() override {
     MessagesTest::SetUp();
-    dir_ = fs::temp_directory_path() / ("tw_script_" + std::to_string(::getpid()) + "_" +
-                                        ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    ASSERT_TRUE(temp_.Ok());
+    dir_ = temp_.Path();
     form_ = std::make_unique<TForm1>(loop_, ui_);
     host_ = std::make_unique<TForm1ScriptHost>(*form_);
     root_ = std::make_unique<TTwScrParent>(host_.get());
@@ -45,7 +47,6 @@ class ScriptCommandsTest : public MessagesTest {
     root_.reset();
     host_.reset();
     form_.reset();
-    fs::remove_all(dir_);
     MessagesTest::TearDown();
   }
 
@@ -59,15 +60,10 @@ class ScriptCommandsTest : public MessagesTest {
     return lastResult_;
   }
 
-  void WriteFile(const fs::path& path, const std::string& content) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-
   // Two files of one content in two folders below d/; gives d quoted for a switch.
   std::string WriteTwins() {
-    WriteFile(dir_ / "d/a/one.bin", "same content");
-    WriteFile(dir_ / "d/b/two.bin", "same content");
+    WriteAll(dir_ / "d/a/one.bin", "same content");
+    WriteAll(dir_ / "d/b/two.bin", "same content");
     return "\"" + (dir_ / "d").string() + "\"";
   }
 
@@ -83,6 +79,7 @@ class ScriptCommandsTest : public MessagesTest {
   std::unique_ptr<TForm1ScriptHost> host_;
   std::unique_ptr<TTwScrParent> root_;
   int lastResult_ = srDone;
+  testing::TTempFolder temp_{"tw_script"};
   fs::path dir_;
 };
 
@@ -130,26 +127,54 @@ TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {
   EXPECT_TRUE(form_->CLBoxLiMa.Empty() && form_->CLBoxExMa.Empty());
 }
 
-TEST_F(ScriptCommandsTest, InvalidMaskFailsTheCommandAndStopsTheScript) {
-  const std::string out = (dir_ / "never.txt").string();
-  EXPECT_EQ(Run("-addmask \"[a\" -savelog \"" + out + "\""), srFailed);
-  EXPECT_NE(FailedCommandLine().find("\"AddMask\""), std::string::npos);
-  EXPECT_FALSE(fs::exists(out));
-}
+// A command that fails stops the script, names itself in the log and runs the on-error
+// commands, if any.
+struct TFailingCommandCase {
+  const char* Label;
+  bool Twins;            // two equal files below d/ to scan, {twins} in the switches
+  const char* Switches;  // {dir} stands for the test's folder
+  const char* Command;   // as the failure line names it
+  const char* File;      // below the test's folder, or empty
+  bool FileExists;       // whether the script leaves it there
+};
 
-TEST_F(ScriptCommandsTest, RunThatCannotStartFailsNamingRun) {
-  // No folder to scan: the scan refuses to start.
-  EXPECT_EQ(Run("-run"), srFailed);
-  EXPECT_NE(FailedCommandLine().find("\"Run\""), std::string::npos);
+class ScriptFailingCommandTest : public ScriptCommandsTest,
+                                 public ::testing::WithParamInterface<TFailingCommandCase> {};
+
+TEST_P(ScriptFailingCommandTest, FailsNamingTheCommandAndStopsTheScript) {
+  const TFailingCommandCase& c = GetParam();
+  std::string switches = c.Switches;
+  const auto put = [&switches](const std::string& mark, const std::string& text) {
+    for (size_t at = switches.find(mark); at != std::string::npos; at = switches.find(mark, at + text.size())) {
+      switches.replace(at, mark.size(), text);
+    }
+  };
+  if (c.Twins) put("{twins}", WriteTwins());
+  put("{dir}", dir_.string());
+  EXPECT_EQ(Run(switches), srFailed);
+  EXPECT_NE(FailedCommandLine().find("\"" + std::string(c.Command) + "\""), std::string::npos) << FailedCommandLine();
   EXPECT_FALSE(TTwMessages::Instance().ScriptActive());
+  if (*c.File != 0) {
+    EXPECT_EQ(fs::exists(dir_ / c.File), c.FileExists) << c.File;
+  }
 }
 
-TEST_F(ScriptCommandsTest, ActionWithNothingCheckedFailsAndRunsTheOnErrorCommands) {
-  const std::string log = (dir_ / "log.txt").string();
-  EXPECT_EQ(Run("-execmode p -onerror savelog \"" + log + "\" -deletechecked p"), srFailed);
-  EXPECT_NE(FailedCommandLine().find("\"DeleteCheckedFiles\""), std::string::npos);
-  EXPECT_TRUE(fs::exists(log));
-}
+INSTANTIATE_TEST_SUITE_P(
+    Failures, ScriptFailingCommandTest,
+    ::testing::Values(
+        // The savelog after it never runs.
+        TFailingCommandCase{"invalid mask", false, "-addmask \"[a\" -savelog \"{dir}/never.txt\"", "AddMask",
+                            "never.txt", false},
+        // No folder to scan: the scan refuses to start.
+        TFailingCommandCase{"run that cannot start", false, "-run", "Run", "", false},
+        TFailingCommandCase{"action with nothing checked runs the on-error commands", false,
+                            "-execmode p -onerror savelog \"{dir}/log.txt\" -deletechecked p", "DeleteCheckedFiles",
+                            "log.txt", true},
+        TFailingCommandCase{"catalogue into a missing folder", true,
+                            "-execmode p -addfolder {twins} -setcompare s c -run "
+                            "-createcatfile \"{dir}/no/such/folder/out.twc\"",
+                            "CreateCatfile", "no/such/folder/out.twc", false}),
+    testing::NamedBy(&TFailingCommandCase::Label));
 
 // The actions on checked files after a scan: the first file of the set is checked.
 struct TCheckedActionCase {
@@ -187,7 +212,8 @@ TEST_P(ScriptCheckedActionTest, ActsOnTheCheckedFileOnlyAndEmptiesTheSet) {
 INSTANTIATE_TEST_SUITE_P(Actions, ScriptCheckedActionTest,
                          ::testing::Values(TCheckedActionCase{"-deletechecked p", false, "", false},
                                            TCheckedActionCase{"-movechecked p DEST", false, "a/one.bin", false},
-                                           TCheckedActionCase{"-shortcutchecked p", true, "", true}));
+                                           TCheckedActionCase{"-shortcutchecked p", true, "", true}),
+                         testing::NamedBy(&TCheckedActionCase::Switches));
 
 // What the window hears of each command that writes its controls: every area the command
 // changed (checked against a picture of the model), one notice per command, on the main
@@ -273,15 +299,6 @@ TEST_F(ScriptCommandsTest, CreateCatfileWritesTheListedFiles) {
   EXPECT_EQ(form_->ResultList().Count(), 4);
 }
 
-TEST_F(ScriptCommandsTest, CreateCatfileIntoAMissingFolderFails) {
-  const std::string folder = WriteTwins();
-  const std::string catalogue = (dir_ / "no/such/folder/out.twc").string();
-  EXPECT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -createcatfile \"" + catalogue + "\""),
-            srFailed);
-  EXPECT_NE(FailedCommandLine().find("\"CreateCatfile\""), std::string::npos);
-  EXPECT_FALSE(fs::exists(catalogue));
-}
-
 TEST_F(ScriptCommandsTest, OnErrorCommandsRunWhenALaterSwitchDoesNotParse) {
   auto line = std::make_unique<TTwCommandLine>(host_.get());
   EXPECT_FALSE(line->ParseCommandLine("twinsift -onerror showlog -deletechecked q"));
@@ -299,13 +316,12 @@ TEST_F(ScriptCommandsTest, ExportOfAnEmptyListSucceedsWithoutWriting) {
 
 TEST_F(ScriptCommandsTest, ScanWaitsThenTheScriptSortsChecksAndExports) {
   const std::string folder = WriteTwins();
-  WriteFile(dir_ / "d/b/odd.bin", "other stuff!");
+  WriteAll(dir_ / "d/b/odd.bin", "other stuff!");
   const std::string out = (dir_ / "out.txt").string();
   ASSERT_EQ(Run("-execmode p -addfolder " + folder + " -setcompare s c -run -sortby n b -checkfirst -exportresults t \"" +
                 out + "\""),
             srDone);
-  std::ifstream in(out, std::ios::binary);
-  const std::string text((std::istreambuf_iterator<char>(in)), {});
+  const std::string text = testing::ReadAll(out);
   const std::string path = (dir_ / "d").string();
   // Sorted by name descending inside the one (dark) group; all but the last entry checked.
   EXPECT_EQ(text.find("11\ttwo.bin\t" + path + "/b/\t12\t"), 0u) << text;

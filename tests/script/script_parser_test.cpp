@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "common/case_names.h"
+#include "common/temp_folder.h"
 #include "messages/messages_fixture.h"
 #include "script/tw_scr_commands.h"
 #include "script/tw_scr_parent.h"
@@ -120,7 +122,8 @@ INSTANTIATE_TEST_SUITE_P(
         TParseCase{"-execmode", false, "", msgParseMissingParam, "execmode"},
         TParseCase{"-execmode y", false, "", msgParseMissingParam, "execmode y"},
         TParseCase{"-logfile o \"/tmp/L.log\"", true, "logfile 1 /tmp/L.log"},
-        TParseCase{"-page 3", true, "page 2"}));
+        TParseCase{"-page 3", true, "page 2"}),
+    testing::NamedBy(&TParseCase::Switches));
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, ScriptParserTest,
@@ -168,7 +171,8 @@ INSTANTIATE_TEST_SUITE_P(
         // An unknown criterion word is refused, not read as "no" by its first letter.
         TParseCase{"-checkbycriteria filename=\"*.txt\"", false, "", msgParseMissingParam,
                    "checkbycriteria filename=\"*.txt\""},
-        TParseCase{"-uninstall -shutdown", true, "Uninstall | Shutdown"}));
+        TParseCase{"-uninstall -shutdown", true, "Uninstall | Shutdown"}),
+    testing::NamedBy(&TParseCase::Switches));
 
 TEST_F(MessagesTest, InvalidMaskOfCheckByCriteriaShowsItsMessageAndFailsTheParse) {
   TTwCommandLine line;
@@ -211,9 +215,9 @@ TEST(CommandLineFromArgs, QuotesWhatTheGrammarWouldOtherwiseSplit) {
 
 TEST(CommandLineFromArgs, AddFolderWithOnlyPlainWordsQuotesTheFolderMeant) {
   const std::filesystem::path saved = std::filesystem::current_path();
-  const std::filesystem::path temp = std::filesystem::temp_directory_path() / ("tw_args_" + std::to_string(::getpid()));
+  const testing::TTempFolder temp("tw_args");
   std::filesystem::create_directories(temp / "s");
-  std::filesystem::current_path(temp);
+  std::filesystem::current_path(temp.Path());
   const struct {
     std::vector<const char*> Args;
     const char* Line;
@@ -235,7 +239,6 @@ TEST(CommandLineFromArgs, AddFolderWithOnlyPlainWordsQuotesTheFolderMeant) {
     EXPECT_EQ(CommandLineFromArgs(static_cast<int>(row.Args.size()), row.Args.data()), row.Line);
   }
   std::filesystem::current_path(saved);
-  std::filesystem::remove_all(temp);
 }
 
 TEST(CommandLineFromArgs, RebuiltLineParsesBackIntoTheArguments) {

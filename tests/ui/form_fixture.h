@@ -107,7 +107,7 @@ class FormTest : public ::testing::Test {
     return sets;
   }
 
-  test::TTempFolder temp_;
+  testing::TTempFolder temp_;
   testing::TTestMainLoop loop_;
   TFakeUserInterface ui_;
   std::unique_ptr<TForm1> form_;

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/file_times.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages_fixture.h"
 #include "platform/file_time.h"
@@ -18,13 +19,6 @@ namespace {
 constexpr uint32_t kWhite = 0xFFFFFF;
 constexpr uint32_t kBlack = 0x000000;
 constexpr uint32_t kDefaultDark = 0xEEEEEE;  // white a shade darker
-
-uint64_t LocalTime(uint16_t year, uint16_t month, uint16_t day, uint16_t hour, uint16_t minute, uint16_t second) {
-  TSystemTime st{year, month, 0, day, hour, minute, second, 0};
-  uint64_t ft = 0;
-  EXPECT_TRUE(SystemTimeToFileTime(st, ft));
-  return ft;
-}
 
 bool IsWholeUtf8(std::string_view text) {
   for (size_t pos = 0; pos < text.size();) {
@@ -253,7 +247,7 @@ class ResultRowsTest : public MessagesTest {
     fields.Name = name;
     fields.Path = path;
     fields.Size = size;
-    fields.Date = LocalTime(2004, 3, 18, 21, 39, 42);
+    fields.Date = testing::FileTimeOf(2004, 3, 18, 21, 39, 42);
     fields.Flags = flags;
     fields.Crc = crc;
     ASSERT_NE(list_.AppendEntry(fields), nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "catalogue/little_endian.h"
+#include "common/case_names.h"
 #include "platform/registry.h"
 #include "ui/form_fixture.h"
 #include "ui/settings.h"
@@ -149,7 +150,7 @@ TEST_F(SettingsTest, ContinuedLinesAreReadAndWhatCannotBeReadIsReportedAndKept) 
   form().CBSize.Checked = false;
   ASSERT_EQ(settings.Save(), 0u);
   // The user's text stays for him to mend; what was read is written back whole.
-  const std::string saved = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  const std::string saved = testing::ReadAll(context_.Hives.CurrentUser);
   for (const std::string& line : kept) EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << saved;
   EXPECT_EQ(Binary(*UserKey(), "Comp_SizeAdv", TSizeCriterion::kSize), RecordBytes(tolerant));
 }
@@ -293,7 +294,7 @@ TEST_F(SettingsTest, TheRecordsWrittenInOrderOfTheTable) {
   form().CheckBoxSaveReg.Checked = true;
   window_.CheckByCriteriaDialogExists = true;
   TSettings(form(), window_, context_).Save();
-  const std::string text = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  const std::string text = testing::ReadAll(context_.Hives.CurrentUser);
   std::vector<std::string> names;
   std::istringstream lines(text.substr(text.find("[HKEY_CURRENT_USER\\Software\\Quillmoor\\Twinsift Pro]")));
   std::string line;
@@ -338,7 +339,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TPlaceCase{"off to the left", {-2000, 50, 700, 500}, {4 * 23 - 696, 50, 700, 500}},
                       TPlaceCase{"no size", {100, 50, 0, 0}, {100, 50, 696, 488}},
                       TPlaceCase{"extremes", {INT32_MAX, INT32_MIN, 1, 1}, {1600 - 4 * 16, 0, 696, 488}}),
-    [](const ::testing::TestParamInfo<TPlaceCase>& info) { return "Case" + std::to_string(info.index); });
+    testing::NamedBy(&TPlaceCase::Label));
 
 TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefused) {
   {
@@ -367,7 +368,7 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   form().CLBoxExMa.Clear();
   form().CLBoxExMa.Add("*.bak", true);
   TSettings(form(), window_, context_).Save();
-  std::string text = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  std::string text = testing::ReadAll(context_.Hives.CurrentUser);
   text.resize(text.find("\"Scan_MaskEx\"") + 10);
   WriteUserHive(text);
 
@@ -377,11 +378,11 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   EXPECT_TRUE(again.CBDate.Checked);          // before the cut
   EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
   EXPECT_TRUE(again.CBFindEmptyDirs.Checked);  // missing: the default
-  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), text);
+  EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), text);
 
   again.CLBoxExMa.Add("*.tmp", true);
   ASSERT_EQ(settings.Save(), 0u);
-  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser + ".corrupt"), text);
+  EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser + ".corrupt"), text);
   const auto reg = UserKey();
   EXPECT_EQ(reg->ReadStringOrEmpty("Scan_MaskEx"), "*.tmp\r\n");
   EXPECT_EQ(reg->Faults(), 0u);
@@ -395,7 +396,7 @@ TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
   EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
   EXPECT_EQ(form().CLBoxExMa.Count(), 4);
   settings.Save();
-  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), garbage);
+  EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), garbage);
 }
 
 // ---------------------------------------------------------------- deleting, the save box
@@ -427,13 +428,13 @@ TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {
   form().CheckBoxSaveReg.Checked = true;
   TSettings first(form(), window_, context_);
   first.Save();
-  const std::string before = test::TTempFolder::Read(context_.Hives.CurrentUser);
+  const std::string before = testing::ReadAll(context_.Hives.CurrentUser);
   form().CBDate.Checked = true;
   UncheckSaveReg(form());  // as the script's command does it
   EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
   EXPECT_FALSE(form().CBRegFiletypes.Enabled);
   first.Save();
-  EXPECT_EQ(test::TTempFolder::Read(context_.Hives.CurrentUser), before);
+  EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), before);
 }
 
 TEST_F(SettingsTest, TheUninstallEntryDescribesTheProgram) {

@@ -21,8 +21,8 @@ class StartScanTest : public FormTest {
   bool Start() { return RunScan(); }
 
   std::string Zip(const std::string& name) {
-    test::TZipBuilder builder;
-    test::TZipItem item;
+    testing::TZipBuilder builder;
+    testing::TZipItem item;
     item.Name = "in.txt";
     item.Data = "x";
     item.Crc = Crc32("x", 1);
