@@ -25,7 +25,7 @@ class ConsoleLanguageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
-    if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
+    ASSERT_TRUE(fs::exists(program_)) << "twinsift not built at " << program_;
     ASSERT_TRUE(temp_.Ok());
     dir_ = temp_.Path();
     fs::create_directories(dir_ / "config");

@@ -42,7 +42,7 @@ class ConsoleQuestionsTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
-    if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
+    ASSERT_TRUE(fs::exists(program_)) << "twinsift not built at " << program_;
     ASSERT_TRUE(temp_.Ok());
     dir_ = temp_.Path();
     // The program keeps its settings, trash and language choice per user: each test has its own.

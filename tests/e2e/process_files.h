@@ -22,10 +22,13 @@ inline std::string Quote(const std::string& arg) {
   return out + "'";
 }
 
-// The console program of the build under test (ctest says where the build is).
+// The console program of the build under test: ctest says where the build is; run by hand,
+// the program sits beside the test program in the build folder.
 inline std::filesystem::path TwinsiftProgram() {
-  const char* build = std::getenv("TW_BUILD_DIR");
-  return build != nullptr ? std::filesystem::path(build) / "twinsift" : std::filesystem::path("twinsift");
+  if (const char* build = std::getenv("TW_BUILD_DIR")) return std::filesystem::path(build) / "twinsift";
+  std::error_code error;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("twinsift") : self.parent_path() / "twinsift";
 }
 
 }  // namespace tw::testing

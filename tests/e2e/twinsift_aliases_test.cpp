@@ -55,7 +55,7 @@ class TwinsiftAliasTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
-    if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
+    ASSERT_TRUE(fs::exists(program_)) << "twinsift not built at " << program_;
     program_ = fs::absolute(program_);
     ASSERT_TRUE(temp_.Ok());
     dir_ = temp_.Path();

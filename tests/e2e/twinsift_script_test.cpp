@@ -29,7 +29,7 @@ class TwinsiftProcessTest : public ::testing::Test {
  protected:
   void SetUp() override {
     program_ = tw::testing::TwinsiftProgram();
-    if (!fs::exists(program_)) GTEST_SKIP() << "twinsift not built at " << program_;
+    ASSERT_TRUE(fs::exists(program_)) << "twinsift not built at " << program_;
     ASSERT_TRUE(temp_.Ok());
     dir_ = temp_.Path();
     // The settings store of this test alone: the user's own is never read or written.
