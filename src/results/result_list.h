@@ -202,6 +202,7 @@ class TResultList final : public TResultManager {
   void EndReorder();
   void BeginReset();
   void EndReset();
+  class TLockScope;
   class TReorderScope;
   class TResetScope;
 
@@ -315,6 +316,18 @@ class TResultList final : public TResultManager {
   uint8_t group_key_ = rkDupeSet;
   bool sorting_ = false;
   const TResultEntry* focused_ = nullptr;
+};
+
+// Holds the list's lock for a scope: readers on the main thread while a scan adds sets.
+class TResultList::TLockScope {
+ public:
+  explicit TLockScope(TResultList& list) : list_(list) { list_.Lock(); }
+  ~TLockScope() { list_.Unlock(); }
+  TLockScope(const TLockScope&) = delete;
+  TLockScope& operator=(const TLockScope&) = delete;
+
+ private:
+  TResultList& list_;
 };
 
 class TResultList::TReorderScope {

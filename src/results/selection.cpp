@@ -6,17 +6,6 @@ namespace tw {
 
 namespace {
 
-class TListLock {
- public:
-  explicit TListLock(TResultList& list) : list_(list) { list_.Lock(); }
-  ~TListLock() { list_.Unlock(); }
-  TListLock(const TListLock&) = delete;
-  TListLock& operator=(const TListLock&) = delete;
-
- private:
-  TResultList& list_;
-};
-
 // Brackets many single-row changes so the view repaints once.
 class TViewUpdate {
  public:
@@ -59,7 +48,7 @@ void ScrollToKeepHeight(TResultView& view, int newRow, int oldRow) {
 }  // namespace
 
 void SelectEntry(TResultList& list, int index, TSelectMode mode) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   if (index < 0 || index >= list.Count()) return;
   const bool selected = list.Item(index)->Has(reSelected);
   bool wanted = selected;
@@ -70,7 +59,7 @@ void SelectEntry(TResultList& list, int index, TSelectMode mode) {
 }
 
 void SetSelection(TResultList& list, TSelectionMode mode) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   if (mode == TSelectionMode::SelectAll || mode == TSelectionMode::SelectNone) {
     ApplySelection(list, -1, mode == TSelectionMode::SelectAll);
     return;
@@ -81,7 +70,7 @@ void SetSelection(TResultList& list, TSelectionMode mode) {
 }
 
 void SelectSet(TResultList& list, int index) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   const int first = list.GroupFirst(index);
   if (first < 0) return;
   const int last = list.GroupLast(index);
@@ -90,7 +79,7 @@ void SelectSet(TResultList& list, int index) {
 
 void MoveFocus(TResultList& list, int newRow, int oldRow, TFocusSelection selection, bool keepHeight,
                bool ctrlHeld) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   if (newRow < 0 || newRow >= list.Count()) return;
   TResultView* view = list.View();
   list.SetFocusedRow(newRow);
@@ -115,14 +104,14 @@ void MoveFocus(TResultList& list, int newRow, int oldRow, TFocusSelection select
 }
 
 void MoveToPreviousGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   const int focused = std::max(list.FocusedRow(), 0);
   if (focused == 0 || focused >= list.Count()) return;
   MoveFocus(list, list.GroupFirst(focused - 1), focused, TFocusSelection::UnlessCtrl, keepHeight, ctrlHeld);
 }
 
 void MoveToNextGroup(TResultList& list, bool keepHeight, bool ctrlHeld) {
-  TListLock lock(list);
+  TResultList::TLockScope lock(list);
   const int focused = std::max(list.FocusedRow(), 0);
   if (focused >= list.Count()) return;
   const int target = list.GroupLast(focused) + 1;

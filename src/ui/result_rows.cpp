@@ -25,17 +25,6 @@ constexpr uint32_t kSystemColourBase = 0x80000000;
 constexpr uint32_t kSysWindow = 5;
 constexpr uint32_t kSysWindowText = 8;
 
-class TListLock {
- public:
-  explicit TListLock(TResultList& list) : list_(list) { list_.Lock(); }
-  ~TListLock() { list_.Unlock(); }
-  TListLock(const TListLock&) = delete;
-  TListLock& operator=(const TListLock&) = delete;
-
- private:
-  TResultList& list_;
-};
-
 int Red(uint32_t colour) { return static_cast<int>(colour & 0xFF); }
 int Green(uint32_t colour) { return static_cast<int>((colour >> 8) & 0xFF); }
 int Blue(uint32_t colour) { return static_cast<int>((colour >> 16) & 0xFF); }
@@ -238,14 +227,14 @@ TResultRows::TResultRows(TResultList& list, TRowDisplayOptions options, TSystemC
     : list_(list), options_(options), system_(system) {}
 
 std::optional<TResultRows::TRowFields> TResultRows::Fetch(int row) const {
-  TListLock lock(list_);
+  TResultList::TLockScope lock(list_);
   if (row < 0 || row >= list_.Count()) return std::nullopt;
   const TResultEntry& entry = *list_.Item(row);
   return TRowFields{entry.Name, entry.Path.str(), entry.Size, entry.Date, entry.Crc, entry.Flags};
 }
 
 std::optional<uint8_t> TResultRows::FlagsOf(int row) const {
-  TListLock lock(list_);
+  TResultList::TLockScope lock(list_);
   if (row < 0 || row >= list_.Count()) return std::nullopt;
   return list_.Item(row)->Flags;
 }
@@ -329,7 +318,7 @@ bool TResultRows::Selected(int row) const {
 }
 
 int TResultRows::SelectedCount() const {
-  TListLock lock(list_);
+  TResultList::TLockScope lock(list_);
   int count = 0;
   for (const TResultEntry* entry : list_.Items()) count += entry->Has(reSelected) ? 1 : 0;
   return count;
@@ -365,7 +354,7 @@ std::string TResultRows::EmptyListHint() { return Str(lblLVLoadResultList); }
 
 int TResultRows::FindNamePrefix(int start, std::string_view prefix, bool wrap) const {
   const std::string folded = FoldCaseUtf8(prefix);
-  TListLock lock(list_);
+  TResultList::TLockScope lock(list_);
   const int count = list_.Count();
   const auto matches = [&](int row) { return FoldCaseUtf8(list_.Item(row)->Name).starts_with(folded); };
   const int first = std::max(start, 0);

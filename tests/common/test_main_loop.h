@@ -6,12 +6,12 @@
 #include <utility>
 
 #include "platform/main_loop.h"
-#include "ui/console/console_main_loop.h"
+#include "platform/call_queue_loop.h"
 
 namespace tw::testing {
 
-// The console loop, pumped by the test's own thread.
-class TTestMainLoop : public TConsoleMainLoop {
+// The queue loop the console runs, pumped by the test's own thread.
+class TTestMainLoop : public TCallQueueLoop {
  public:
   // Runs queued calls until done() holds or the limit has passed; true when done() holds.
   // The limit only guards against a hang: it is never part of what a test checks.

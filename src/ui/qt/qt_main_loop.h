@@ -5,19 +5,14 @@
 // RunPending: a sender must then be served by that wait instead of by the event loop.
 #include <QObject>
 #include <QTimer>
-#include <chrono>
-#include <condition_variable>
-#include <deque>
+#include <atomic>
 #include <functional>
-#include <memory>
-#include <mutex>
-#include <thread>
 
-#include "platform/main_loop.h"
+#include "platform/call_queue_loop.h"
 
 namespace tw {
 
-class TQtMainLoop : public QObject, public TMainLoop {
+class TQtMainLoop : public QObject, public TCallQueueLoop {
   Q_OBJECT
  public:
   // The creating thread is the GUI thread.
@@ -25,12 +20,7 @@ class TQtMainLoop : public QObject, public TMainLoop {
   // Queued calls are dropped and waiting senders released.
   ~TQtMainLoop() override;
 
-  void Post(std::function<void()> call) override;
-  void Send(std::function<void()> call) override;
-  void RunPending(std::chrono::milliseconds timeout) override;
-  bool IsMainThread() const override;
-
-  // From now on nothing runs: pending calls are dropped, senders return.
+  // From now on nothing runs: the poll stops, pending calls are dropped, senders return.
   void Shutdown();
 
   // The 200 ms progress poll: tick runs on the GUI thread while the poll is started.
@@ -39,20 +29,12 @@ class TQtMainLoop : public QObject, public TMainLoop {
   void StopPoll() { poll_.stop(); }
   bool PollActive() const { return poll_.isActive(); }
 
- private:
-  struct TItem;
-  struct TSendState;
-
-  bool Enqueue(std::unique_ptr<TItem> item);
+ protected:
   // Asks Qt's event loop to run the queue once; at most one such request is outstanding.
-  void Wake();
+  void Queued() override;
 
-  const std::thread::id mainThread_;
-  std::mutex mutex_;
-  std::condition_variable queued_;
-  std::deque<std::unique_ptr<TItem>> queue_;
-  bool shutDown_ = false;
-  bool wakePending_ = false;
+ private:
+  std::atomic<bool> wakePending_{false};
   QTimer poll_;
   std::function<void()> pollHandler_;
 };

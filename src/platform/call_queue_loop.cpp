@@ -1,11 +1,11 @@
-#include "ui/console/console_main_loop.h"
+#include "platform/call_queue_loop.h"
 
 #include <utility>
 
 namespace tw {
 
 // A sender waits on this until its call has run or has been dropped.
-struct TConsoleMainLoop::TSendState {
+struct TCallQueueLoop::TSendState {
   std::mutex Mutex;
   std::condition_variable Done;
   bool Finished = false;
@@ -21,7 +21,7 @@ struct TConsoleMainLoop::TSendState {
 
 // One queued call. A sent call releases its sender when the item goes away, run or not,
 // so that no path (shutdown, a throwing call) can leave a worker waiting for ever.
-struct TConsoleMainLoop::TItem {
+struct TCallQueueLoop::TItem {
   std::function<void()> Call;
   std::shared_ptr<TSendState> Sender;
 
@@ -30,28 +30,29 @@ struct TConsoleMainLoop::TItem {
   }
 };
 
-TConsoleMainLoop::TConsoleMainLoop() : mainThread_(std::this_thread::get_id()) {}
+TCallQueueLoop::TCallQueueLoop() : mainThread_(std::this_thread::get_id()) {}
 
-TConsoleMainLoop::~TConsoleMainLoop() { Shutdown(); }
+TCallQueueLoop::~TCallQueueLoop() { Shutdown(); }
 
-bool TConsoleMainLoop::Enqueue(std::unique_ptr<TItem> item) {
+bool TCallQueueLoop::Enqueue(std::unique_ptr<TItem> item) {
   {
     std::lock_guard lock(mutex_);
     if (shutDown_) return false;
     queue_.push_back(std::move(item));
   }
   queued_.notify_one();
+  Queued();
   return true;
 }
 
-void TConsoleMainLoop::Post(std::function<void()> call) {
+void TCallQueueLoop::Post(std::function<void()> call) {
   auto item = std::make_unique<TItem>();
   item->Call = std::move(call);
   // A refused item is destroyed here, outside the lock: its captures may be heavy.
   Enqueue(std::move(item));
 }
 
-void TConsoleMainLoop::Send(std::function<void()> call) {
+void TCallQueueLoop::Send(std::function<void()> call) {
   if (IsMainThread()) {
     if (!IsShutDown()) call();
     return;
@@ -65,7 +66,7 @@ void TConsoleMainLoop::Send(std::function<void()> call) {
   sender->Done.wait(lock, [&] { return sender->Finished; });
 }
 
-void TConsoleMainLoop::RunPending(std::chrono::milliseconds timeout) {
+void TCallQueueLoop::RunPending(std::chrono::milliseconds timeout) {
   std::deque<std::unique_ptr<TItem>> round;
   {
     std::unique_lock lock(mutex_);
@@ -88,9 +89,9 @@ void TConsoleMainLoop::RunPending(std::chrono::milliseconds timeout) {
   }
 }
 
-bool TConsoleMainLoop::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
+bool TCallQueueLoop::IsMainThread() const { return std::this_thread::get_id() == mainThread_; }
 
-void TConsoleMainLoop::Shutdown() {
+void TCallQueueLoop::Shutdown() {
   std::deque<std::unique_ptr<TItem>> dropped;
   {
     std::lock_guard lock(mutex_);
@@ -101,12 +102,12 @@ void TConsoleMainLoop::Shutdown() {
   // dropped goes out of scope here: every waiting sender is released.
 }
 
-bool TConsoleMainLoop::IsShutDown() const {
+bool TCallQueueLoop::IsShutDown() const {
   std::lock_guard lock(mutex_);
   return shutDown_;
 }
 
-size_t TConsoleMainLoop::PendingCount() const {
+size_t TCallQueueLoop::PendingCount() const {
   std::lock_guard lock(mutex_);
   return queue_.size();
 }

@@ -1,4 +1,4 @@
-#include "ui/console/console_main_loop.h"
+#include "platform/call_queue_loop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +17,7 @@ namespace {
 
 using testing::TTestMainLoop;
 
-TEST(ConsoleMainLoop, PostedAndSentCallsRunOnTheMainThreadInTheOrderTheyCame) {
+TEST(CallQueueLoop, PostedAndSentCallsRunOnTheMainThreadInTheOrderTheyCame) {
   TTestMainLoop loop;
   std::vector<std::string> order;  // touched on the main thread only
   std::vector<bool> onMainThread;
@@ -50,7 +50,7 @@ TEST(ConsoleMainLoop, PostedAndSentCallsRunOnTheMainThreadInTheOrderTheyCame) {
   for (bool main : onMainThread) EXPECT_TRUE(main);
 }
 
-TEST(ConsoleMainLoop, SendOnTheMainThreadRunsAtOnce) {
+TEST(CallQueueLoop, SendOnTheMainThreadRunsAtOnce) {
   TTestMainLoop loop;
   loop.Post([] {});
   bool ran = false;
@@ -59,7 +59,7 @@ TEST(ConsoleMainLoop, SendOnTheMainThreadRunsAtOnce) {
   EXPECT_EQ(loop.PendingCount(), 1u) << "the posted call is not run by a direct send";
 }
 
-TEST(ConsoleMainLoop, ShutdownReleasesAWaitingSenderWithoutRunningItsCall) {
+TEST(CallQueueLoop, ShutdownReleasesAWaitingSenderWithoutRunningItsCall) {
   TTestMainLoop loop;
   std::atomic<bool> ran{false};
   std::atomic<bool> returned{false};
@@ -74,7 +74,7 @@ TEST(ConsoleMainLoop, ShutdownReleasesAWaitingSenderWithoutRunningItsCall) {
   EXPECT_FALSE(ran.load());
 }
 
-TEST(ConsoleMainLoop, AfterShutdownNothingRunsAndNobodyWaits) {
+TEST(CallQueueLoop, AfterShutdownNothingRunsAndNobodyWaits) {
   TTestMainLoop loop;
   loop.Shutdown();
   bool ran = false;
@@ -87,7 +87,7 @@ TEST(ConsoleMainLoop, AfterShutdownNothingRunsAndNobodyWaits) {
   EXPECT_EQ(loop.PendingCount(), 0u);
 }
 
-TEST(ConsoleMainLoop, ACallThatThrowsLeavesTheRestQueuedInOrderAndReleasesItsSender) {
+TEST(CallQueueLoop, ACallThatThrowsLeavesTheRestQueuedInOrderAndReleasesItsSender) {
   TTestMainLoop loop;
   std::vector<int> order;
   std::atomic<bool> senderBack{false};
@@ -106,7 +106,7 @@ TEST(ConsoleMainLoop, ACallThatThrowsLeavesTheRestQueuedInOrderAndReleasesItsSen
   EXPECT_EQ(order, (std::vector<int>{1, 2}));
 }
 
-TEST(ConsoleMainLoop, CallsQueuedWhileARoundRunsWaitForTheNextRound) {
+TEST(CallQueueLoop, CallsQueuedWhileARoundRunsWaitForTheNextRound) {
   // A call that posts again must not keep RunPending busy for ever.
   TTestMainLoop loop;
   int runs = 0;
@@ -122,7 +122,7 @@ TEST(ConsoleMainLoop, CallsQueuedWhileARoundRunsWaitForTheNextRound) {
   loop.Shutdown();
 }
 
-TEST(ConsoleMainLoop, AModalLoopInsideACallKeepsServingSenders) {
+TEST(CallQueueLoop, AModalLoopInsideACallKeepsServingSenders) {
   // A dialog shown from a queued call pumps the loop itself; a worker's send must get
   // through meanwhile.
   TTestMainLoop loop;
@@ -139,6 +139,30 @@ TEST(ConsoleMainLoop, AModalLoopInsideACallKeepsServingSenders) {
   });
   loop.Drain();
   EXPECT_TRUE(dialogClosed);
+}
+
+// The window's loop is woken by the hook: when it is called the call must already be there
+// for a run to take, whichever thread queued it.
+TEST(CallQueueLoop, TheQueuedHookComesAfterTheCallCanBeRun) {
+  class TWakingLoop : public TCallQueueLoop {
+   public:
+    std::atomic<int> Wakes{0};
+    std::atomic<size_t> PendingAtWake{0};
+
+   protected:
+    void Queued() override {
+      PendingAtWake = PendingCount();
+      ++Wakes;
+    }
+  };
+  TWakingLoop loop;
+  std::thread worker([&] { loop.Post([] {}); });
+  worker.join();
+  EXPECT_EQ(loop.Wakes.load(), 1);
+  EXPECT_EQ(loop.PendingAtWake.load(), 1u);
+  loop.Shutdown();
+  loop.Post([] {});
+  EXPECT_EQ(loop.Wakes.load(), 1) << "a refused call wakes nobody";
 }
 
 }  // namespace
