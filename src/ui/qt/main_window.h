@@ -77,6 +77,8 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   // Shows the window as the settings left it (maximised or normal).
   void ShowAsStored();
   void ShowPopupMenu(const QPoint& position);
+  // The hint for a catalogue or archive entry that was to be checked.
+  void ShowCannotCheckHint(int row);
 
   enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
   enum : int { abMove = 0, abRecycle = 1, abDelete = 2, abReplace = 3 };
