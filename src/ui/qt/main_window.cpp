@@ -195,8 +195,9 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   ui_.OnPointAtEntry = [this](int index) {
     pages_->setCurrentIndex(pgTwinsift);
     listView_->SetFocusedRow(index);
-    listView_->SetRowSelected(-1, false);
-    listView_->SetRowSelected(index, true);
+    // Through the selection operations, so the entries' flags follow what the table shows.
+    SetSelection(form_.ResultList(), TSelectionMode::SelectNone);
+    SelectEntry(form_.ResultList(), index, TSelectMode::Select);
     listView_->MakeRowVisible(index);
   };
   resultModel_->OnChecksChanged = [this] { AfterChecks(); };
@@ -375,7 +376,9 @@ QWidget* TMainWindow::MakeResultPage() {
   connect(listView_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     HeaderClick(column, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
   });
-  connect(listView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowPopupMenu(p); });
+  connect(listView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    ShowPopupMenu(p, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+  });
   listView_->OnKey = [this](QKeyEvent* event) { return ListView1KeyDown(event); };
   listView_->OnEmptyDoubleClick = [this] {
     ImportResults(*host_, std::nullopt);
@@ -834,11 +837,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
   return false;
 }
 
-void TMainWindow::ShowPopupMenu(const QPoint& position) {
+void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   if (!form_.PopupMenuEnabled) return;
   const int row = listView_->rowAt(position.y());
-  const TListMenuState state =
-      resultModel_->Rows().MenuState(row, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+  const TListMenuState state = resultModel_->Rows().MenuState(row, shiftHeld);
   TFileActionHost* actions = host_->FileActions();
   QMenu menu(this);
   menu.setObjectName("PopupListView");

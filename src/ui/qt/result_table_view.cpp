@@ -222,6 +222,11 @@ void TResultTableView::keyPressEvent(QKeyEvent* event) {
     event->accept();
     return;
   }
+  // A key the rename editor passed on (Return, which ends the editing) is not the list's.
+  if (state() == QAbstractItemView::EditingState) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
   // The keypad's 5 without Num Lock acts as Up.
   const bool keypad5 = event->key() == Qt::Key_Clear && (event->modifiers() & Qt::KeypadModifier) != 0;
   if (!keypad5 && OnKey && OnKey(event)) {
