@@ -362,9 +362,16 @@ class TResultViewTest : public QObject {
     editor->setText("1");
     f.Interactive();
     TPerson person({idOK});
+    // The Return that ends the editing is the editor's: it must not open the file as well.
+    bool listGotReturn = false;
+    f.View.OnKey = [&listGotReturn, keys = f.View.OnKey](QKeyEvent* event) {
+      if (event->key() == Qt::Key_Return) listGotReturn = true;
+      return keys(event);
+    };
     QTest::keyClick(editor, Qt::Key_Return);
     QTRY_COMPARE(person.Asked.size(), 1);
     QCOMPARE(f.Model.data(f.Model.index(row, rcName)).toString(), QString("0.txt"));
+    QVERIFY(!listGotReturn);
   }
 
   // ---------------------------------------------------------------- actions from the window
