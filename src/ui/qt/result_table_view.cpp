@@ -358,8 +358,9 @@ void TResultTableView::FitColumns() {
   // column out of sight once the rows fill the view.
   const int bar = verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
   const int rest = viewport()->width() - bar - columnWidth(rcSize) - columnWidth(rcDate) - columnWidth(rcCrc);
-  // Name and path share alike, as the design has them; the path column takes the odd pixel.
-  const int share = std::max(rest / 2, 60);
+  // Name and path share alike, as the design has them, until names have room enough; then
+  // the longer folders take the extra width.
+  const int share = std::max(std::min(rest / 2, std::max(rest / 3, 200)), 60);
   setColumnWidth(rcName, share);
   setColumnWidth(rcPath, std::max(rest - share, 60));
   fitting_ = false;
