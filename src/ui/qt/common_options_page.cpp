@@ -105,6 +105,9 @@ QWidget* TCommonOptionsPage::Fill(TForm1& form, QWidget* page, QTableView* resul
   scroll->setWidget(content);
   // The title bar stays on top; the options take the room below it.
   if (auto* layout = qobject_cast<QVBoxLayout*>(page->layout())) {
+    const QMargins margins = layout->contentsMargins();
+    layout->setContentsMargins(margins.left(), margins.top(), margins.right(), 2);
+    layout->setSpacing(2);
     for (int i = layout->count() - 1; i >= 0; --i) {
       if (layout->itemAt(i)->spacerItem() != nullptr) delete layout->takeAt(i);
     }
@@ -138,6 +141,8 @@ QCheckBox* TCommonOptionsPage::CheckBox(const char* name, const char* caption) {
   connect(box, &QCheckBox::clicked, this, [this, key](bool checked) {
     if (!refreshing_) SetCommonCheckBox(form_, key, checked);
   });
+  // Never narrower than its text: the page scrolls instead.
+  box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
   checkBoxes_[key] = box;
   return box;
 }
@@ -161,22 +166,21 @@ void TCommonOptionsPage::Build() {
   loadLang_->setObjectName("btnLoadLang");
   connect(loadLang_, &QPushButton::clicked, this, [this] { BtnLoadLangClick(); });
   auto* languageRow = new QHBoxLayout;
-  languageRow->addWidget(language_, 1);
+  languageRow->addWidget(language_);
   languageRow->addWidget(loadLang_);
+  languageRow->addStretch(1);
 
   auto* left = new QVBoxLayout;
-  left->addWidget(Heading("lblLanguage", "语言"));
-  left->addLayout(languageRow);
-  left->addSpacing(8);
   left->addWidget(Heading("lblMisc", "杂类"));
   left->addWidget(CheckBox("CheckBoxStatus", "减少详细状态显示 (快一点点)"));
   left->addWidget(CheckBox("CBFindEmptyDirs", "删除文件后查找空目录"));
   left->addWidget(CheckBox("CBHideExtensions", "重命名时隐藏扩展名"));
-  left->addSpacing(8);
+  left->addSpacing(10);
 
   // Settings storage.
-  left->addWidget(Heading("lblStoreSettings", "设置保存"));
-  left->addWidget(CheckBox("CheckBoxSaveReg", "保存设置到注册表"));
+  auto* store = left;
+  store->addWidget(Heading("lblStoreSettings", "设置保存"));
+  store->addWidget(CheckBox("CheckBoxSaveReg", "保存设置到注册表"));
   auto* subOptions = new QVBoxLayout;
   subOptions->setContentsMargins(20, 0, 0, 0);
   subOptions->addWidget(CheckBox("CBSaveWindowPos", "同时保存窗口位置和大小"));
@@ -192,25 +196,31 @@ void TCommonOptionsPage::Build() {
   fileTypesRow->addWidget(regFiletypes_);
   fileTypesRow->addStretch(1);
   subOptions->addLayout(fileTypesRow);
-  left->addLayout(subOptions);
+  store->addLayout(subOptions);
   delReg_ = new QPushButton(U8("从注册表删除设置"), this);
   delReg_->setObjectName("ButtonDelReg");
   connect(delReg_, &QPushButton::clicked, this, [this] { ButtonDelRegClick(form_); });
-  left->addWidget(delReg_, 0, Qt::AlignLeft);
-  left->addStretch(1);
+  store->addSpacing(4);
+  store->addWidget(delReg_, 0, Qt::AlignLeft);
+  store->addStretch(1);
 
   // Result list appearance.
   auto* right = new QVBoxLayout;
+  right->addWidget(Heading("lblLanguage", "语言"));
+  right->addLayout(languageRow);
+  right->addSpacing(6);
   right->addWidget(Heading("lblResultListApp", "结果列表显示"));
   resultFont_ = new QPushButton(U8("修改字体..."), this);
   resultFont_->setObjectName("BtnResultFont");
   connect(resultFont_, &QPushButton::clicked, this, [this] { BtnResultFontClick(); });
   right->addWidget(resultFont_, 0, Qt::AlignLeft);
+  right->addSpacing(4);
   auto* colourLabel = new QLabel(U8("背景颜色"), this);
   colourLabel->setObjectName("lblclList");
   right->addWidget(colourLabel);
   auto* colours = new QGridLayout;
   colours->setContentsMargins(0, 0, 0, 0);
+  colours->setVerticalSpacing(2);
   auto* preview = new QWidget(this);
   preview->setObjectName("PBclList");
   auto* previewLayout = new QVBoxLayout(preview);
@@ -224,11 +234,13 @@ void TCommonOptionsPage::Build() {
     auto* swatch = new QLabel(this);
     swatch->setObjectName(QString("PBclList%1").arg(box));
     previews_[static_cast<size_t>(box)] = swatch;
-    colours->addWidget(swatch, box, 0);
-    colours->addWidget(combo, box, 1);
+    // Light rows above dark rows, unchecked left of checked.
+    colours->addWidget(swatch, box / 2, (box % 2) * 2);
+    colours->addWidget(combo, box / 2, (box % 2) * 2 + 1);
   }
   delete preview;  // the swatches beside the boxes play its part
-  colours->setColumnStretch(2, 1);
+  colours->setColumnStretch(4, 1);
+  colours->setColumnMinimumWidth(2, 0);
   right->addLayout(colours);
   auto* unitLabel = new QLabel(U8("文件大小显示为 ..."), this);
   unitLabel->setObjectName("lblFilesizeDisplayUnit");
@@ -245,11 +257,13 @@ void TCommonOptionsPage::Build() {
   right->addWidget(CheckBox("CBAltPathShortening", "显示短路径"));
   right->addStretch(1);
 
+  for (QVBoxLayout* column : {left, right}) column->setSpacing(2);
   auto* columns = new QHBoxLayout(this);
-  columns->setContentsMargins(8, 6, 8, 6);
-  columns->setSpacing(24);
-  columns->addLayout(left, 1);
-  columns->addLayout(right, 1);
+  columns->setContentsMargins(6, 2, 6, 0);
+  columns->setSpacing(18);
+  columns->addLayout(left);
+  columns->addLayout(right);
+  columns->addStretch(1);
 }
 
 // ---------------------------------------------------------------- refresh
