@@ -1,6 +1,7 @@
 // The desktop program: the main window on the window model. A result file named first
 // opens; the rest of the command line runs as a script in the window.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "messages/crash_handler.h"
+#include "messages/exception_report.h"
 #include "messages/language_file.h"
 #include "messages/languages.h"
 #include "messages/messages.h"
@@ -71,6 +73,10 @@ int Run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("twinsift-pro");
   QApplication::setDesktopFileName("twinsift-pro");
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize size = screen->size();
+    tw::SetReportDisplay(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " pixels");
+  }
   tw::TQtMainLoop loop;
   tw::TQtUserInterface ui(loop);
   tw::TTwMessages::Instance().SetUserInterface(&ui);

@@ -357,7 +357,6 @@ class TReportPicture : public QObject {
  private slots:
   void reportDialogPicture() {
     const QByteArray folder = qgetenv("TW_SHOT_DIR");
-    if (folder.isEmpty()) QSKIP("TW_SHOT_DIR not set");
     if (qgetenv("TW_SHOT_LANG") == "en") QVERIFY(LoadLanguageFile(DataFolder() + "en.twl") == TLangLoad::Loaded);
     const TExceptionReport report("std::runtime_error", "Cannot read the folder list", "thr 2, prgr 3:5/10, ver 1a0, set f",
                                   nullptr, 0x401a2c, {"Stack trace, generated 2026-12-13 05:40:00",
@@ -378,16 +377,13 @@ class TReportPicture : public QObject {
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  int status = 0;
-  {
-    TCommonOptionsTest test;
-    status |= QTest::qExec(&test, argc, argv);
-  }
+  // scripts/screenshots.sh asks for the pictures only.
   if (!qgetenv("TW_SHOT_DIR").isEmpty()) {
     TReportPicture pictures;
-    status |= QTest::qExec(&pictures, argc, argv);
+    return QTest::qExec(&pictures, argc, argv);
   }
-  return status;
+  TCommonOptionsTest test;
+  return QTest::qExec(&test, argc, argv);
 }
 
 #include "common_options_test.moc"
