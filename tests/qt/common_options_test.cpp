@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -24,6 +25,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/data_folder.h"
+#include "platform/registry.h"
 #include "ui/common_options.h"
 #include "ui/form1.h"
 #include "ui/qt/common_options_page.h"
@@ -38,6 +40,8 @@
 namespace {
 
 using namespace tw;
+
+#define ASSERT_LOADS(expression) QVERIFY((expression) == TLangLoad::Loaded)
 
 // The addresses the program asked the desktop to open.
 class TUrlCatcher : public QObject {
@@ -221,6 +225,45 @@ class TCommonOptionsTest : public QObject {
     QCOMPARE(w.Find<QLabel>("lblHelpCpt")->text(), QString::fromStdString(Str(lblHelpCpt1)));
     QCOMPARE(w.Find<QComboBox>("CBListLight")->itemText(0), QString::fromStdString(Str(sclDefault)));
     QVERIFY(w.Find<QLabel>("LabelStatus")->text() != QString::fromUtf8("状态: 空闲"));
+  }
+
+  void goingBackToTheBuiltInTextsSavesThenRestarts() {
+    // English in use, saving on: the restart question, answered Yes.
+    ASSERT_LOADS(LoadLanguageFile(DataFolder() + "en.twl"));
+    TQtMainLoop loop;
+    TQtUserInterface ui{loop};
+    TForm1 form{loop, ui};
+    form.LoadSettings();
+    FillLanguageBox(form, ChooseLanguage(DataFolder(), "-lang en", -1));
+    QCOMPARE(form.WindowSettings.LanguageId, 1033);
+    form.CheckBoxSaveReg.Checked = true;
+    TMainWindow window(form, loop, ui);
+    window.show();
+    window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(pgCommonOptions);
+    auto* page = window.findChild<TCommonOptionsPage*>();
+    QStringList restartedWith;
+    int storedAtRestart = -2;
+    page->Restart = [&](const QStringList& arguments) {
+      restartedWith = arguments;
+      storedAtRestart = StoredLanguageId(DefaultHiveFiles());
+    };
+    auto* box = window.findChild<QComboBox*>("CBLanguage");
+    box->setCurrentIndex(0);
+    emit box->activated(0);
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
+    QString asked;
+    QTimer::singleShot(0, [&] {
+      auto* question = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      QVERIFY(question != nullptr);
+      asked = question->windowTitle();
+      question->findChild<QPushButton*>("Answer6")->click();
+    });
+    window.findChild<QPushButton*>("btnLoadLang")->click();
+    QCOMPARE(asked, QString::fromUtf8("信息"));
+    QVERIFY(!window.isVisible());
+    QCOMPARE(restartedWith, QStringList({"-lang", "zh", "-page", "4"}));
+    // The settings were written before the new program could read them.
+    QCOMPARE(storedAtRestart, 0);
   }
 
   void helpKeysOpenTheTopicOfWhatHasTheFocus() {
