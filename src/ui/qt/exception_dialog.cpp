@@ -23,7 +23,6 @@ namespace tw {
 namespace {
 
 constexpr const char* kMakerMail = "bugs@quillmoor.example";
-bool gDialogOpen = false;
 
 QString Outro() {
   const std::string& loaded = Str(lblExceptOutro);
@@ -133,16 +132,17 @@ TFrmExceptionDlg::TFrmExceptionDlg(const TExceptionReport& report, QWidget* pare
 }
 
 void TFrmExceptionDlg::ShowModal(const TExceptionReport& report, QWidget* parent) {
-  if (gDialogOpen) return;
-  gDialogOpen = true;
-  {
-    TFrmExceptionDlg dialog(report, parent);
-    dialog.exec();
-  }
-  gDialogOpen = false;
+  if (IsOpen()) return;
+  TFrmExceptionDlg dialog(report, parent);
+  dialog.exec();
 }
 
-bool TFrmExceptionDlg::IsOpen() { return gDialogOpen; }
+bool TFrmExceptionDlg::IsOpen() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    if (qobject_cast<TFrmExceptionDlg*>(widget) != nullptr && widget->isVisible()) return true;
+  }
+  return false;
+}
 
 QString TFrmExceptionDlg::ReportText() const { return memo_->toPlainText(); }
 
