@@ -2,6 +2,7 @@
 // platform: what the person changes lands in the window model and comes back in the next
 // window, the load button switches the captions, F1 opens the topic of what has the focus,
 // and the report can be copied and saved.
+#include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
@@ -323,6 +324,20 @@ class TCommonOptionsTest : public QObject {
     w.Find<QPushButton>("btnHelp")->click();
     QCOMPARE(catcher_.Urls.size(), 1);
     QCOMPARE(catcher_.Urls.front().fileName(), QString("index.html"));
+  }
+
+  void aboutLinksOpenOrCopyTheirAddress() {
+    TWindow w;
+    auto* web = w.Window->findChild<TLinkLabel*>("lblWebsite");
+    catcher_.Urls.clear();
+    emit web->linkActivated(QString());
+    QCOMPARE(catcher_.Urls.size(), 1);
+    QCOMPARE(catcher_.Urls.front().toString(), QString("https://www.quillmoor.example/zh/twinsiftpro/"));
+    QCOMPARE(web->toolTip(), QString("www.quillmoor.example/zh/twinsiftpro/"));
+    web->Menu()->findChild<QAction*>("Copy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("www.quillmoor.example/zh/twinsiftpro/"));
+    w.Window->findChild<TLinkLabel*>("lblMail")->Menu()->findChild<QAction*>("Copy")->trigger();
+    QCOMPARE(QApplication::clipboard()->text(), QString("bugs@quillmoor.example"));
   }
 
   void theReportCanBeCopiedAndSaved() {
