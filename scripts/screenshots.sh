@@ -22,9 +22,12 @@ export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$wor
 export LANG=zh_CN.UTF-8 LC_ALL=
 shoot() {
   local page=$1 file=$2 size=${3:-}
+  # The option pages are opened by the script too, so they are laid out when grabbed.
+  local open=()
+  if [ "$page" -ge 1 ] && [ "$page" -le 4 ]; then open=(-page $((page + 1))); fi
   TWINSIFT_GRAB=$out/$file TWINSIFT_GRAB_PAGE=$page TWINSIFT_GRAB_SIZE=$size \
     xvfb-run -a -s "-screen 0 1280x800x24" "$program" -execmode p -nosavereg \
-      -addfolder "$tree" -setcompare s c -run -checkfirst >/dev/null 2>&1 || true
+      -addfolder "$tree" -setcompare s c -run -checkfirst "${open[@]}" >/dev/null 2>&1 || true
   [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
   echo "$out/$file"
 }
@@ -36,3 +39,17 @@ shoot 2 page-scan-options.png
 shoot 3 page-common-options.png
 shoot 4 page-help.png
 shoot 5 page-about.png
+# The same pages in English (LANG picks en.twl).
+LANG=en_US.UTF-8 shoot 3 page-common-options-en.png
+LANG=en_US.UTF-8 shoot 4 page-help-en.png
+LANG=en_US.UTF-8 shoot 5 page-about-en.png
+# The exception report dialog, collapsed and with its details, in both languages.
+if [ -x "$build/test_qt_common" ]; then
+  for lang in zh en; do
+    TW_SHOT_DIR=$out TW_SHOT_LANG=$lang xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt_common" >/dev/null 2>&1 || true
+    for file in report-dialog-$lang.png report-dialog-details-$lang.png; do
+      [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
+      echo "$out/$file"
+    done
+  done
+fi

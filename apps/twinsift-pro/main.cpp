@@ -1,6 +1,7 @@
 // The desktop program: the main window on the window model. A result file named first
 // opens; the rest of the command line runs as a script in the window.
 #include <QApplication>
+#include <QScreen>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "messages/crash_handler.h"
+#include "messages/exception_report.h"
 #include "messages/language_file.h"
 #include "messages/languages.h"
 #include "messages/messages.h"
@@ -17,6 +19,7 @@
 #include "platform/locale_info.h"
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
+#include "ui/common_options.h"
 #include "ui/form1.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
@@ -25,11 +28,11 @@
 namespace {
 
 // The language decision the window makes at start: -lang, the stored setting, the system.
-// Returns the loaded file for the window's captions; empty for the built-in texts.
-tw::TLanguageFile ChooseWindowLanguage(const std::string& commandLine) {
+// choice tells the language box; the loaded file (empty for the built-in texts) gives the
+// window its captions.
+tw::TLanguageFile ChooseWindowLanguage(const std::string& commandLine, tw::TLanguageChoice& choice) {
   const std::string folder = tw::DataFolder();
-  tw::TLanguageChoice choice =
-      tw::ChooseLanguage(folder, commandLine, tw::StoredLanguageId(tw::DefaultHiveFiles()));
+  choice = tw::ChooseLanguage(folder, commandLine, tw::StoredLanguageId(tw::DefaultHiveFiles()));
   tw::LoadChosenLanguage(folder, choice);
   tw::TLanguageFile file;
   if (choice.Id == 0 || choice.Index >= choice.Entries.size()) return file;
@@ -70,17 +73,20 @@ int Run(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setApplicationName("twinsift-pro");
   QApplication::setDesktopFileName("twinsift-pro");
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    const QSize size = screen->size();
+    tw::SetReportDisplay(std::to_string(size.width()) + "x" + std::to_string(size.height()) + " pixels");
+  }
   tw::TQtMainLoop loop;
   tw::TQtUserInterface ui(loop);
   tw::TTwMessages::Instance().SetUserInterface(&ui);
   const std::string commandLine = tw::CommandLineFromArgs(argc, argv);
-  const tw::TLanguageFile language = ChooseWindowLanguage(commandLine);
+  tw::TLanguageChoice choice;
+  const tw::TLanguageFile language = ChooseWindowLanguage(commandLine, choice);
 
   tw::TForm1 form(loop, ui);
   form.LoadSettings();
-  // Until the common options page shows its box, a first start turns saving on as the
-  // console does, so that the window's position and columns are kept. nosavereg still wins.
-  if (!form.SettingsExist) form.CheckBoxSaveReg.Checked = true;
+  tw::FillLanguageBox(form, choice);
   int status = 0;
   {
     tw::TMainWindow window(form, loop, ui);

@@ -7,6 +7,7 @@
 // Every write to the controls is announced (Notifier(), form_changes.h): the window's own
 // operations announce theirs; code that writes the fields directly wraps its writes in a
 // TFormChangeBatch naming the areas it touches.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -23,6 +24,7 @@
 #include "engine/scan_request.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
+#include "messages/languages.h"
 #include "results/result_list.h"
 #include "ui/controls.h"
 #include "ui/flushing_user_interface.h"
@@ -98,10 +100,14 @@ class TForm1 : public TStatusWindow {
   // ---------------- controls: common options page ----------------
   TComboBox CBLanguage;
   int LanguageInUse = -1;  // index in CBLanguage of the loaded language
+  std::vector<TLangFile> LanguageFiles;  // the entries of CBLanguage, in its order
   TButton btnLoadLang;
   TCheckBox CheckBoxStatus, CBFindEmptyDirs, CBHideExtensions;
   TButton BtnResultFont;
   TComboBox CBListLight, CBListLightChecked, CBListDark, CBListDarkChecked;
+  // The colour of each box's custom entry; the default marker until one is chosen.
+  std::array<int32_t, 4> CustomListColours{kDefaultListColour, kDefaultListColour, kDefaultListColour,
+                                           kDefaultListColour};
   TComboBox CBFilesizeDisplayUnit;
   TCheckBox CBDisplaySecs, CBAltPathShortening;
   TCheckBox CheckBoxSaveReg, CBSaveWindowPos, CBSaveResultListColumns, CBRegFiletypes;

@@ -36,6 +36,8 @@
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
+#include "ui/qt/common_options_page.h"
+#include "ui/qt/help_pages.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_user_interface.h"
@@ -140,6 +142,7 @@ void TMainWindow::ApplyCaptions(const TLanguageFile& file) {
   for (size_t c = 0; c < columns.size(); ++c) columns[c] = file.Value(kColumnCaptionKeys[c]);
   resultModel_->SetColumnCaptions(columns);
   for (const TCaptionKey& c : kMenuCaptionKeys) menuCaptions_[c.Component] = FromCatalogue(file.Value(c.Key));
+  ApplyCommonPagesCaptions(*this, file);
 }
 
 QString TMainWindow::MenuCaption(const char* name, const char* builtIn) const {
@@ -166,7 +169,7 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   pages_->addTab(MakeResultPage(), "Twinsift");
   pages_->addTab(MakeOptionPage("TabSheetCompOptions", "PBCompOptions", lblTitleCompOptions), U8("比较选项"));
   pages_->addTab(MakeOptionPage("TabSheetScanOptions", "PBScanOptions", lblTitleScanOptions), U8("扫描选项"));
-  pages_->addTab(MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), U8("通用选项"));
+  pages_->addTab(TCommonOptionsPage::Fill(form_, MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), listView_), U8("通用选项"));
   pages_->addTab(MakeHelpPage(), U8("帮助"));
   pages_->addTab(MakeAboutPage(), U8("关于"));
   layout->addWidget(pages_, 1);
@@ -431,51 +434,12 @@ QWidget* TMainWindow::MakeOptionPage(const char* name, const char* titleBar, int
 }
 
 QWidget* TMainWindow::MakeHelpPage() {
-  auto* page = new QWidget;
-  page->setObjectName("TabSheetHelp");
-  const QString index = FromCatalogue(DataFolder() + "/help/zh/index.html");
-  const bool available = QFileInfo::exists(index);
-  auto* caption = new QLabel(FromCatalogue(Str(available ? lblHelpCpt1 : lblHelpCpt2)), page);
-  caption->setObjectName("lblHelpCpt");
-  QFont bold = caption->font();
-  bold.setBold(true);
-  caption->setFont(bold);
-  auto* text = new QLabel(FromCatalogue(Str(available ? lblHelp1 : lblHelp2)), page);
-  text->setObjectName("lblHelp");
-  text->setWordWrap(true);
-  btnHelp_ = new QPushButton(FromCatalogue(Str(available ? lblBtnHelp1 : lblBtnHelp2)), page);
-  btnHelp_->setObjectName("btnHelp");
-  btnHelp_->setEnabled(available);
-  connect(btnHelp_, &QPushButton::clicked, this, [index] { QDesktopServices::openUrl(QUrl::fromLocalFile(index)); });
-  auto* layout = new QVBoxLayout(page);
-  layout->addWidget(caption);
-  layout->addWidget(text);
-  layout->addSpacing(10);
-  layout->addWidget(btnHelp_, 0, Qt::AlignLeft);
-  layout->addStretch(1);
+  auto* page = new THelpPage(form_);
+  btnHelp_ = page->findChild<QPushButton*>("btnHelp");
   return page;
 }
 
-QWidget* TMainWindow::MakeAboutPage() {
-  auto* page = new QWidget;
-  page->setObjectName("TabSheetAbout");
-  auto* name = new QLabel("Twinsift Pro", page);
-  name->setObjectName("lblProductName");
-  QFont big = name->font();
-  big.setPointSize(big.pointSize() * 2);
-  big.setBold(true);
-  name->setFont(big);
-  auto* version = new QLabel(QString::fromUtf8(kVersionText.data(), static_cast<qsizetype>(kVersionText.size())), page);
-  version->setObjectName("lblVersion");
-  auto* mail = new QLabel("bugs@quillmoor.example", page);
-  mail->setObjectName("lblMail");
-  mail->setTextInteractionFlags(Qt::TextSelectableByMouse);
-  auto* layout = new QVBoxLayout(page);
-  layout->addStretch(1);
-  for (QLabel* label : {name, version, mail}) layout->addWidget(label, 0, Qt::AlignHCenter);
-  layout->addStretch(1);
-  return page;
-}
+QWidget* TMainWindow::MakeAboutPage() { return new TAboutPage; }
 
 QWidget* TMainWindow::MakeBottomStrip() {
   auto* strip = new QWidget;
@@ -549,7 +513,8 @@ void TMainWindow::RefreshState() {
     groupRadios_[i]->setEnabled(radios[i]->Enabled);
     if (radios[i]->Checked && !groupRadios_[i]->isChecked()) groupRadios_[i]->setChecked(true);
   }
-  for (QWidget* page : optionPages_) page->setEnabled(!form_.Busy());
+  // The common options page keeps its display options usable; its controls follow the model.
+  for (QWidget* page : optionPages_) page->setEnabled(!form_.Busy() || page->objectName() == "TabSheetCommonOptions");
   buttonRun_->setEnabled(form_.ButtonRun.Enabled);
   buttonCancel_->setEnabled(form_.ButtonCancel.Enabled);
   if (pages_->currentIndex() != form_.ActivePage) pages_->setCurrentIndex(form_.ActivePage);

@@ -10,6 +10,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "ui/qt/countdown_dialog.h"
+#include "ui/qt/exception_dialog.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
 
@@ -164,13 +165,7 @@ void TQtUserInterface::ShowScanLog() {
 }
 
 void TQtUserInterface::ShowExceptionReport(const TExceptionReport& report) {
-  OnGuiThread([&] {
-    QMessageBox box(QMessageBox::Critical, FromCatalogue(Str(strError)), FromCatalogue(report.Text()),
-                    QMessageBox::NoButton, owner_);
-    box.setObjectName("ExceptionReport");
-    box.addButton(FromCatalogue(Str(lblOK)), QMessageBox::AcceptRole);
-    box.exec();
-  });
+  OnGuiThread([&] { TFrmExceptionDlg::ShowModal(report, owner_); });
 }
 
 void TQtUserInterface::PointAtEntry(int index) {

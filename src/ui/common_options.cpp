@@ -1,0 +1,239 @@
+#include "ui/common_options.h"
+
+#include <algorithm>
+#include <string_view>
+
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
+#include "platform/user_interface.h"
+#include "results/result_list.h"
+#include "ui/form1.h"
+#include "ui/settings.h"
+
+namespace tw {
+
+namespace {
+
+// Colours of the fixed entries 2..19 (0x00BBGGRR); entry 0 is the default marker and
+// entry 1 the box's custom colour.
+constexpr int32_t kNamedColours[kColourEntryCount - 2] = {
+    0x000000, 0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x808080, 0xC0C0C0,
+    0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00, 0xC0C0C0, 0x808080, 0xFFFFFF,
+};
+
+// The restart question is the program's own fixed text: it must be readable whatever
+// language file is loaded, since it leads back to the built-in texts.
+constexpr std::string_view kRestartText =
+    "中文是内建在程序中的.要加载它, Twinsift 必须重启. \r\n确保设置都保存到注册表里了(通用选项标签),\r\n"
+    "否则重启后默认设置会被加载.要重启 Twinsift 吗?";
+constexpr std::string_view kRestartCaption = "信息";
+constexpr uint32_t kYesNoInformation = 0x44;  // Yes and No buttons, information icon
+
+bool ValidBox(int box) { return box >= 0 && box < 4; }
+
+bool ValidEntry(const TForm1& form, int index) {
+  return index >= 0 && index < static_cast<int>(form.LanguageFiles.size());
+}
+
+void AnnounceLanguageBox(TForm1& form) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  const int index = form.CBLanguage.ItemIndex;
+  form.btnLoadLang.Enabled = !form.Busy() && ValidEntry(form, index) &&
+                             form.LanguageFiles[static_cast<size_t>(index)].Id != form.WindowSettings.LanguageId;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- language
+
+void FillLanguageBox(TForm1& form, const TLanguageChoice& choice) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  form.LanguageFiles = choice.Entries;
+  form.CBLanguage.Items.clear();
+  for (const TLangFile& entry : form.LanguageFiles) form.CBLanguage.Items.push_back(entry.Caption);
+  const int index = ValidEntry(form, static_cast<int>(choice.Index)) ? static_cast<int>(choice.Index) : 0;
+  form.CBLanguage.ItemIndex = form.LanguageFiles.empty() ? -1 : index;
+  form.LanguageInUse = form.CBLanguage.ItemIndex;
+  form.WindowSettings.LanguageId = form.LanguageFiles.empty() ? 0 : form.LanguageFiles[static_cast<size_t>(index)].Id;
+  AnnounceLanguageBox(form);
+}
+
+void CBLanguageChange(TForm1& form, int index) {
+  if (!ValidEntry(form, index)) return;
+  form.CBLanguage.ItemIndex = index;
+  AnnounceLanguageBox(form);
+}
+
+TLoadLangResult BtnLoadLangClick(TForm1& form, const std::string& dataFolder, const TOpenWebPage& openWebPage) {
+  TLoadLangResult result;
+  const int index = form.CBLanguage.ItemIndex;
+  if (!ValidEntry(form, index)) return result;
+  const TLangFile entry = form.LanguageFiles[static_cast<size_t>(index)];
+  if (entry.Id == form.WindowSettings.LanguageId) return result;
+
+  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  if (entry.FileName.empty()) {
+    // Unloading a language means starting again: nobody at the desk, nothing happens.
+    const bool ask = !IsUnattended() && form.UI().CanAsk();
+    if (!ask || form.UI().MessageBox(std::string(kRestartText), std::string(kRestartCaption), kYesNoInformation, 0) != idYes) {
+      return result;
+    }
+    form.WindowSettings.LanguageId = 0;
+    form.LanguageInUse = index;
+    form.btnLoadLang.Enabled = false;
+    result.Outcome = TLoadLangOutcome::Restart;
+    result.RestartArguments = {"-lang", "zh", "-page", std::to_string(form.ActivePage + 1)};
+    return result;
+  }
+
+  std::string folder = dataFolder;
+  if (!folder.empty() && folder.back() != '/') folder += '/';
+  switch (LoadLanguageFile(folder + entry.FileName, &result.File, openWebPage)) {
+    case TLangLoad::Loaded:
+      result.Outcome = TLoadLangOutcome::Loaded;
+      break;
+    case TLangLoad::Cancelled:
+    case TLangLoad::DownloadPage:
+      result.Outcome = TLoadLangOutcome::Kept;
+      break;
+    case TLangLoad::Refused:
+      // A damaged file changes nothing: the language in use stays the stored one, and the
+      // button stays ready for another try.
+      result.Outcome = TLoadLangOutcome::Refused;
+      return result;
+  }
+  // The user chose this language; after the build question it is the one kept even when
+  // its file was not read now, so the next start asks again.
+  form.WindowSettings.LanguageId = entry.Id;
+  form.LanguageInUse = index;
+  form.btnLoadLang.Enabled = false;
+  if (result.Outcome == TLoadLangOutcome::Loaded) RebuildCatalogueTexts(form);
+  return result;
+}
+
+void RebuildCatalogueTexts(TForm1& form) {
+  TFormChangeBatch batch(form.Notifier(), fcAllAreas);
+  FillColourBoxes(form);
+  FillSizeUnitBox(form);
+  if (!form.Busy()) {
+    form.ShowStatusLine(form.ResultList().Count() > 0 ? CheckedCountText(form.ResultList()) : Str(strIdle));
+  }
+}
+
+// ---------------------------------------------------------------- colours
+
+std::array<TComboBox*, 4> ColourBoxes(TForm1& form) {
+  return {&form.CBListLight, &form.CBListLightChecked, &form.CBListDark, &form.CBListDarkChecked};
+}
+
+int32_t ColourEntryValue(const TForm1& form, int box, int entry) {
+  if (entry == ceDefault || !ValidBox(box) || entry < 0 || entry >= kColourEntryCount) return kDefaultListColour;
+  if (entry == ceCustom) return form.CustomListColours[static_cast<size_t>(box)];
+  return kNamedColours[entry - 2];
+}
+
+void FillColourBoxes(TForm1& form) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  for (TComboBox* box : ColourBoxes(form)) {
+    box->Items.clear();
+    for (int key = sclDefault; key <= sclWhite; ++key) box->Items.push_back(Str(key));
+  }
+  for (int box = 0; box < 4; ++box) SetColourBox(form, box, form.WindowSettings.ListColours[static_cast<size_t>(box)]);
+}
+
+void SetColourBox(TForm1& form, int box, int32_t colour) {
+  if (!ValidBox(box)) return;
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  TComboBox& combo = *ColourBoxes(form)[static_cast<size_t>(box)];
+  form.WindowSettings.ListColours[static_cast<size_t>(box)] = colour;
+  for (int entry = 0; entry < kColourEntryCount; ++entry) {
+    if (ColourEntryValue(form, box, entry) == colour) {
+      combo.ItemIndex = entry;
+      return;
+    }
+  }
+  form.CustomListColours[static_cast<size_t>(box)] = colour;
+  combo.ItemIndex = ceCustom;
+}
+
+void CBListColourChange(TForm1& form, int box, int entry) {
+  if (!ValidBox(box) || entry < 0 || entry >= kColourEntryCount || entry == ceCustom) return;
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  ColourBoxes(form)[static_cast<size_t>(box)]->ItemIndex = entry;
+  form.WindowSettings.ListColours[static_cast<size_t>(box)] = ColourEntryValue(form, box, entry);
+}
+
+void CustomColourChosen(TForm1& form, int box, std::optional<int32_t> colour) {
+  if (!ValidBox(box)) return;
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  if (colour) {
+    SetColourBox(form, box, *colour & 0x00FFFFFF);
+    return;
+  }
+  SetColourBox(form, box, form.WindowSettings.ListColours[static_cast<size_t>(box)]);
+}
+
+// ---------------------------------------------------------------- other display options
+
+void FillSizeUnitBox(TForm1& form) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  TComboBox& box = form.CBFilesizeDisplayUnit;
+  const int index = box.ItemIndex;
+  const bool loaded = form.WindowSettings.LanguageId != 0;
+  static constexpr const char* kBuiltInUnits[kUnitNameCount] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
+  box.Items.clear();
+  for (int unit = 0; unit < kUnitNameCount; ++unit) box.Items.emplace_back(loaded ? LongUnitName(unit) : kBuiltInUnits[unit]);
+  box.Items.push_back(Str(lblBestFittingUnit));
+  box.ItemIndex = index >= 0 && index < static_cast<int>(box.Items.size()) ? index : kBestFittingUnitIndex;
+}
+
+void CBFilesizeDisplayUnitChange(TForm1& form, int index) {
+  if (index < 0 || index >= static_cast<int>(form.CBFilesizeDisplayUnit.Items.size())) return;
+  form.CBFilesizeDisplayUnit.ItemIndex = index;
+  form.Notifier().Changed(fcCommon);
+}
+
+bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked) {
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  const std::pair<const char*, TCheckBox*> boxes[] = {
+      {"CheckBoxStatus", &form.CheckBoxStatus},
+      {"CBFindEmptyDirs", &form.CBFindEmptyDirs},
+      {"CBHideExtensions", &form.CBHideExtensions},
+      {"CBDisplaySecs", &form.CBDisplaySecs},
+      {"CBAltPathShortening", &form.CBAltPathShortening},
+      {"CheckBoxSaveReg", &form.CheckBoxSaveReg},
+      {"CBSaveWindowPos", &form.CBSaveWindowPos},
+      {"CBSaveResultListColumns", &form.CBSaveResultListColumns},
+      {"CBRegFiletypes", &form.CBRegFiletypes},
+  };
+  const auto found = std::find_if(std::begin(boxes), std::end(boxes), [&](const auto& b) { return name == b.first; });
+  if (found == std::end(boxes)) return false;
+  found->second->Checked = checked;
+  if (found->second == &form.CheckBoxStatus) form.CheckBoxStatusClick();
+  if (found->second == &form.CheckBoxSaveReg) {
+    if (form.Settings() != nullptr) {
+      form.Settings()->CheckBoxSaveRegClick();
+    } else {
+      ApplySaveRegBox(form);
+    }
+  }
+  if (found->second == &form.CBRegFiletypes) {
+    uint32_t& flags = form.WindowSettings.RegFiletypes;
+    flags = checked ? (flags | 1u) : (flags & ~1u);
+  }
+  return true;
+}
+
+void SetResultFont(TForm1& form, const std::string& name, int size, uint8_t style) {
+  form.WindowSettings.ResultFont = TFontSettings{name, static_cast<uint8_t>(style & 0x0F), std::clamp(size, 1, 127)};
+  form.Notifier().Changed(fcCommon);
+}
+
+// ---------------------------------------------------------------- settings storage
+
+void ButtonDelRegClick(TForm1& form) {
+  if (form.Settings() == nullptr || !form.ButtonDelReg.Enabled) return;
+  form.Settings()->ButtonDelRegClick();
+}
+
+}  // namespace tw

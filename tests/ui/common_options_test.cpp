@@ -1,0 +1,280 @@
+// The common options page without widgets: the language box and its load button with the
+// build question and the restart question, the colour boxes, the check boxes and the way
+// the page's choices come back after the window is closed and made again.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "common/file_contents.h"
+#include "messages/languages.h"
+#include "platform/data_folder.h"
+#include "ui/common_options.h"
+#include "ui/form_fixture.h"
+#include "ui/result_rows.h"
+#include "ui/settings.h"
+
+namespace tw {
+namespace {
+
+using ::testing::ElementsAre;
+
+class CommonOptionsTest : public FormTest {
+ protected:
+  CommonOptionsTest() {
+    langFolder_ = MakeFolder("lang/");
+    english_ = testing::ReadAll(DataFolder() + "en.twl");
+    MakeFile("lang/en.twl", english_);
+    context_.Hives.CurrentUser = Path("home/.config/twinsift-pro/user.reg");
+    context_.Hives.LocalMachine = Path("etc/twinsift-pro/machine.reg");
+    context_.ProgramPath = Path("bin/twinsift");
+  }
+  ~CommonOptionsTest() override { ResetUnitNames(); }
+
+  // The window's start with the built-in texts in use: the box lists the language files.
+  void StartBuiltIn() {
+    form().LoadSettings(context_);
+    TLanguageChoice choice = ChooseLanguage(langFolder_, "-lang zh", -1);
+    FillLanguageBox(form(), choice);
+    FillColourBoxes(form());
+    FillSizeUnitBox(form());
+  }
+
+  // en.twl with another build: the question comes before loading.
+  void WriteOtherBuild() {
+    std::string text = english_;
+    text.replace(text.find("build=104"), 9, "build=103");
+    MakeFile("lang/en.twl", text);
+  }
+
+  std::string langFolder_;
+  std::string english_;
+  TSettingsContext context_;
+};
+
+TEST_F(CommonOptionsTest, TheLoadButtonIsEnabledOnlyForALanguageNotInUse) {
+  StartBuiltIn();
+  EXPECT_THAT(form().CBLanguage.Items, ElementsAre("chinese [zh]", "english [en]"));
+  EXPECT_EQ(form().CBLanguage.ItemIndex, 0);
+  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  CBLanguageChange(form(), 1);
+  EXPECT_TRUE(form().btnLoadLang.Enabled);
+  CBLanguageChange(form(), 0);
+  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  // Busy: the box and its button wait for the idle state.
+  CBLanguageChange(form(), 1);
+  form().FormStateChange(TFormState::Scanning);
+  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  form().FormStateChange(TFormState::Idle);
+  EXPECT_TRUE(form().btnLoadLang.Enabled);
+}
+
+TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
+  StartBuiltIn();
+  CBLanguageChange(form(), 1);
+  const TLoadLangResult result = BtnLoadLangClick(form(), langFolder_);
+  EXPECT_EQ(result.Outcome, TLoadLangOutcome::Loaded);
+  EXPECT_EQ(result.File.Value("lblBtnLoadLang"), "Load");
+  EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
+  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  EXPECT_EQ(form().LabelStatus.Caption, Str(strIdle));
+  EXPECT_NE(Str(strIdle), "状态: 空闲");
+  EXPECT_EQ(form().CBListLight.Items[ceDefault], Str(sclDefault));
+  EXPECT_EQ(form().CBListLight.Items.size(), size_t(kColourEntryCount));
+  EXPECT_EQ(form().CBFilesizeDisplayUnit.Items[1], LongUnitName(1));
+  EXPECT_EQ(form().CBFilesizeDisplayUnit.Items[kBestFittingUnitIndex], Str(lblBestFittingUnit));
+  EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
+  // Pressing again has nothing to do.
+  EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Nothing);
+}
+
+TEST_F(CommonOptionsTest, TheBuildQuestionDecidesWhetherTheFileIsRead) {
+  struct Case {
+    const char* Name;
+    int Answer;  // 0 download page, 1 load anyway, 2 keep the texts in use
+    TLoadLangOutcome Outcome;
+    bool PageOpened;
+  };
+  const Case cases[] = {
+      {"download page", 0, TLoadLangOutcome::Kept, true},
+      {"load anyway", 1, TLoadLangOutcome::Loaded, false},
+      {"keep", 2, TLoadLangOutcome::Kept, false},
+  };
+  WriteOtherBuild();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTwCatalogue::Instance().ResetToBuiltIn();
+    form().WindowSettings.LanguageId = 0;
+    StartBuiltIn();
+    CBLanguageChange(form(), 1);
+    ui_.QueueCountdownIndex(c.Answer);
+    std::string opened;
+    const TLoadLangResult result = BtnLoadLangClick(form(), langFolder_, [&](const std::string& page) { opened = page; });
+    EXPECT_EQ(result.Outcome, c.Outcome);
+    EXPECT_EQ(!opened.empty(), c.PageOpened) << opened;
+    EXPECT_EQ(Str(strIdle) == "状态: 空闲", c.Outcome != TLoadLangOutcome::Loaded);
+    // The user chose the language: it is the one stored, loaded now or at the next start.
+    EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
+    EXPECT_FALSE(form().btnLoadLang.Enabled);
+  }
+}
+
+TEST_F(CommonOptionsTest, ADamagedFileChangesNothingAndTheButtonStaysReady) {
+  StartBuiltIn();
+  MakeFile("lang/en.twl", english_.substr(0, english_.size() / 2));
+  CBLanguageChange(form(), 1);
+  EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Refused);
+  EXPECT_EQ(Str(strIdle), "状态: 空闲");
+  EXPECT_EQ(form().WindowSettings.LanguageId, 0);
+  EXPECT_EQ(form().LanguageInUse, 0);
+  EXPECT_TRUE(form().btnLoadLang.Enabled);
+  EXPECT_FALSE(ui_.Boxes().empty());  // the user was told
+}
+
+TEST_F(CommonOptionsTest, GoingBackToTheBuiltInTextsAsksToRestart) {
+  struct Case {
+    const char* Name;
+    int Answer;
+    bool Unattended;
+    TLoadLangOutcome Outcome;
+  };
+  const Case cases[] = {
+      {"yes", idYes, false, TLoadLangOutcome::Restart},
+      {"no", idNo, false, TLoadLangOutcome::Nothing},
+      {"nobody asked", idYes, true, TLoadLangOutcome::Nothing},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form().LoadSettings(context_);
+    FillLanguageBox(form(), ChooseLanguage(langFolder_, "-lang en", -1));
+    ASSERT_EQ(form().WindowSettings.LanguageId, 1033);
+    form().ActivePage = pgCommonOptions;
+    CBLanguageChange(form(), 0);
+    TTwMessages::Instance().SetExecMode(c.Unattended ? TTwMessages::ExecModePassive : TTwMessages::ExecModeDefault);
+    const size_t asked = ui_.Boxes().size();
+    ui_.QueueBoxAnswer(c.Answer);
+    const TLoadLangResult result = BtnLoadLangClick(form(), langFolder_);
+    EXPECT_EQ(result.Outcome, c.Outcome);
+    EXPECT_EQ(ui_.Boxes().size(), asked + (c.Unattended ? 0 : 1));
+    if (c.Outcome == TLoadLangOutcome::Restart) {
+      EXPECT_THAT(result.RestartArguments, ElementsAre("-lang", "zh", "-page", "4"));
+      EXPECT_EQ(ui_.Boxes().back().Caption, "信息");
+      EXPECT_EQ(form().WindowSettings.LanguageId, 0);
+      EXPECT_FALSE(form().btnLoadLang.Enabled);
+    } else {
+      EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
+      EXPECT_TRUE(form().btnLoadLang.Enabled);
+    }
+    TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
+  }
+}
+
+TEST_F(CommonOptionsTest, AColourBoxSelectsTheFirstEntryOfItsColourOrTheCustomOne) {
+  struct Case {
+    const char* Name;
+    int32_t Stored;
+    int Entry;
+  };
+  const Case cases[] = {
+      {"default", kDefaultListColour, ceDefault},
+      {"red", 0x0000FF, 11},
+      {"silver before light gray", 0xC0C0C0, 10},
+      {"white", 0xFFFFFF, 19},
+      {"own colour", 0x123456, ceCustom},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    form().WindowSettings.ListColours = {c.Stored, c.Stored, c.Stored, c.Stored};
+    FillColourBoxes(form());
+    for (TComboBox* box : ColourBoxes(form())) EXPECT_EQ(box->ItemIndex, c.Entry);
+    EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], c.Stored);
+  }
+  EXPECT_EQ(form().CustomListColours[0], 0x123456);
+}
+
+TEST_F(CommonOptionsTest, ChoosingColoursReachesTheRowsAndCancelKeepsTheOldOne) {
+  StartBuiltIn();
+  CBListColourChange(form(), ccDark, 14);  // blue
+  EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0xFF0000);
+  // The custom entry: a picked colour that a named entry holds selects that entry.
+  CustomColourChosen(form(), ccDark, 0x00FFFF);
+  EXPECT_EQ(form().CBListDark.ItemIndex, 13);
+  CustomColourChosen(form(), ccDark, 0x010203);
+  EXPECT_EQ(form().CBListDark.ItemIndex, ceCustom);
+  EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0x010203);
+  CBListColourChange(form(), ccDark, 2);  // black
+  CustomColourChosen(form(), ccDark, std::nullopt);
+  EXPECT_EQ(form().CBListDark.ItemIndex, 2);
+  EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0x000000);
+  // The custom colour is kept for the next time the entry is chosen.
+  EXPECT_EQ(ColourEntryValue(form(), ccDark, ceCustom), 0x010203);
+  CBListColourChange(form(), ccDark, ceDefault);
+  EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], kDefaultListColour);
+  // The other boxes were not touched.
+  EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccLight], kDefaultListColour);
+}
+
+TEST_F(CommonOptionsTest, CheckBoxesCarryTheirDependentRules) {
+  StartBuiltIn();
+  EXPECT_FALSE(SetCommonCheckBox(form(), "CBFilename", true));
+  ASSERT_TRUE(SetCommonCheckBox(form(), "CheckBoxSaveReg", true));
+  EXPECT_TRUE(form().CBSaveWindowPos.Enabled);
+  EXPECT_TRUE(form().btnRegFiletypes.Enabled);
+  SetCommonCheckBox(form(), "CheckBoxSaveReg", false);
+  for (const TControl* c : {static_cast<const TControl*>(&form().CBSaveWindowPos), static_cast<const TControl*>(&form().CBSaveResultListColumns),
+                            static_cast<const TControl*>(&form().CBRegFiletypes), static_cast<const TControl*>(&form().btnRegFiletypes)}) {
+    EXPECT_FALSE(c->Enabled);
+  }
+  form().WindowSettings.RegFiletypes = 0x0F;
+  SetCommonCheckBox(form(), "CBRegFiletypes", false);
+  EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Eu);
+  SetCommonCheckBox(form(), "CBRegFiletypes", true);
+  EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Fu);
+  SetCommonCheckBox(form(), "CheckBoxStatus", true);
+  EXPECT_TRUE(form().StatusServer().Reduced());
+}
+
+TEST_F(CommonOptionsTest, ThePagesChoicesComeBackInTheNextWindow) {
+  StartBuiltIn();
+  SetCommonCheckBox(form(), "CheckBoxSaveReg", true);
+  for (const char* name : {"CheckBoxStatus", "CBDisplaySecs", "CBAltPathShortening", "CBSaveWindowPos"}) {
+    SetCommonCheckBox(form(), name, true);
+  }
+  SetCommonCheckBox(form(), "CBFindEmptyDirs", false);
+  SetCommonCheckBox(form(), "CBHideExtensions", false);
+  CBListColourChange(form(), ccLightChecked, 12);
+  CustomColourChosen(form(), ccDarkChecked, 0x204060);
+  CBFilesizeDisplayUnitChange(form(), 2);
+  SetResultFont(form(), "DejaVu Sans", 11, fsBold | fsItalic);
+  CBLanguageChange(form(), 1);
+  ASSERT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Loaded);
+  ASSERT_EQ(form().FormClose(), 0u);
+
+  TForm1 next(loop_, ui_);
+  next.LoadSettings(context_);
+  FillColourBoxes(next);
+  for (const TCheckBox* box : {&next.CheckBoxSaveReg, &next.CheckBoxStatus, &next.CBDisplaySecs,
+                               &next.CBAltPathShortening, &next.CBSaveWindowPos}) {
+    EXPECT_TRUE(box->Checked);
+  }
+  EXPECT_FALSE(next.CBFindEmptyDirs.Checked);
+  EXPECT_FALSE(next.CBHideExtensions.Checked);
+  EXPECT_TRUE(next.ButtonDelReg.Enabled);
+  EXPECT_EQ(next.CBListLightChecked.ItemIndex, 12);
+  EXPECT_EQ(next.CBListDarkChecked.ItemIndex, ceCustom);
+  EXPECT_EQ(RowDisplayOptionsOf(next).Colours[ccDarkChecked], 0x204060);
+  EXPECT_EQ(next.CBFilesizeDisplayUnit.ItemIndex, 2);
+  EXPECT_EQ(next.WindowSettings.ResultFont, (TFontSettings{"DejaVu Sans", fsBold | fsItalic, 11}));
+  EXPECT_EQ(StoredLanguageId(context_.Hives), 1033);
+
+  // Deleting the settings leaves nothing for the window after that.
+  ButtonDelRegClick(next);
+  EXPECT_FALSE(next.ButtonDelReg.Enabled);
+  EXPECT_FALSE(next.CheckBoxSaveReg.Checked);
+  EXPECT_EQ(StoredLanguageId(context_.Hives), -1);
+}
+
+}  // namespace
+}  // namespace tw
