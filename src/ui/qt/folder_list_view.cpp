@@ -61,7 +61,9 @@ TFolderListView::TFolderListView(TForm1& form, TFolderList& list, QWidget* paren
   setDragEnabled(false);
   setAcceptDrops(true);
   viewport()->setAcceptDrops(true);
+  // A long path is shortened in its middle rather than scrolled sideways.
   setTextElideMode(Qt::ElideMiddle);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   scrollTimer_.setInterval(250);
   connect(&scrollTimer_, &QTimer::timeout, this, [this] { AutoScrollTick(); });
   connect(this, &QListWidget::itemSelectionChanged, this, [this] { Selected(); });

@@ -46,6 +46,11 @@ TFrmBrowseFolder::TFrmBrowseFolder(const QString& caption, const TFolderChoice& 
   for (int column = 1; column < folders_->columnCount(); ++column) tree_->hideColumn(column);
   tree_->header()->hide();
   tree_->setSelectionMode(QAbstractItemView::SingleSelection);
+  // The tree lists folders in the background: the chosen one is brought into view again
+  // once the folders on its way are known.
+  connect(folders_, &QFileSystemModel::directoryLoaded, this, [this] {
+    if (tree_->currentIndex().isValid()) tree_->scrollTo(tree_->currentIndex(), QAbstractItemView::PositionAtCenter);
+  });
   connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
           [this](const QModelIndex& index) { TreeChosen(index); });
 
