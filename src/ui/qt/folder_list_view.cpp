@@ -208,7 +208,6 @@ void TFolderListView::StartDrag(int row) {
   drag->setMimeData(FolderEntryMimeData(entry.Text, entry.State));
   drag->setPixmap(FolderStateIcon(entry.State).pixmap(16, 16));
   dragRow_ = row;
-  dragHandled_ = false;
   // Other programs may copy or link the folder, never move it: the entry only names it.
   // Our own lists move the entry themselves.
   drag->exec(Qt::CopyAction | Qt::LinkAction, Qt::CopyAction);
@@ -234,18 +233,18 @@ int TFolderListView::InsertIndexAt(const QPoint& point) const {
 }
 
 Qt::DropAction TFolderListView::Drop(const QMimeData* data, int position, Qt::KeyboardModifiers keys,
-                                     bool rightButton, TFolderListView* internal) {
+                                     bool rightButton, TFolderListView* source, int sourceRow) {
   if (data == nullptr) return Qt::IgnoreAction;
   if (position > list_.Count()) position = kAtEnd;
   if (data->hasFormat(MimeType())) {
     const QByteArray block = data->data(MimeType());
     const auto entries = DecodeDirListEntries(std::string_view(block.constData(), static_cast<size_t>(block.size())));
     if (!entries || entries->empty()) return Qt::IgnoreAction;
-    const bool fromHere = internal != nullptr && &internal->form_ == &form_ && internal->dragRow_ >= 0 &&
-                          internal->dragRow_ < internal->list_.Count();
+    const bool fromHere =
+        source != nullptr && &source->form_ == &form_ && sourceRow >= 0 && sourceRow < source->list_.Count();
     if (fromHere && MovesEntry(keys, rightButton, true)) {
-      TFolderList& from = internal->list_;
-      const int row = internal->dragRow_;
+      TFolderList& from = source->list_;
+      const int row = sourceRow;
       const TDirState state = DroppedEntryState(from.Items[static_cast<size_t>(row)].State, rightButton);
       int landing = position;
       if (&from == &list_ && landing > row) --landing;
@@ -253,7 +252,6 @@ Qt::DropAction TFolderListView::Drop(const QMimeData* data, int position, Qt::Ke
       form_.MoveFolderEntry(from, row, list_, position);
       if (landing < 0 || landing >= list_.Count()) landing = list_.Count() - 1;
       list_.Items[static_cast<size_t>(landing)].State = state;
-      internal->dragHandled_ = true;
       return Qt::MoveAction;
     }
     TFormChangeBatch batch(form_.Notifier(), fcFolders);
@@ -335,7 +333,8 @@ void TFolderListView::dropEvent(QDropEvent* event) {
   accepting_ = false;
   auto* internal = qobject_cast<TFolderListView*>(event->source());
   const bool right = rightDrag_ || (event->buttons() & Qt::RightButton) != 0;
-  const Qt::DropAction done = Drop(event->mimeData(), position, event->modifiers(), right, internal);
+  const Qt::DropAction done =
+      Drop(event->mimeData(), position, event->modifiers(), right, internal, internal != nullptr ? internal->DragRow() : -1);
   if (done == Qt::IgnoreAction) {
     event->ignore();
     return;

@@ -33,11 +33,12 @@ class TFolderListView : public QListWidget {
   static bool CanAccept(const QMimeData* data);
   // Where a drop at a viewport point lands: the row it goes before, -1 for the end.
   int InsertIndexAt(const QPoint& point) const;
-  // A drop at position. internal is the view the entry was dragged from (nullptr for other
-  // programs); rightButton and keys choose the effect. Returns what was done: Move when an
-  // entry of ours moved, Copy or Link otherwise, IgnoreAction when nothing was taken.
+  // A drop at position. source and sourceRow: the list view of this window and the row the
+  // entry was dragged from (nullptr and -1 for other programs); rightButton and keys choose
+  // the effect. Returns what was done: Move when an entry of ours moved, Copy when entries or
+  // paths were added, IgnoreAction when nothing was taken.
   Qt::DropAction Drop(const QMimeData* data, int position, Qt::KeyboardModifiers keys, bool rightButton,
-                      TFolderListView* internal);
+                      TFolderListView* source, int sourceRow);
   // The row being dragged from this list, -1 when none.
   int DragRow() const { return dragRow_; }
 
@@ -75,7 +76,6 @@ class TFolderListView : public QListWidget {
   int pressRow_ = -1;
   Qt::MouseButton pressButton_ = Qt::NoButton;
   int dragRow_ = -1;
-  bool dragHandled_ = false;
   // Drop feedback: where the entry would land, and the scrolling near the edges.
   bool accepting_ = false;
   bool rightDrag_ = false;

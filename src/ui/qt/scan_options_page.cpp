@@ -392,7 +392,6 @@ void TScanOptionsPage::ShowHint(const QPoint& at, const QString& text) {
   hint_->adjustSize();
   hint_->move(at);
   hint_->show();
-  hint_->raise();
 }
 
 bool TScanOptionsPage::eventFilter(QObject* watched, QEvent* event) {
