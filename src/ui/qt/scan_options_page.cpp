@@ -301,7 +301,7 @@ QWidget* TScanOptionsPage::MakeAttribSizePanel() {
   panel->setObjectName("PnlAttribSize");
   panel->setFixedWidth(240);
 
-  auto* attributes = new QGroupBox(U8("属性"), panel);
+  auto* attributes = new QGroupBox(panel);
   attributes->setObjectName("GBAttributes");
   auto* attributeGroup = new QButtonGroup(this);
   const std::pair<const char*, const char*> attributeRadios[] = {
@@ -335,7 +335,7 @@ QWidget* TScanOptionsPage::MakeAttribSizePanel() {
   attributeLayout->addLayout(radioRow);
   attributeLayout->addLayout(boxGrid);
 
-  auto* sizes = new QGroupBox(U8("大小"), panel);
+  auto* sizes = new QGroupBox(panel);
   sizes->setObjectName("GBFilesize");
   auto* sizeGroup = new QButtonGroup(this);
   const std::pair<const char*, const char*> sizeRadios[] = {
