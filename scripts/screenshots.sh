@@ -21,11 +21,11 @@ bash "$root/scripts/make-sample.sh" "$tree" >/dev/null
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export LANG=zh_CN.UTF-8 LC_ALL=
 shoot() {
-  local page=$1 file=$2 size=${3:-}
+  local page=$1 file=$2 size=${3:-} dialog=${4:-}
   # The option pages are opened by the script too, so they are laid out when grabbed.
   local open=()
   if [ "$page" -ge 1 ] && [ "$page" -le 4 ]; then open=(-page $((page + 1))); fi
-  TWINSIFT_GRAB=$out/$file TWINSIFT_GRAB_PAGE=$page TWINSIFT_GRAB_SIZE=$size \
+  TWINSIFT_GRAB=$out/$file TWINSIFT_GRAB_PAGE=$page TWINSIFT_GRAB_SIZE=$size TWINSIFT_GRAB_DIALOG=$dialog \
     xvfb-run -a -s "-screen 0 1280x800x24" "$program" -execmode p -nosavereg \
       -addfolder "$tree" -setcompare s c -run -checkfirst "${open[@]}" >/dev/null 2>&1 || true
   [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
@@ -36,6 +36,7 @@ shoot 0 result-page.png
 shoot 0 result-page-wide.png 1000x560
 shoot 1 page-comp-options.png
 shoot 2 page-scan-options.png
+shoot 2 dialog-add-folder.png "" addfolder
 shoot 3 page-common-options.png
 shoot 4 page-help.png
 shoot 5 page-about.png

@@ -2,6 +2,7 @@
 // opens; the rest of the command line runs as a script in the window.
 #include <QApplication>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include "script/tw_scr_parent.h"
 #include "ui/common_options.h"
 #include "ui/form1.h"
+#include "ui/qt/frm_browse_folder.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
@@ -39,6 +41,21 @@ tw::TLanguageFile ChooseWindowLanguage(const std::string& commandLine, tw::TLang
   int64_t error = 0;
   if (file.Read(folder + choice.Entries[choice.Index].FileName, error) != tw::TLanguageFileStatus::Ok) return {};
   return file;
+}
+
+// The add-folder dialog as the add button opens it, for a picture (TWINSIFT_GRAB_DIALOG=addfolder).
+void GrabAddFolderDialog(tw::TMainWindow& window, const std::string& path) {
+  tw::TFolderChoice preset;
+  const tw::TFolderList& fresh = window.Form().CLBoxFo;
+  if (!fresh.Empty()) preset.folder = fresh.Items.back().Text;
+  tw::TFrmBrowseFolder dialog(QString::fromUtf8("添加文件夹"), preset, &window);
+  dialog.show();
+  // The tree fills in the background; give it a moment to list the folders on the way.
+  for (int i = 0; i < 20; ++i) {
+    QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QThread::msleep(25);
+  }
+  dialog.grab().save(QString::fromStdString(path));
 }
 
 // For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
@@ -63,7 +80,11 @@ void GrabWhenAsked(tw::TMainWindow& window) {
     timer->stop();
     window.Form().ActivePage = pageIndex;
     window.RefreshAll();
-    window.grab().save(QString::fromStdString(path));
+    if (const char* dialog = std::getenv("TWINSIFT_GRAB_DIALOG"); dialog != nullptr && std::string(dialog) == "addfolder") {
+      GrabAddFolderDialog(window, path);
+    } else {
+      window.grab().save(QString::fromStdString(path));
+    }
     window.close();
   });
   timer->start();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace tw {
@@ -19,6 +20,16 @@ struct TFileDialogOptions {
   std::string initialPath;
   std::vector<std::string> filters;  // "Result lists (*.twr)|*.twr" style entries
   int filterIndex = 0;
+};
+
+// The add-folder dialog's choice: the folder, the list it goes to (0 fresh, 1 library) and
+// the folder state (0 simple, 1 recursive, 2 exclude, 3 inactive). The preset is what the
+// dialog starts with; an empty folder means none.
+struct TFolderChoice {
+  std::string folder;
+  int list = 0;
+  int state = 1;
+  bool operator==(const TFolderChoice&) const = default;
 };
 
 class TUserInterface {
@@ -42,6 +53,15 @@ class TUserInterface {
 
   virtual std::optional<std::string> ChooseFolder(const std::string& title,
                                                   const std::string& initialFolder) = 0;
+  // The add-folder dialog. Where no dialog offers a list and a state (the console), the
+  // plain folder chooser answers and the preset's list and state stay.
+  virtual std::optional<TFolderChoice> ChooseFolderToAdd(const std::string& title, const TFolderChoice& preset) {
+    std::optional<std::string> folder = ChooseFolder(title, preset.folder);
+    if (!folder) return std::nullopt;
+    TFolderChoice choice = preset;
+    choice.folder = std::move(*folder);
+    return choice;
+  }
   virtual std::optional<std::string> OpenFileDialog(const TFileDialogOptions& options) = 0;
   virtual std::optional<std::string> SaveFileDialog(const TFileDialogOptions& options) = 0;
 

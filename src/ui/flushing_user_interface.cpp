@@ -20,6 +20,12 @@ std::optional<std::string> TFlushingUserInterface::ChooseFolder(const std::strin
   return inner_.ChooseFolder(title, initialFolder);
 }
 
+std::optional<TFolderChoice> TFlushingUserInterface::ChooseFolderToAdd(const std::string& title,
+                                                                       const TFolderChoice& preset) {
+  notifier_.Flush();
+  return inner_.ChooseFolderToAdd(title, preset);
+}
+
 std::optional<std::string> TFlushingUserInterface::OpenFileDialog(const TFileDialogOptions& options) {
   notifier_.Flush();
   return inner_.OpenFileDialog(options);

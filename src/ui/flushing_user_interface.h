@@ -19,6 +19,7 @@ class TFlushingUserInterface : public TUserInterface {
   int CountdownDialog(const std::string& text, const std::string& caption, int iconClass, int defaultIndex,
                       const std::vector<std::string>& labels, int seconds) override;
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
+  std::optional<TFolderChoice> ChooseFolderToAdd(const std::string& title, const TFolderChoice& preset) override;
   std::optional<std::string> OpenFileDialog(const TFileDialogOptions& options) override;
   std::optional<std::string> SaveFileDialog(const TFileDialogOptions& options) override;
   void ShowScanLog() override;

@@ -224,6 +224,9 @@ class TForm1 : public TStatusWindow {
   static bool CanAcceptDroppedPath(const std::string& path);
   void InsertEntry(TFolderList& list, std::string text, int position, TDirState state);
   void ButtonAddFoClick();
+  // A double-click on the empty area of a folder list: the add-folder dialog for that list,
+  // recursive, without a folder.
+  void FolderListEmptyDblClick(TFolderList& list);
   void ButtonAddCatClick();
   void ButtonRemoveFoClick();
   // Left click on the state icon steps backwards, right click or Space forwards; the hint
@@ -278,6 +281,7 @@ class TForm1 : public TStatusWindow {
   TShowField ShowOnPage(int page);
   void PointAt(TFolderList& list, int index);
   TFolderList& OtherList(TFolderList& list);
+  void AddFolderByDialog(const TFolderChoice& preset);
   bool CheckNoCriterion();
   bool CheckFreshList();
   bool CheckSourceLists();

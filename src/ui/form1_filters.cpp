@@ -13,14 +13,15 @@ using namespace form1_internal;
 // ---------------------------------------------------------------- attribute and size filters
 
 // The click handlers are how a writer of the radio buttons announces them.
+// A batch, so that the notice comes after the writes it announces.
 void TForm1::RBAttributesClick() {
-  notifier_.Changed(fcFilters | fcState);
+  TFormChangeBatch batch(notifier_, fcFilters | fcState);
   const bool on = !RBIgnoreAttributes.Checked && !busy_;
   SetEnabled({&CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem}, on);
 }
 
 void TForm1::RBFilesizeClick() {
-  notifier_.Changed(fcFilters | fcState);
+  TFormChangeBatch batch(notifier_, fcFilters | fcState);
   const bool on = !RBIgnoreFilesize.Checked && !busy_;
   const TColorRole colour = on ? TColorRole::clWindow : TColorRole::clBtnFace;
   SetEnabled({&ELimitSize1, &ELimitSize2, &SBLimitSize1, &SBLimitSize2, &ComboBoxLimitSizeUnit1,
@@ -31,12 +32,12 @@ void TForm1::RBFilesizeClick() {
 }
 
 void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {
-  notifier_.Changed(fcFilters);
+  TFormChangeBatch batch(notifier_, fcFilters);
   CheckSizeField(field, unit, true, 0);
 }
 
 void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step) {
-  notifier_.Changed(fcFilters);
+  TFormChangeBatch batch(notifier_, fcFilters);
   CheckSizeField(field, unit, true, 0);
   StepSizeField(field, unit, up, 0, step);
 }
@@ -64,6 +65,8 @@ void TForm1::AddMaskFromEdit(TMaskListBox& list, TEdit& edit) {
   list.AddChecked(text);
   EnableRemoveButtons();
   edit.Text.clear();
+  // A question above delivered the batch's notice already; these writes came after it.
+  batch.Add(fcMasks);
 }
 
 void TForm1::ButtonRemoveMaskClick(TMaskListBox& list) {
@@ -96,6 +99,8 @@ void TForm1::DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::stri
     list.AddChecked(mask);
   }
   EnableRemoveButtons();
+  // A refused mask's message delivered the batch's notice; later masks need their own.
+  batch.Add(fcMasks);
 }
 
 void TForm1::ClearMaskList(TMaskListBox& list) {

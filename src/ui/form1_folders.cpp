@@ -145,23 +145,34 @@ bool TForm1::AddDroppedPath(TFolderList& list, const std::string& path, int posi
 }
 
 void TForm1::ButtonAddFoClick() {
-  TFolderList* list = &CLBoxFo;
-  const TFolderEntry* preset = nullptr;
+  TFolderChoice preset;
+  const TFolderEntry* selected = nullptr;
   if (CLBoxFo.ItemIndex >= 0 && CLBoxFo.ItemIndex < CLBoxFo.Count()) {
-    preset = &CLBoxFo.Items[static_cast<size_t>(CLBoxFo.ItemIndex)];
+    selected = &CLBoxFo.Items[static_cast<size_t>(CLBoxFo.ItemIndex)];
   } else if (ClBoxFo2.ItemIndex >= 0 && ClBoxFo2.ItemIndex < ClBoxFo2.Count()) {
-    list = &ClBoxFo2;
-    preset = &ClBoxFo2.Items[static_cast<size_t>(ClBoxFo2.ItemIndex)];
+    preset.list = 1;
+    selected = &ClBoxFo2.Items[static_cast<size_t>(ClBoxFo2.ItemIndex)];
   }
-  TDirState state = dsRecursive;
-  std::string start;
-  if (preset != nullptr) {
-    start = preset->Text;
-    if (IsFolderState(preset->State)) state = preset->State;
+  if (selected != nullptr) {
+    preset.folder = selected->Text;
+    if (IsFolderState(selected->State)) preset.state = selected->State;
   }
-  const std::optional<std::string> folder = ui_.ChooseFolder(Str(lblAddFolderCpt), start);
-  if (!folder || folder->empty()) return;
-  AddFolder(*list, *folder, kAtEnd, TIfListed::Refuse, state);
+  AddFolderByDialog(preset);
+}
+
+void TForm1::FolderListEmptyDblClick(TFolderList& list) {
+  TFolderChoice preset;
+  preset.list = &list == &ClBoxFo2 ? 1 : 0;
+  AddFolderByDialog(preset);
+}
+
+void TForm1::AddFolderByDialog(const TFolderChoice& preset) {
+  const std::optional<TFolderChoice> choice = ui_.ChooseFolderToAdd(Str(lblAddFolderCpt), preset);
+  if (!choice || choice->folder.empty()) return;
+  // The dialog offers folder states only; anything else falls back to recursive.
+  const TDirState state = choice->state >= dsSimple && choice->state <= dsIgnore ? static_cast<TDirState>(choice->state)
+                                                                                 : dsRecursive;
+  AddFolder(choice->list == 1 ? ClBoxFo2 : CLBoxFo, choice->folder, kAtEnd, TIfListed::Refuse, state);
 }
 
 void TForm1::ButtonAddCatClick() {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -27,6 +28,7 @@ class FormNoticesTest : public FormTest {
   using FormTest::form;
   using FormTest::loop_;
   using FormTest::MakeFolder;
+  using FormTest::ui_;
 
   ~FormNoticesTest() override {
     // A case that started a scan leaves it to end before the window goes.
@@ -147,6 +149,57 @@ TEST_F(FormNoticesTest, TheEndOfAScanIsOneNoticeAfterWhatTheWorkersPosted) {
   const TFormChanges last = recorder.Notices().back().What;
   EXPECT_TRUE(Covers(last, fcState | fcPage | fcTitle | fcStatus)) << FormChangesText(last);
   EXPECT_EQ(form().State(), TFormState::Idle);
+}
+
+// An observer that looks at the model whenever it hears of a change.
+class TPictureTaker : public TFormObserver {
+ public:
+  explicit TPictureTaker(TForm1& form) : form_(form) {}
+  void FormChanged(TFormChanges) override { Last = TakePicture(form_); }
+  std::optional<testing::TFormPicture> Last;
+
+ private:
+  TForm1& form_;
+};
+
+// A view refreshes when it hears of a change: the last notice must come after the last write,
+// also when a question in between delivered what the operation had announced so far.
+TEST_F(FormNoticesTest, TheLastNoticeComesAfterTheLastWrite) {
+  struct TCase {
+    const char* Label;
+    std::function<void(FormNoticesTest&)> Act;
+  };
+  const TCase cases[] = {
+      {"bare extension confirmed",
+       [](FormNoticesTest& t) {
+         t.ui_.QueueBoxAnswer(idYes);
+         t.form().EditExMa.Text = ".bak";
+         t.form().ButtonAddExMaClick();
+       }},
+      {"invalid dropped mask before a good one",
+       [](FormNoticesTest& t) { t.form().DropFilesOnMaskList(t.form().CLBoxLiMa, {"/x/[a", "/x/b.doc"}, true); }},
+      {"size bound stepped",
+       [](FormNoticesTest& t) { t.form().StepSizeBound(t.form().ELimitSize1, t.form().ComboBoxLimitSizeUnit1, true, 10); }},
+      {"size bound typed",
+       [](FormNoticesTest& t) {
+         t.form().ELimitSize2.Text = "7";
+         t.form().SizeBoundEdited(t.form().ELimitSize2, t.form().ComboBoxLimitSizeUnit2);
+       }},
+      {"attribute filter clicked",
+       [](FormNoticesTest& t) {
+         t.form().RBExcludeAttributes.Checked = false;
+         t.form().RBIgnoreAttributes.Checked = true;
+         t.form().RBAttributesClick();
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Label);
+    TPictureTaker taker(form());
+    const TFormObserverHandle handle = form().Attach(taker);
+    c.Act(*this);
+    ASSERT_TRUE(taker.Last.has_value());
+    EXPECT_EQ(FormChangesText(ChangedAreas(*taker.Last, TakePicture(form()))), FormChangesText(TFormChanges()));
+  }
 }
 
 // A box shown in the middle of a scan start sees the page the check pointed at.

@@ -43,6 +43,7 @@
 #include "ui/qt/qt_user_interface.h"
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
+#include "ui/qt/scan_options_page.h"
 #include "ui/qt/scan_log_window.h"
 #include "ui/settings.h"
 
@@ -168,7 +169,7 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   pages_->setObjectName("PageControl1");
   pages_->addTab(MakeResultPage(), "Twinsift");
   pages_->addTab(MakeOptionPage("TabSheetCompOptions", "PBCompOptions", lblTitleCompOptions), U8("比较选项"));
-  pages_->addTab(MakeOptionPage("TabSheetScanOptions", "PBScanOptions", lblTitleScanOptions), U8("扫描选项"));
+  pages_->addTab(new TScanOptionsPage(form_), U8("扫描选项"));
   pages_->addTab(TCommonOptionsPage::Fill(form_, MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), listView_), U8("通用选项"));
   pages_->addTab(MakeHelpPage(), U8("帮助"));
   pages_->addTab(MakeAboutPage(), U8("关于"));

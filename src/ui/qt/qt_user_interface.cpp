@@ -11,6 +11,7 @@
 #include "messages/messages.h"
 #include "ui/qt/countdown_dialog.h"
 #include "ui/qt/exception_dialog.h"
+#include "ui/qt/frm_browse_folder.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
 
@@ -134,6 +135,16 @@ std::optional<std::string> TQtUserInterface::ChooseFolder(const std::string& tit
   const QString folder = QFileDialog::getExistingDirectory(owner_, FromCatalogue(title), FromCatalogue(initialFolder));
   if (folder.isEmpty()) return std::nullopt;
   return ToUtf8(folder);
+}
+
+std::optional<TFolderChoice> TQtUserInterface::ChooseFolderToAdd(const std::string& title,
+                                                                 const TFolderChoice& preset) {
+  std::optional<TFolderChoice> choice;
+  OnGuiThread([&] {
+    TFrmBrowseFolder dialog(title.empty() ? QString::fromUtf8("添加文件夹") : FromCatalogue(title), preset, owner_);
+    if (dialog.exec() == QDialog::Accepted && !dialog.Choice().folder.empty()) choice = dialog.Choice();
+  });
+  return choice;
 }
 
 std::optional<std::string> TQtUserInterface::OpenFileDialog(const TFileDialogOptions& options) {

@@ -31,6 +31,8 @@ class TQtUserInterface : public TUserInterface {
   int CountdownDialog(const std::string& text, const std::string& caption, int iconClass, int defaultIndex,
                       const std::vector<std::string>& labels, int seconds) override;
   std::optional<std::string> ChooseFolder(const std::string& title, const std::string& initialFolder) override;
+  // The add-folder dialog of the window (TFrmBrowseFolder).
+  std::optional<TFolderChoice> ChooseFolderToAdd(const std::string& title, const TFolderChoice& preset) override;
   std::optional<std::string> OpenFileDialog(const TFileDialogOptions& options) override;
   std::optional<std::string> SaveFileDialog(const TFileDialogOptions& options) override;
   void ShowScanLog() override;

@@ -1,0 +1,39 @@
+#pragma once
+// A mask list of the scan options page with its check boxes: shows the window model's
+// TMaskListBox, takes check marks, selection, double-click (edit), Delete and files dropped
+// from other programs (their extensions or, with Shift, their names become masks).
+#include <QListWidget>
+
+namespace tw {
+
+class TForm1;
+class TMaskListBox;
+
+class TMaskListView : public QListWidget {
+  Q_OBJECT
+ public:
+  TMaskListView(TForm1& form, TMaskListBox& list, QWidget* parent = nullptr);
+
+  void Refresh();
+  // Files dropped: true when the data held local files.
+  bool DropFiles(const QMimeData* data, bool shift);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void ItemChanged(QListWidgetItem* item);
+  void Selected();
+  void UpdateHints();
+
+  TForm1& form_;
+  TMaskListBox& list_;
+  bool refreshing_ = false;
+};
+
+}  // namespace tw
