@@ -205,8 +205,9 @@ void TForm1::CBCompClick(TCheckBox& box) {
     button = &BtnContent;
     label = &lblContent;
   }
-  // The click handler is how a writer of the box announces it.
-  notifier_.Changed(fcCompare | fcState);
+  // The click handler is how a writer of the box announces it; the batch delivers the
+  // notice after the writes below, not before them.
+  TFormChangeBatch batch(notifier_, fcCompare | fcState);
   const bool on = box.Checked && !busy_;
   button->Enabled = on;
   label->Enabled = on;
@@ -214,7 +215,7 @@ void TForm1::CBCompClick(TCheckBox& box) {
 }
 
 void TForm1::WriteCompSummaries() {
-  notifier_.Changed(fcCompare);
+  TFormChangeBatch batch(notifier_, fcCompare);
   lblFilename.Caption = NameCriterionSummary(NameCriterion);
   lblSize.Caption = SizeCriterionSummary(SizeCriterion);
   lblDate.Caption = DateCriterionSummary(DateCriterion);

@@ -28,6 +28,7 @@
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
 #include "ui/qt/scan_log_window.h"
+#include "qt_test_main.h"
 
 namespace {
 
@@ -441,5 +442,5 @@ class TWindowTest : public QObject {
   }
 };
 
-QTEST_MAIN(TWindowTest)
+TW_QT_TEST_MAIN(TWindowTest)
 #include "window_test.moc"
