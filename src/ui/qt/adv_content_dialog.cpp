@@ -35,10 +35,10 @@ TAdvContentDialog::TAdvContentDialog(TContentCriterion& record, QWidget* parent)
   };
   auto* nToN = new QHBoxLayout;
   nToN->addWidget(rbNToN_);
-  AddNumberField(nToN, "EBytesN1", "SBBytesN1", m.EBytesN1, sizeField(m.EBytesN1));
+  AddNumberField(nToN, "EBytesN1", "SBBytesN1", m.EBytesN1, 10, sizeField(m.EBytesN1));
   lblNToN_ = AddLabel("lblNToN", Caption(lblTo, "到"));
   nToN->addWidget(lblNToN_);
-  AddNumberField(nToN, "EBytesN2", "SBBytesN2", m.EBytesN2, sizeField(m.EBytesN2));
+  AddNumberField(nToN, "EBytesN2", "SBBytesN2", m.EBytesN2, 10, sizeField(m.EBytesN2));
   cbNToNUnit_ = AddCombo("CBNToNUnit", Items(itmByteUnits, m.CBNToNUnit.Items), [&m](int i) { m.UnitChange(m.CBNToNUnit, i); });
   nToN->addWidget(cbNToNUnit_);
   nToN->addStretch(1);
@@ -52,7 +52,7 @@ TAdvContentDialog::TAdvContentDialog(TContentCriterion& record, QWidget* parent)
   first->addWidget(rbFirstLast_);
   cbFirstLast_ = AddCombo("CBFirstLast", Items(itmFirstLast, m.CBFirstLast.Items), [&m](int i) { m.CBFirstLast.ItemIndex = i; });
   first->addWidget(cbFirstLast_);
-  AddNumberField(first, "EFirstLast", "SBFirstLast", m.EFirstLast, sizeField(m.EFirstLast));
+  AddNumberField(first, "EFirstLast", "SBFirstLast", m.EFirstLast, 10, sizeField(m.EFirstLast));
   cbFirstLastUnit_ = AddCombo("CBFirstLastUnit", Items(itmByteUnits, m.CBFirstLastUnit.Items),
                               [&m](int i) { m.UnitChange(m.CBFirstLastUnit, i); });
   first->addWidget(cbFirstLastUnit_);

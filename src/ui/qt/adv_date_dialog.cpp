@@ -28,7 +28,7 @@ TAdvDateDialog::TAdvDateDialog(TDateCriterion& record, QWidget* parent)
   differ->addSpacing(kIndent);
   cbMayDiffer_ = AddCheck("CBMayDiffer", Caption(lblCBMayDiffer, "可能相差"), [&m](bool on) { m.CBMayDiffer.Checked = on; });
   differ->addWidget(cbMayDiffer_);
-  AddNumberField(differ, "EMayDiffer", "SBMayDiffer", m.EMayDiffer,
+  AddNumberField(differ, "EMayDiffer", "SBMayDiffer", m.EMayDiffer, 8,
                  {[&m] { m.FieldExit(); }, [&m](TStepKey key) { m.FieldKey(key); }, [&m](bool up) { m.FieldSpin(up); }});
   lblMayDiffer2_ = AddLabel("lblMayDiffer2", Caption(lblDays, "天"));
   differ->addWidget(lblMayDiffer2_);

@@ -122,11 +122,11 @@ QLineEdit* TAdvDialogBase::AddEdit(QBoxLayout* row, const char* name, std::funct
 }
 
 QLineEdit* TAdvDialogBase::AddNumberField(QBoxLayout* row, const char* name, const char* spinName, TEdit& field,
-                                          TFieldHooks hooks) {
+                                          int digits, TFieldHooks hooks) {
   auto* edit = new QLineEdit(this);
   edit->setObjectName(name);
   edit->setAlignment(Qt::AlignRight);
-  edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance("0000000000000") + 12);
+  edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QString(digits + 1, '0')) + 12);
   edit->installEventFilter(this);
   connect(edit, &QLineEdit::textEdited, this, [&field](const QString& text) { field.Text = ToUtf8(text); });
   auto* spin = new TUpDownButton(this);

@@ -51,8 +51,10 @@ class TAdvDialogBase : public QDialog {
     std::function<void(TStepKey)> Key;
     std::function<void(bool up)> Spin;
   };
-  // A number field with its spin button, laid out in row; typing goes into field.Text.
-  QLineEdit* AddNumberField(QBoxLayout* row, const char* name, const char* spinName, TEdit& field, TFieldHooks hooks);
+  // A number field of digits places with its spin button, laid out in row; typing goes
+  // into field.Text.
+  QLineEdit* AddNumberField(QBoxLayout* row, const char* name, const char* spinName, TEdit& field, int digits,
+                            TFieldHooks hooks);
   QLineEdit* AddEdit(QBoxLayout* row, const char* name, std::function<void(const QString&)> edited);
   QRadioButton* AddRadio(const char* name, const QString& caption, std::function<void()> clicked);
   QCheckBox* AddCheck(const char* name, const QString& caption, std::function<void(bool)> clicked);

@@ -32,10 +32,10 @@ TAdvFilenameDialog::TAdvFilenameDialog(TNameCriterion& record, QWidget* parent)
   };
   auto* nToN = new QHBoxLayout;
   nToN->addWidget(rbNToN_);
-  AddNumberField(nToN, "ECharsN1", "SBCharsN1", m.ECharsN1, charField(m.ECharsN1));
+  AddNumberField(nToN, "ECharsN1", "SBCharsN1", m.ECharsN1, 4, charField(m.ECharsN1));
   lblNToN_ = AddLabel("lblNToN", Caption(lblTo, "到"));
   nToN->addWidget(lblNToN_);
-  AddNumberField(nToN, "ECharsN2", "SBCharsN2", m.ECharsN2, charField(m.ECharsN2));
+  AddNumberField(nToN, "ECharsN2", "SBCharsN2", m.ECharsN2, 4, charField(m.ECharsN2));
   nToN->addStretch(1);
 
   const QStringList firstLast = Items(itmFirstLast, m.CBFirstLast.Items);
@@ -43,7 +43,7 @@ TAdvFilenameDialog::TAdvFilenameDialog(TNameCriterion& record, QWidget* parent)
   first->addWidget(rbFirstLast_);
   cbFirstLast_ = AddCombo("CBFirstLast", firstLast, [&m](int i) { m.CBFirstLast.ItemIndex = i; });
   first->addWidget(cbFirstLast_);
-  AddNumberField(first, "EFirstLast", "SBFirstLast", m.EFirstLast, charField(m.EFirstLast));
+  AddNumberField(first, "EFirstLast", "SBFirstLast", m.EFirstLast, 4, charField(m.EFirstLast));
   lblFirstLast_ = AddLabel("lblFirstLast", Caption(lblChars, "字符"));
   first->addWidget(lblFirstLast_);
   first->addStretch(1);

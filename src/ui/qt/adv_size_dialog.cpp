@@ -19,7 +19,7 @@ TAdvSizeDialog::TAdvSizeDialog(TSizeCriterion& record, QWidget* parent)
   compare->setBuddy(rbExactly_);
   auto* tolerant = new QHBoxLayout;
   tolerant->addWidget(rbTolerant_);
-  AddNumberField(tolerant, "ETolerance", "SBTolerance", m.ETolerance,
+  AddNumberField(tolerant, "ETolerance", "SBTolerance", m.ETolerance, 10,
                  {[&m] { m.FieldExit(); }, [&m](TStepKey key) { m.FieldKey(key); }, [&m](bool up) { m.FieldSpin(up); }});
   cbToleranceUnit_ = AddCombo("CBToleranceUnit", Items(itmByteUnits, m.CBToleranceUnit.Items), [&m](int i) { m.UnitChange(i); });
   tolerant->addWidget(cbToleranceUnit_);
