@@ -74,7 +74,9 @@ void TFrmAdvContent::FieldKey(TSizeEdit& field, TStepKey key) {
 }
 
 void TFrmAdvContent::FieldSpin(TSizeEdit& field, bool up) {
+  // The spin button steps from what the field shows, as a key does.
   const int64_t minimum = &field == &EFirstLast ? kMinCount : kMinPosition;
+  CheckSizeField(field, UnitOf(field), true, minimum);
   StepSizeField(field, UnitOf(field), up, minimum, 10);
 }
 

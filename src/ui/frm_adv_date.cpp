@@ -43,7 +43,11 @@ void TFrmAdvDate::FieldKey(TStepKey key) {
   StepIntField(EMayDiffer, StepsUp(key), StepOf(key), kMaxDays, kMinDays);
 }
 
-void TFrmAdvDate::FieldSpin(bool up) { StepIntField(EMayDiffer, up, 1, kMaxDays, kMinDays); }
+// The spin button steps from what the field shows, as a key does.
+void TFrmAdvDate::FieldSpin(bool up) {
+  CheckIntField(EMayDiffer, true, kMinDays, kMaxDays);
+  StepIntField(EMayDiffer, up, 1, kMaxDays, kMinDays);
+}
 
 bool TFrmAdvDate::OkClick(TDateCriterion& record) {
   if (RBPartly.Checked) {

@@ -97,7 +97,11 @@ void TFrmAdvFilename::FieldKey(TIntEdit& field, TStepKey key) {
   StepIntField(field, StepsUp(key), StepOf(key), kMaxChars, kMinChars);
 }
 
-void TFrmAdvFilename::FieldSpin(TIntEdit& field, bool up) { StepIntField(field, up, 1, kMaxChars, kMinChars); }
+// The spin button steps from what the field shows, as a key does.
+void TFrmAdvFilename::FieldSpin(TIntEdit& field, bool up) {
+  CheckIntField(field, true, kMinChars, kMaxChars);
+  StepIntField(field, up, 1, kMaxChars, kMinChars);
+}
 
 TShowField TFrmAdvFilename::ShowField() {
   return [this](TEdit& field) { FocusedControl = names_.NameOf(field); };

@@ -44,7 +44,11 @@ void TFrmAdvSize::FieldKey(TStepKey key) {
   StepSizeField(ETolerance, CBToleranceUnit, StepsUp(key), kMinUnits, StepOf(key));
 }
 
-void TFrmAdvSize::FieldSpin(bool up) { StepSizeField(ETolerance, CBToleranceUnit, up, kMinUnits, 10); }
+// The spin button steps from what the field shows, as a key does.
+void TFrmAdvSize::FieldSpin(bool up) {
+  CheckSizeField(ETolerance, CBToleranceUnit, true, kMinUnits);
+  StepSizeField(ETolerance, CBToleranceUnit, up, kMinUnits, 10);
+}
 
 bool TFrmAdvSize::OkClick(TSizeCriterion& record) {
   if (RBTolerant.Checked &&

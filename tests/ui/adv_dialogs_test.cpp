@@ -550,6 +550,9 @@ TEST_F(AdvDialogsTest, FieldsStepWithinTheirLimits) {
   TFrmAdvDate date(TDateCriterion{});
   date.FieldSpin(true);
   EXPECT_EQ(date.EMayDiffer.Text, "3");
+  date.EMayDiffer.Text = "40";  // typed, not yet left: the spin starts from it
+  date.FieldSpin(false);
+  EXPECT_EQ(date.EMayDiffer.Text, "39");
   date.EMayDiffer.Text = "10675195";
   date.FieldKey(TStepKey::PageUp);
   EXPECT_EQ(date.EMayDiffer.Text, "10675199");
