@@ -37,14 +37,14 @@ shoot 2 page-scan-options.png
 shoot 3 page-common-options.png
 shoot 4 page-help.png
 shoot 5 page-about.png
-# The advanced comparison dialogs, each opened on its own by the window's test program.
-if [ -x "$build/test_qt" ]; then
+# The advanced comparison dialogs, each opened on its own by their test program.
+if [ -x "$build/test_qt_comp_options" ]; then
   TWINSIFT_GRAB_DIALOGS=$out QT_QPA_PLATFORM=xcb \
-    xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt" grabDialogs >/dev/null 2>&1 || true
+    xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt_comp_options" grabDialogs >/dev/null 2>&1 || true
   for file in dialog-adv-filename.png dialog-adv-size.png dialog-adv-date.png dialog-adv-content.png; do
     [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
     echo "$out/$file"
   done
 else
-  echo "screenshots.sh: $build/test_qt not built; the dialogs are left out" >&2
+  echo "screenshots.sh: $build/test_qt_comp_options not built; the dialogs are left out" >&2
 fi

@@ -19,7 +19,6 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/delphi_format.h"
-#include "qt_test_main.h"
 #include "ui/form1.h"
 #include "ui/qt/adv_content_dialog.h"
 #include "ui/qt/adv_date_dialog.h"
@@ -350,6 +349,6 @@ class TCompOptionsTest : public QObject {
 
 }  // namespace
 
-TW_QT_TEST_CLASS(TCompOptionsTest)
+QTEST_MAIN(TCompOptionsTest)
 
 #include "comp_options_test.moc"

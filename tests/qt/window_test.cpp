@@ -28,7 +28,6 @@
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
 #include "ui/qt/scan_log_window.h"
-#include "qt_test_main.h"
 
 namespace {
 
@@ -442,5 +441,5 @@ class TWindowTest : public QObject {
   }
 };
 
-TW_QT_TEST_MAIN(TWindowTest)
+QTEST_MAIN(TWindowTest)
 #include "window_test.moc"
