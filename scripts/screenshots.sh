@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Pictures of the window for people: runs twinsift-pro under Xvfb on a small tree, scans it
-# and scans the sample tree and saves a PNG of the result page (and of each other page) into DIR.
+# and scans the sample tree and saves a PNG of the result page (and of each other page and of
+# the advanced comparison dialogs) into DIR.
 #   bash scripts/screenshots.sh DIR [BUILD_DIR]
 set -euo pipefail
 out=${1:?usage: screenshots.sh DIR [BUILD_DIR]}
@@ -53,4 +54,15 @@ if [ -x "$build/test_qt_common" ]; then
       echo "$out/$file"
     done
   done
+fi
+# The advanced comparison dialogs, each opened on its own by their test program.
+if [ -x "$build/test_qt_comp_options" ]; then
+  TWINSIFT_GRAB_DIALOGS=$out QT_QPA_PLATFORM=xcb \
+    xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt_comp_options" grabDialogs >/dev/null 2>&1 || true
+  for file in dialog-adv-filename.png dialog-adv-size.png dialog-adv-date.png dialog-adv-content.png; do
+    [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
+    echo "$out/$file"
+  done
+else
+  echo "screenshots.sh: $build/test_qt_comp_options not built; the dialogs are left out" >&2
 fi

@@ -7,6 +7,7 @@
 #include "messages/messages.h"
 #include "platform/main_loop.h"
 #include "platform/user_interface.h"
+#include "ui/criteria_summaries.h"
 #include "ui/form1_internal.h"
 
 namespace tw {
@@ -29,6 +30,7 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
       scan_(std::make_unique<TScanRun>(loop, *statusServer_)) {
   TTwMessages::Instance().SetUserInterface(&ui_);
   SetDefaults();
+  WriteCompSummaries();
   FormStateChange(TFormState::Idle);
 }
 
@@ -47,6 +49,7 @@ void TForm1::LoadSettings(TSettingsContext context) {
   settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
   settings_->Load();
   settings_->RunFirstStartJobs();
+  WriteCompSummaries();
   FormStateChange(TFormState::Idle);
 }
 
@@ -202,12 +205,21 @@ void TForm1::CBCompClick(TCheckBox& box) {
     button = &BtnContent;
     label = &lblContent;
   }
-  // The click handler is how a writer of the box announces it.
-  notifier_.Changed(fcCompare | fcState);
+  // The click handler is how a writer of the box announces it; the batch delivers the
+  // notice after the writes below, not before them.
+  TFormChangeBatch batch(notifier_, fcCompare | fcState);
   const bool on = box.Checked && !busy_;
   button->Enabled = on;
   label->Enabled = on;
   label->Color = on ? TColorRole::clWindow : TColorRole::clBtnFace;
+}
+
+void TForm1::WriteCompSummaries() {
+  TFormChangeBatch batch(notifier_, fcCompare);
+  lblFilename.Caption = NameCriterionSummary(NameCriterion);
+  lblSize.Caption = SizeCriterionSummary(SizeCriterion);
+  lblDate.Caption = DateCriterionSummary(DateCriterion);
+  lblContent.Caption = ContentCriterionSummary(ContentCriterion);
 }
 
 TShowField TForm1::ShowOnPage(int page) {

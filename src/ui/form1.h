@@ -258,6 +258,9 @@ class TForm1 : public TStatusWindow {
   void RBAttributesClick();
   void RBFilesizeClick();
   void CBCompClick(TCheckBox& box);
+  // The four criterion summaries from the records: at start, after loading the settings and
+  // after an advanced dialog wrote its record.
+  void WriteCompSummaries();
   // Size bounds: silent check on leaving the field or changing its unit, stepping by keys.
   void SizeBoundEdited(TSizeEdit& field, TComboBox& unit);
   void StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step);

@@ -37,6 +37,7 @@
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
 #include "ui/qt/common_options_page.h"
+#include "ui/qt/comp_options_page.h"
 #include "ui/qt/help_pages.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
@@ -103,6 +104,14 @@ constexpr TCaptionKey kCaptionKeys[] = {
     {"lblBtnRecycle", "ButtonRecycle"},
     {"lblBtnDelete", "ButtonDelete"},
     {"lblBtnReplace", "ButtonReplace"},
+    {"lblCBFilename", "CBFilename"},
+    {"lblCBSize", "CBSize"},
+    {"lblCBDate", "CBDate"},
+    {"lblCBContent", "CBContent"},
+    {"lblBtnAdvanced", "BtnFilename"},
+    {"lblBtnAdvanced", "BtnSize"},
+    {"lblBtnAdvanced", "BtnDate"},
+    {"lblBtnAdvanced", "BtnContent"},
 };
 constexpr TCaptionKey kMenuCaptionKeys[] = {
     {"lblPopLaunchFile", "popLaunchFile"},
@@ -168,7 +177,7 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   pages_ = new QTabWidget(central);
   pages_->setObjectName("PageControl1");
   pages_->addTab(MakeResultPage(), "Twinsift");
-  pages_->addTab(MakeOptionPage("TabSheetCompOptions", "PBCompOptions", lblTitleCompOptions), U8("比较选项"));
+  pages_->addTab(TCompOptionsPage::Install(MakeOptionPage("TabSheetCompOptions", "PBCompOptions", lblTitleCompOptions), form_), U8("比较选项"));
   pages_->addTab(new TScanOptionsPage(form_), U8("扫描选项"));
   pages_->addTab(TCommonOptionsPage::Fill(form_, MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), listView_), U8("通用选项"));
   pages_->addTab(MakeHelpPage(), U8("帮助"));
