@@ -21,8 +21,8 @@ bash "$root/scripts/make-sample.sh" "$tree" >/dev/null
 export XDG_CONFIG_HOME=$work/config XDG_DATA_HOME=$work/data XDG_STATE_HOME=$work/state
 export LANG=zh_CN.UTF-8 LC_ALL=
 shoot() {
-  local page=$1 file=$2 size=${3:-}
-  TWINSIFT_GRAB=$out/$file TWINSIFT_GRAB_PAGE=$page TWINSIFT_GRAB_SIZE=$size \
+  local page=$1 file=$2 size=${3:-} dialog=${4:-}
+  TWINSIFT_GRAB=$out/$file TWINSIFT_GRAB_PAGE=$page TWINSIFT_GRAB_SIZE=$size TWINSIFT_GRAB_DIALOG=$dialog \
     xvfb-run -a -s "-screen 0 1280x800x24" "$program" -execmode p -nosavereg \
       -addfolder "$tree" -setcompare s c -run -checkfirst >/dev/null 2>&1 || true
   [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
@@ -36,3 +36,6 @@ shoot 2 page-scan-options.png
 shoot 3 page-common-options.png
 shoot 4 page-help.png
 shoot 5 page-about.png
+# Dialogs, opened over the scanned list.
+shoot 0 dialog-check-by-criteria.png "" check-by-criteria
+shoot 0 dialog-create-catfile.png "" create-catfile

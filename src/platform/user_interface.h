@@ -19,6 +19,8 @@ struct TFileDialogOptions {
   std::string initialPath;
   std::vector<std::string> filters;  // "Result lists (*.twr)|*.twr" style entries
   int filterIndex = 0;
+  // Save dialogs: appended to a chosen name that has no extension ("twc", without the dot).
+  std::string defaultExtension;
 };
 
 class TUserInterface {

@@ -29,6 +29,8 @@ class QToolButton;
 namespace tw {
 
 class TForm1;
+class TFormCheckByCriteria;
+class TFrmCheckByCriteria;
 class TLanguageFile;
 class TForm1ScriptHost;
 class TQtMainLoop;
@@ -77,6 +79,10 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   // Shows the window as the settings left it (maximised or normal).
   void ShowAsStored();
   void ShowPopupMenu(const QPoint& position);
+  // The check-by-criteria dialog (made at its first use, kept) and the check it runs.
+  void ButtonCheckByCriteriaClick();
+  // The catalogue dialog, then the catalogue written with progress and Cancel in the strip.
+  void PopCreateCatfileClick();
 
   enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
   enum : int { abMove = 0, abRecycle = 1, abDelete = 2, abReplace = 3 };
@@ -134,6 +140,8 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   QProgressBar* progressBar1_ = nullptr;
   QPushButton* btnHelp_ = nullptr;
   std::map<std::string, QString> menuCaptions_;
+  std::unique_ptr<TFormCheckByCriteria> checkByCriteria_;
+  std::unique_ptr<TFrmCheckByCriteria> checkByCriteriaDialog_;  // goes before the model it shows
   TFormObserverHandle observer_;
 };
 
