@@ -156,6 +156,19 @@ TEST_F(FormCheckByCriteriaTest, AgreedCorrectionsReachTheRecord) {
   EXPECT_EQ(Checks(form().ResultList()), "xx..");
 }
 
+TEST_F(FormCheckByCriteriaTest, TheDatesItStartsWithReadBack) {
+  TFormCheckByCriteria session(form());
+  TCheckByCriteriaModel& model = session.Model();
+  const uint64_t from = model.Date1.Time;
+  const uint64_t to = model.Date2.Time;
+  model.SetCriterion(ccDateRange, true);
+  EXPECT_EQ(session.Validate(checks_), std::nullopt);
+  EXPECT_TRUE(ui_.Boxes().empty());
+  // The texts show whole seconds.
+  EXPECT_EQ(model.Date1.Time / 10000000, from / 10000000);
+  EXPECT_EQ(model.Date2.Time / 10000000, to / 10000000);
+}
+
 TEST_F(FormCheckByCriteriaTest, LeavingFieldsRereadsThemWithoutMessages) {
   TFormCheckByCriteria session(form());
   TCheckByCriteriaModel& model = session.Model();

@@ -19,6 +19,8 @@ class TFrmCreateCatfile : public QDialog {
 
   TFrmCreateCatfile(TCreateCatfileModel& model, TUserInterface& ui, QWidget* parent);
 
+  TCreateCatfileModel& Model() { return model_; }
+
  private:
   void Build();
   void Refresh();
