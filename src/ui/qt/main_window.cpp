@@ -831,7 +831,8 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
       [this] { ExportSelectedResults(*host_, std::nullopt); });
   add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { ExportResults(*host_, std::nullopt, efByName); });
   add("popImport", "导入条目(&I)...", form_.popImport.Enabled, [this] { ImportResults(*host_, std::nullopt); });
-  add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile && host_->CatfileHost() != nullptr,
+  // Not while a scan still adds sets: the catalogue would miss them.
+  add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile && !form_.Busy() && host_->CatfileHost() != nullptr,
       [this] { PopCreateCatfileClick(); });
   menu.addSeparator();
   QMenu* display = menu.addMenu(MenuCaption("popDisplayOptions", "显示选项(&O)"));
