@@ -1,11 +1,12 @@
 // The result table under Qt's offscreen platform with a million rows: opening (the list's
 // reset notice), a full page of data() calls, check-all with its row notices and
-// scrolling to the end.
+// scrolling to the end, the data of a drag of rows.
 //   QT_QPA_PLATFORM=offscreen ./qt_view_bench
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QScrollBar>
+#include <QUrl>
 #include <memory>
 #include <string>
 
@@ -99,6 +100,22 @@ void BM_ScrollToEndAndPaint(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ScrollToEndAndPaint)->Unit(benchmark::kMillisecond);
+
+// Starting a drag of a thousand rows spread over the million: the selected rows are found
+// by one walk over the entries and their files put into the drag's URL list.
+void BM_DragDataOfAThousandRows(benchmark::State& state) {
+  TView view;
+  for (int row = 0; row < kRows; row += kRows / tw::kMaxDragWithoutCtrl) {
+    view.View.selectionModel()->select(view.Model.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  for (auto _ : state) {
+    tw::TRowDrag drag = view.View.BuildDrag(false);
+    if (!drag.Data || drag.Data->urls().size() != tw::kMaxDragWithoutCtrl) state.SkipWithError("wrong drag");
+    benchmark::DoNotOptimize(drag);
+  }
+  view.View.selectionModel()->clearSelection();
+}
+BENCHMARK(BM_DragDataOfAThousandRows)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

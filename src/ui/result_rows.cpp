@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <unordered_set>
 #include <vector>
 
 #include "engine/size_units.h"
@@ -335,6 +337,43 @@ bool TResultRows::CanOpenFolder(int row) const {
 }
 
 bool TResultRows::CanDrag(int row) const { return CanEdit(row); }
+
+TDragPlan TResultRows::PlanDrag(bool ctrlHeld) const {
+  TDragPlan plan;
+  std::vector<int> selected;
+  {
+    TResultList::TLockScope lock(list_);
+    const int count = list_.Count();
+    for (int row = 0; row < count; ++row) {
+      if (list_.Item(row)->Has(reSelected)) selected.push_back(row);
+    }
+  }
+  if (selected.size() > static_cast<size_t>(kMaxDragWithoutCtrl) && !ctrlHeld) {
+    plan.TooMany = true;
+    plan.StatusKey = strDraggingTooMany;
+    return plan;
+  }
+  for (int row : selected) (CanDrag(row) ? plan.Rows : plan.Refused).push_back(row);
+  // A lone row that cannot go is simply not dragged; among several, the person is told.
+  if (selected.size() > 1 && !plan.Refused.empty()) plan.StatusKey = strSomeFilesNotDraggable;
+  return plan;
+}
+
+int RemoveDraggedAway(TResultList& list, const std::vector<const TResultEntry*>& dragged) {
+  const std::unordered_set<const TResultEntry*> candidates(dragged.begin(), dragged.end());
+  const int removed = list.RemoveIf([&candidates](const TResultEntry& entry) {
+    if (candidates.count(&entry) == 0) return false;
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status(entry.FullName(), error);
+    // Only a file known to be gone leaves; one that cannot be looked at stays listed.
+    return status.type() == std::filesystem::file_type::not_found;
+  });
+  if (removed > 0) {
+    list.RecountChecked();
+    list.MarkGroups();
+  }
+  return removed;
+}
 
 TListMenuState TResultRows::MenuState(int row, bool shiftHeld) const {
   const std::optional<uint8_t> flags = FlagsOf(row);

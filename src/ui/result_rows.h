@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "results/result_list.h"
 #include "ui/settings.h"
@@ -138,6 +139,19 @@ struct TListMenuState {
   bool operator==(const TListMenuState&) const = default;
 };
 
+// More selected rows than this are dragged out only with Ctrl held: a slip of the mouse
+// should not hand thousands of files to a file manager.
+constexpr int kMaxDragWithoutCtrl = 1000;
+
+// What dragging the selected rows out to the desktop takes along.
+struct TDragPlan {
+  std::vector<int> Rows;     // rows whose files are dragged, in display order
+  std::vector<int> Refused;  // selected rows left out (catalogue and archive entries)
+  bool TooMany = false;      // nothing is dragged; the status line says why
+  // The status line during the drag: a string key, or -1 to leave it.
+  int StatusKey = -1;
+};
+
 class TResultRows {
  public:
   explicit TResultRows(TResultList& list, TRowDisplayOptions options = {}, TSystemColours system = {});
@@ -182,6 +196,7 @@ class TResultRows {
   bool CanOpen(int row) const;
   bool CanOpenFolder(int row) const;
   bool CanDrag(int row) const;
+  TDragPlan PlanDrag(bool ctrlHeld) const;
   // row: the row under the mouse, -1 when the mouse is not on a row.
   TListMenuState MenuState(int row, bool shiftHeld) const;
   // Painted instead of rows while the window shows its empty-list hint.
@@ -209,5 +224,10 @@ class TResultRows {
   TRowDisplayOptions options_;
   TSystemColours system_;
 };
+
+// After the rows of a drag were moved away by the drop target: the entries whose files are
+// gone from their place leave the list and the groups are marked again. Entries whose files
+// are still there stay, whatever the target claimed. Returns how many left.
+int RemoveDraggedAway(TResultList& list, const std::vector<const TResultEntry*>& dragged);
 
 }  // namespace tw

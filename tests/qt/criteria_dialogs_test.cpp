@@ -34,6 +34,7 @@
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
+#include "ui/qt/result_table_view.h"
 
 namespace {
 
@@ -247,6 +248,28 @@ class TCriteriaDialogsTest : public QObject {
     QCOMPARE(f.CheckedNames(), QStringList({"one-copy.txt", "two-copy.txt"}));
   }
 
+  void keysOpenTheDialogAndCheckTheFocusedFilesFolder() {
+    TWindowFixture f;
+    TResultTableView& view = f.Window.ListView();
+    TResultList& list = f.Form.ResultList();
+    int row = 0;
+    while (row < list.Count() && list.Item(row)->Path.view().find("/b/") == std::string_view::npos) ++row;
+    QVERIFY(row < list.Count());
+    view.setFocus();
+    view.SetFocusedRow(row);
+    QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(f.CheckedNames(), QStringList({"one-copy.txt", "three-copy.bin", "two-copy.txt"}));
+    bool opened = false;
+    TPerson person(idOK, [&](QWidget* w) {
+      auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
+      if (dialog == nullptr) return;
+      opened = true;
+      dialog->reject();
+    });
+    QTest::keyClick(&view, Qt::Key_B, Qt::ControlModifier | Qt::ShiftModifier);
+    QVERIFY(opened);
+  }
+
   void cancelLeavesTheChecksAndTheStoredListsAsTheyWere() {
     TWindowFixture f;
     f.Form.WindowSettings.RecentFileMasks = {"*.bin"};
@@ -375,7 +398,7 @@ class TCriteriaDialogsTest : public QObject {
         // OK without a file chosen asks for one first.
         f.Find<QPushButton>(dialog, "BtnOK")->click();
       });
-      f.Window.ShowPopupMenu(QPoint(5, 5));
+      f.Window.ShowPopupMenu(QPoint(5, 5), false);
       QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(target + ".twc") && !f.Form.Busy(), 30000);
     }
     QVERIFY(menuEntryEnabled);

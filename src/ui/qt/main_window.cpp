@@ -200,13 +200,14 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   ui_.OnPointAtEntry = [this](int index) {
     pages_->setCurrentIndex(pgTwinsift);
     listView_->SetFocusedRow(index);
-    listView_->SetRowSelected(-1, false);
-    listView_->SetRowSelected(index, true);
+    // Through the selection operations, so the entries' flags follow what the table shows.
+    SetSelection(form_.ResultList(), TSelectionMode::SelectNone);
+    SelectEntry(form_.ResultList(), index, TSelectMode::Select);
     listView_->MakeRowVisible(index);
   };
   resultModel_->OnChecksChanged = [this] { AfterChecks(); };
   resultModel_->OnRename = [this](int row, const std::string& text) {
-    if (host_->FileActions() != nullptr) RenameEntry(*host_->FileActions(), row, text);
+    return host_->FileActions() != nullptr && RenameEntry(*host_->FileActions(), row, text);
   };
   loop_.SetPollHandler([this] {
     form_.ProgressTimerTick();
@@ -329,7 +330,8 @@ QWidget* TMainWindow::MakeResultPage() {
   left->addWidget(toolBarAction_);
   auto* leftPanel = new QWidget(page);
   leftPanel->setLayout(left);
-  leftPanel->setFixedWidth(170);
+  // As wide as the longest caption needs, so the list gets the rest of the design width.
+  leftPanel->setFixedWidth(std::max(140, left->sizeHint().width()));
   left->setContentsMargins(0, 0, 0, 0);
 
   pnlGroupBy_ = new QWidget(page);
@@ -357,6 +359,9 @@ QWidget* TMainWindow::MakeResultPage() {
     connect(radio, &QRadioButton::clicked, this, [this, tag] {
       GroupRadioClick(tag, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0, false);
     });
+    // A right click groups in descending order at once.
+    radio->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(radio, &QWidget::customContextMenuRequested, this, [this, tag] { GroupRadioClick(tag, false, true); });
     groupLayout->addWidget(radio);
     groupRadios_.push_back(radio);
   }
@@ -376,7 +381,9 @@ QWidget* TMainWindow::MakeResultPage() {
   connect(listView_->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
     HeaderClick(column, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
   });
-  connect(listView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) { ShowPopupMenu(p); });
+  connect(listView_, &QWidget::customContextMenuRequested, this, [this](const QPoint& p) {
+    ShowPopupMenu(p, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+  });
   listView_->OnKey = [this](QKeyEvent* event) { return ListView1KeyDown(event); };
   listView_->OnEmptyDoubleClick = [this] {
     ImportResults(*host_, std::nullopt);
@@ -392,6 +399,12 @@ QWidget* TMainWindow::MakeResultPage() {
     ImportResults(*host_, ToUtf8(info.absoluteFilePath()));
     RefreshResults();
   };
+  listView_->OnBookMarkClick = [this](int row) { ShowCannotCheckHint(row); };
+  listView_->OnDragStatus = [this](int key) { form_.ShowStatusLine(Str(key)); };
+  listView_->OnDragMoved = [this](const std::vector<const TResultEntry*>& moved) {
+    RemoveDraggedAway(form_.ResultList(), moved);
+  };
+  listView_->OnDragEnded = [this] { AfterChecks(); };
   listView_->OnRowActivated = [this](int row) {
     if (!resultModel_->Rows().CanOpen(row) || host_->FileActions() == nullptr) return;
     LaunchEntry(*host_->FileActions(), row);
@@ -580,6 +593,14 @@ void TMainWindow::ApplyDisplayOptions() {
   system.Window = BgrOf(palette.color(QPalette::Base));
   system.WindowText = BgrOf(palette.color(QPalette::Text));
   resultModel_->SetDisplay(RowDisplayOptionsOf(form_), system);
+  listView_->FitColumns();
+}
+
+void TMainWindow::ShowCannotCheckHint(int row) {
+  const QRect cell = listView_->visualRect(resultModel_->index(row, rcName));
+  // Just below and left of the book mark, where the eye already is.
+  const QPoint at = listView_->viewport()->mapToGlobal(cell.topLeft() + QPoint(-7, 6));
+  QToolTip::showText(at, FromCatalogue(TResultRows::CannotCheckHint()), listView_->viewport());
 }
 
 // ---------------------------------------------------------------- actions
@@ -666,8 +687,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
   auto toggleFocused = [&] {
     if (focused < 0) return;
     if (!rows.CanCheck(focused)) {
-      QToolTip::showText(listView_->viewport()->mapToGlobal(listView_->visualRect(resultModel_->index(focused, 0)).topLeft()),
-                         FromCatalogue(TResultRows::CannotCheckHint()), listView_);
+      ShowCannotCheckHint(focused);
       return;
     }
     if (rows.CheckState(focused) == TRowCheck::Checked) {
@@ -680,6 +700,29 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
     AfterChecks();
     return true;
   };
+  const bool keepHeight = listView_->ScrollLockOn();
+
+  // The keypad's digits and point work with Num Lock on; they never start a type-ahead search.
+  if ((event->modifiers() & Qt::KeypadModifier) != 0 && mods == Qt::NoModifier) {
+    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
+      if (focused >= 0) list.CheckNthOfSet(TCheckMode::Toggle, focused, key - Qt::Key_0);
+      return checksDone();
+    }
+    switch (key) {
+      case Qt::Key_0:
+        MoveToNextGroup(list, keepHeight, false);
+        return true;
+      case Qt::Key_Period:
+      case Qt::Key_Comma:  // the keypad's decimal key in locales with a decimal comma
+        MoveToPreviousGroup(list, keepHeight, false);
+        return true;
+      case Qt::Key_Minus:
+      case Qt::Key_Plus:
+        return true;
+      default:
+        break;
+    }
+  }
 
   if (mods == Qt::NoModifier || mods == Qt::KeypadModifier) {
     switch (key) {
@@ -703,10 +746,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
         if (form_.ButtonDelete.Enabled) ActionButtonClick(abDelete);
         return true;
       case Qt::Key_Left:
-        MoveToPreviousGroup(list, false, false);
+        MoveToPreviousGroup(list, keepHeight, false);
         return true;
       case Qt::Key_Right:
-        MoveToNextGroup(list, false, false);
+        MoveToNextGroup(list, keepHeight, false);
         return true;
       case Qt::Key_F2:
         if (focused >= 0 && rows.CanEdit(focused)) listView_->edit(resultModel_->index(focused, 0));
@@ -763,10 +806,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
     }
     switch (key) {
       case Qt::Key_Up:
-        MoveToPreviousGroup(list, false, true);
+        MoveToPreviousGroup(list, keepHeight, true);
         return true;
       case Qt::Key_Down:
-        MoveToNextGroup(list, false, true);
+        MoveToNextGroup(list, keepHeight, true);
         return true;
       case Qt::Key_A:
         list.CheckAll(TCheckMode::Check);
@@ -795,6 +838,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
       case Qt::Key_B:
         ButtonCheckByCriteriaClick();
         return true;
+      case Qt::Key_P:
+        // Every file in the focused file's folder (of the selected rows when several are).
+        if (focused >= 0) CheckByCriteria(list, check, FolderCriteria(list.Item(focused)->Path.view(), selected > 1));
+        return checksDone();
       default:
         return false;
     }
@@ -802,11 +849,10 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
   return false;
 }
 
-void TMainWindow::ShowPopupMenu(const QPoint& position) {
+void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   if (!form_.PopupMenuEnabled) return;
   const int row = listView_->rowAt(position.y());
-  const TListMenuState state =
-      resultModel_->Rows().MenuState(row, (QApplication::keyboardModifiers() & Qt::ShiftModifier) != 0);
+  const TListMenuState state = resultModel_->Rows().MenuState(row, shiftHeld);
   TFileActionHost* actions = host_->FileActions();
   QMenu menu(this);
   menu.setObjectName("PopupListView");
@@ -826,6 +872,14 @@ void TMainWindow::ShowPopupMenu(const QPoint& position) {
       [actions, row] { OpenGroupFolders(*actions, row); });
   add("popRename", "重命名文件(&R)...", state.Rename, [this, row] { listView_->edit(resultModel_->index(row, 0)); });
   menu.addSeparator();
+  QAction* crc = add("popCalcCRC", "计算CRC32校验值(&U)", state.CalcCrc, [this] {
+    CalcCrcOfSelected(
+        form_.ResultList(), form_.Busy(), [this] { ui_.ProcessMessages(); },
+        [](bool wait) {
+          if (wait) QApplication::setOverrideCursor(Qt::WaitCursor); else QApplication::restoreOverrideCursor();
+        });
+  });
+  crc->setVisible(state.CalcCrcShown);
   add("popCopySelected", "复制所选的条目(&C)", state.CopySelected, [this] { CopySelectedResults(*host_); });
   add("popExportSelected", "导出所选的条目(&X)...", state.ExportSelected,
       [this] { ExportSelectedResults(*host_, std::nullopt); });

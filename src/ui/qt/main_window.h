@@ -78,7 +78,10 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   void ShowScanLog();
   // Shows the window as the settings left it (maximised or normal).
   void ShowAsStored();
-  void ShowPopupMenu(const QPoint& position);
+  // shiftHeld shows the CRC32 item.
+  void ShowPopupMenu(const QPoint& position, bool shiftHeld);
+  // The hint for a catalogue or archive entry that was to be checked.
+  void ShowCannotCheckHint(int row);
   // The check-by-criteria dialog (made at its first use, kept) and the check it runs.
   void ButtonCheckByCriteriaClick();
   // The catalogue dialog, then the catalogue written with progress and Cancel in the strip.

@@ -187,9 +187,9 @@ bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, 
   if (!index.isValid() || !Readable(index.row())) return false;
   const int row = index.row();
   if (role == Qt::EditRole && index.column() == rcName) {
-    // A rename that took tells the list, and the list tells the view.
-    if (OnRename) OnRename(row, ToUtf8(value.toString()));
-    return true;
+    // A rename that took tells the list, and the list tells the view. One that did not
+    // must not look done to the view: the cell keeps the old name.
+    return OnRename && OnRename(row, ToUtf8(value.toString()));
   }
   if (role != Qt::CheckStateRole) return false;
   if (!rows_.CanCheck(row)) return false;
@@ -206,7 +206,8 @@ bool TResultItemModel::setData(const QModelIndex& index, const QVariant& value, 
 
 Qt::ItemFlags TResultItemModel::flags(const QModelIndex& index) const {
   if (!index.isValid()) return Qt::NoItemFlags;
-  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren;
+  // Every row may start a drag; which files go is decided when it starts.
+  Qt::ItemFlags flags = Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsDragEnabled | Qt::ItemNeverHasChildren;
   if (index.column() != rcName || !Readable(index.row())) return flags;
   if (rows_.CanCheck(index.row())) flags |= Qt::ItemIsUserCheckable;
   if (rows_.CanEdit(index.row())) flags |= Qt::ItemIsEditable;

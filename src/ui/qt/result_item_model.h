@@ -47,8 +47,9 @@ class TResultItemModel : public QAbstractTableModel {
 
   // Called after a check mark was changed through the view (click or key).
   std::function<void()> OnChecksChanged;
-  // The in-place editor of a name closed with text; the window renames the file.
-  std::function<void(int row, const std::string& text)> OnRename;
+  // The in-place editor of a name closed with text; the window renames the file and says
+  // whether it took (a failure has been shown to the person then, and the old name stays).
+  std::function<bool(int row, const std::string& text)> OnRename;
 
   int rowCount(const QModelIndex& parent = QModelIndex()) const override;
   int columnCount(const QModelIndex& parent = QModelIndex()) const override;

@@ -1,11 +1,14 @@
 #include "ui/qt/result_table_view.h"
 
+#include <QApplication>
+#include <QDrag>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QUrl>
 
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/result_item_model.h"
@@ -33,6 +36,9 @@ TResultTableView::TResultTableView(TResultItemModel& model, QWidget* parent) : Q
   setAlternatingRowColors(false);  // groups are shaded by the model, not row by row
   setContextMenuPolicy(Qt::CustomContextMenu);
   setTabKeyNavigation(false);
+  setDragEnabled(true);
+  setDragDropMode(QAbstractItemView::DragDrop);
+  setDefaultDropAction(Qt::CopyAction);
 
   // Uniform rows: the view never measures them one by one.
   QHeaderView* rows = verticalHeader();
@@ -211,11 +217,105 @@ void TResultTableView::EndUpdate() {
 }
 
 void TResultTableView::keyPressEvent(QKeyEvent* event) {
-  if (OnKey && OnKey(event)) {
+  if (event->key() == Qt::Key_ScrollLock) {
+    scrollLock_ = !scrollLock_;
+    event->accept();
+    return;
+  }
+  // A key the rename editor passed on (Return, which ends the editing) is not the list's.
+  if (state() == QAbstractItemView::EditingState) {
+    QTableView::keyPressEvent(event);
+    return;
+  }
+  // The keypad's 5 without Num Lock acts as Up.
+  const bool keypad5 = event->key() == Qt::Key_Clear && (event->modifiers() & Qt::KeypadModifier) != 0;
+  if (!keypad5 && OnKey && OnKey(event)) {
+    event->accept();
+    return;
+  }
+  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
+  const bool up = keypad5 || event->key() == Qt::Key_Up;
+  if ((up || event->key() == Qt::Key_Down) && mods == Qt::NoModifier && scrollLock_) ScrollBy(up ? -1 : 1);
+  if (keypad5) {
+    QKeyEvent asUp(QEvent::KeyPress, Qt::Key_Up, event->modifiers() & ~Qt::KeypadModifier);
+    QTableView::keyPressEvent(&asUp);
     event->accept();
     return;
   }
   QTableView::keyPressEvent(event);
+}
+
+bool TResultTableView::OnBookMark(const QPoint& position, int row) const {
+  if (row < 0 || row >= model_.ShownRows() || model_.Rows().CanCheck(row)) return false;
+  const QModelIndex index = model_.index(row, rcName);
+  const QRect cell = visualRect(index);
+  if (!cell.contains(position)) return false;
+  // The book mark stands where a check box would: at the start of the name cell.
+  const int margin = style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1;
+  const int icon = iconSize().isValid() ? iconSize().width() : style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, this);
+  return position.x() < cell.left() + 2 * margin + icon + 2;
+}
+
+void TResultTableView::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) {
+    const QPoint position = event->position().toPoint();
+    const int row = rowAt(position.y());
+    if (OnBookMark(position, row) && OnBookMarkClick) {
+      OnBookMarkClick(row);
+      event->accept();
+      return;
+    }
+  }
+  QTableView::mousePressEvent(event);
+}
+
+TRowDrag TResultTableView::BuildDrag(bool ctrlHeld) const {
+  TRowDrag drag;
+  drag.Plan = model_.Rows().PlanDrag(ctrlHeld);
+  if (drag.Plan.TooMany || drag.Plan.Rows.empty()) return drag;
+  QList<QUrl> urls;
+  urls.reserve(static_cast<qsizetype>(drag.Plan.Rows.size()));
+  {
+    TResultList::TLockScope lock(list_);
+    for (int row : drag.Plan.Rows) urls.push_back(QUrl::fromLocalFile(FromCatalogue(list_.Item(row)->FullName())));
+  }
+  drag.Data = std::make_unique<QMimeData>();
+  // text/uri-list for file managers; the plain text of the paths for editors and terminals.
+  drag.Data->setUrls(urls);
+  return drag;
+}
+
+void TResultTableView::startDrag(Qt::DropActions) {
+  const bool ctrl = (QApplication::keyboardModifiers() & Qt::ControlModifier) != 0;
+  TRowDrag drag = BuildDrag(ctrl);
+  if (drag.Plan.StatusKey >= 0 && OnDragStatus) OnDragStatus(drag.Plan.StatusKey);
+  if (!drag.Data) return;
+  std::vector<const TResultEntry*> entries;
+  {
+    TResultList::TLockScope lock(list_);
+    for (int row : drag.Plan.Rows) entries.push_back(list_.Item(row));
+  }
+  // Rows left out are not selected while the drag runs, so a move never seems to take them.
+  for (int row : drag.Plan.Refused) selectionModel()->select(model_.index(row, 0), QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+  const bool accepted = acceptDrops();
+  setAcceptDrops(false);
+  viewport()->setAcceptDrops(false);
+  auto* qdrag = new QDrag(this);
+  qdrag->setMimeData(drag.Data.release());
+  const Qt::DropAction done = qdrag->exec(Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, Qt::CopyAction);
+  setAcceptDrops(accepted);
+  viewport()->setAcceptDrops(accepted);
+  std::vector<const TResultEntry*> refused;
+  {
+    TResultList::TLockScope lock(list_);
+    for (int row : drag.Plan.Refused) refused.push_back(list_.Item(row));
+  }
+  for (const TResultEntry* entry : refused) {
+    const int row = list_.IndexOf(entry);
+    if (row >= 0) selectionModel()->select(model_.index(row, 0), QItemSelectionModel::Select | QItemSelectionModel::Rows);
+  }
+  if ((done == Qt::MoveAction || done == Qt::TargetMoveAction) && OnDragMoved) OnDragMoved(entries);
+  if (OnDragEnded) OnDragEnded();
 }
 
 void TResultTableView::paintEvent(QPaintEvent* event) {
@@ -243,18 +343,26 @@ void TResultTableView::FitColumns() {
   if (userSized_ || viewport()->width() <= 0) return;
   fitting_ = true;
   const QFontMetrics metrics = fontMetrics();
-  const int padding = 2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 12;
+  // A cell keeps a focus-frame margin and a pixel on each side of its text.
+  const int padding = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1) + 6;
   auto fit = [&](int column, const QString& sample) {
-    setColumnWidth(column, std::max(kDesignWidths[column], metrics.horizontalAdvance(sample) + padding));
+    const int header = metrics.horizontalAdvance(model_.headerData(column, Qt::Horizontal).toString()) +
+                       2 * style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, this) + 4;
+    setColumnWidth(column, std::max(metrics.horizontalAdvance(sample) + padding, header));
   };
   fit(rcSize, "1023 MB");
-  // A date late in a month and a day, in the locale's format, with seconds.
-  fit(rcDate, FromCatalogue(DateText(133444799990000000ULL, true)));
+  // A date late in a month and a day, in the locale's format, with seconds when shown.
+  fit(rcDate, FromCatalogue(DateText(133444799990000000ULL, model_.Rows().Options().ShowSeconds)));
   fit(rcCrc, "DDDDDDDD");
-  const int rest = viewport()->width() - columnWidth(rcSize) - columnWidth(rcDate) - columnWidth(rcCrc);
-  const int share = std::max(rest * 2 / 5, 100);  // folders are longer than names
+  // The vertical scroll bar is counted in from the start, so that it never pushes the last
+  // column out of sight once the rows fill the view.
+  const int bar = verticalScrollBar()->isVisible() ? 0 : style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this);
+  const int rest = viewport()->width() - bar - columnWidth(rcSize) - columnWidth(rcDate) - columnWidth(rcCrc);
+  // Name and path share alike, as the design has them, until names have room enough; then
+  // the longer folders take the extra width.
+  const int share = std::max(std::min(rest / 2, std::max(rest / 3, 200)), 60);
   setColumnWidth(rcName, share);
-  setColumnWidth(rcPath, std::max(rest - share, 100));
+  setColumnWidth(rcPath, std::max(rest - share, 60));
   fitting_ = false;
 }
 

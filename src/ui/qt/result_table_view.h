@@ -3,12 +3,16 @@
 // selection flags in step with its own selection, and is the list's TResultView: row
 // notices go on to the model, requests about selection, focus and scrolling are its own.
 // Keys and the pop-up menu are the window's (handlers set by it).
+#include <QMimeData>
 #include <QTableView>
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <vector>
 
 #include "results/result_view.h"
+#include "ui/result_rows.h"
 
 namespace tw {
 class TResultList;
@@ -17,6 +21,12 @@ class TResultList;
 namespace tw {
 
 class TResultItemModel;
+
+// The data of a drag of rows out to the desktop, and what it left out.
+struct TRowDrag {
+  std::unique_ptr<QMimeData> Data;  // none when nothing is dragged
+  TDragPlan Plan;
+};
 
 class TResultTableView : public QTableView, public TResultView {
   Q_OBJECT
@@ -33,12 +43,28 @@ class TResultTableView : public QTableView, public TResultView {
   void SetColumnLayout(const std::array<uint8_t, 5>& order, const std::array<uint16_t, 5>& widths);
   void GetColumnLayout(std::array<uint8_t, 5>& order, std::array<uint16_t, 5>& widths) const;
 
+  // Size, date and CRC32 columns fitted to their texts, name and path sharing the rest;
+  // nothing once the person sized a column or a stored layout was applied.
+  void FitColumns();
+
+  // The selected files as a file manager takes them (text/uri-list), by the drag rules.
+  TRowDrag BuildDrag(bool ctrlHeld) const;
+  // Scroll Lock as this window saw it toggled: Qt does not report lock keys.
+  bool ScrollLockOn() const { return scrollLock_; }
+
   // The window's handling of keys; true when the key was taken.
   std::function<bool(QKeyEvent*)> OnKey;
   std::function<void()> OnEmptyDoubleClick;
   std::function<void(int row)> OnRowActivated;
   // Something was dropped on the list while it accepts drops: the local paths.
   std::function<void(const QStringList& paths)> OnDropFiles;
+  // A click on the book mark of a row that cannot be checked.
+  std::function<void(int row)> OnBookMarkClick;
+  // A drag of rows: its status line text (a string key) when it starts, and at its end the
+  // entries that went, when the target moved them.
+  std::function<void(int statusKey)> OnDragStatus;
+  std::function<void(const std::vector<const TResultEntry*>& moved)> OnDragMoved;
+  std::function<void()> OnDragEnded;
 
   // TResultView
   void RowsAboutToBeInserted(int first, int last) override;
@@ -62,6 +88,8 @@ class TResultTableView : public QTableView, public TResultView {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void startDrag(Qt::DropActions supportedActions) override;
   void paintEvent(QPaintEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -70,9 +98,7 @@ class TResultTableView : public QTableView, public TResultView {
   void dropEvent(QDropEvent* event) override;
 
  private:
-  // Until the person sizes a column: size, date and CRC32 columns as wide as their texts in
-  // this font, and name and path sharing the rest, so nothing is cut at the design size.
-  void FitColumns();
+  bool OnBookMark(const QPoint& position, int row) const;
   void NoteSelectionChange(const QItemSelection& selected, const QItemSelection& deselected);
 
   TResultItemModel& model_;
@@ -85,6 +111,7 @@ class TResultTableView : public QTableView, public TResultView {
   int updateDepth_ = 0;
   bool fitting_ = false;
   bool userSized_ = false;  // once the person sizes a column, the view leaves widths alone
+  bool scrollLock_ = false;
 };
 
 }  // namespace tw
