@@ -66,3 +66,6 @@ if [ -x "$build/test_qt_comp_options" ]; then
 else
   echo "screenshots.sh: $build/test_qt_comp_options not built; the dialogs are left out" >&2
 fi
+# Dialogs, opened over the scanned list.
+shoot 0 dialog-check-by-criteria.png "" check-by-criteria
+shoot 0 dialog-create-catfile.png "" create-catfile

@@ -21,7 +21,11 @@
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "ui/common_options.h"
+#include "ui/create_catfile_model.h"
 #include "ui/form1.h"
+#include "ui/form_check_by_criteria.h"
+#include "ui/qt/check_by_criteria_dialog.h"
+#include "ui/qt/create_catfile_dialog.h"
 #include "ui/qt/frm_browse_folder.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
@@ -58,9 +62,40 @@ void GrabAddFolderDialog(tw::TMainWindow& window, const std::string& path) {
   dialog.grab().save(QString::fromStdString(path));
 }
 
+// A dialog of the window as it opens over the current list, saved to path; false for a
+// name this program does not know.
+bool GrabDialog(tw::TMainWindow& window, const std::string& name, const QString& path) {
+  auto save = [&path](QDialog& dialog) {
+    dialog.show();
+    QApplication::processEvents();
+    dialog.grab().save(path);
+  };
+  if (name == "addfolder") {
+    GrabAddFolderDialog(window, path.toStdString());
+    return true;
+  }
+  if (name == "check-by-criteria") {
+    tw::TFormCheckByCriteria session(window.Form());
+    session.Prepare(true);
+    session.Model().SetCriterion(tw::ccNameMask, true);
+    tw::TFrmCheckByCriteria dialog(session, &window);
+    dialog.Load();
+    save(dialog);
+    return true;
+  }
+  if (name == "create-catfile") {
+    tw::TCreateCatfileModel model(window.Form().ResultList());
+    tw::TFrmCreateCatfile dialog(model, window.Form().UI(), &window);
+    save(dialog);
+    return true;
+  }
+  return false;
+}
+
 // For screenshots: TWINSIFT_GRAB=FILE.png saves the window once the script has run and
 // the list is shown (on page TWINSIFT_GRAB_PAGE, 0 by default; at TWINSIFT_GRAB_SIZE
-// "WIDTHxHEIGHT" instead of the design size), then closes it.
+// "WIDTHxHEIGHT" instead of the design size), then closes it. With TWINSIFT_GRAB_DIALOG
+// naming a dialog, the picture is of that dialog instead.
 void GrabWhenAsked(tw::TMainWindow& window) {
   const char* target = std::getenv("TWINSIFT_GRAB");
   if (target == nullptr || *target == '\0') return;
@@ -80,9 +115,8 @@ void GrabWhenAsked(tw::TMainWindow& window) {
     timer->stop();
     window.Form().ActivePage = pageIndex;
     window.RefreshAll();
-    if (const char* dialog = std::getenv("TWINSIFT_GRAB_DIALOG"); dialog != nullptr && std::string(dialog) == "addfolder") {
-      GrabAddFolderDialog(window, path);
-    } else {
+    const char* dialog = std::getenv("TWINSIFT_GRAB_DIALOG");
+    if (dialog == nullptr || *dialog == '\0' || !GrabDialog(window, dialog, QString::fromStdString(path))) {
       window.grab().save(QString::fromStdString(path));
     }
     window.close();

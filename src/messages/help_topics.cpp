@@ -14,6 +14,8 @@ constexpr THelpTopic kTopics[] = {
     {24, "scan.html", ""},               // scan options page
     {25, "options.html", ""},            // common options page
     {220, "keys.html", ""},              // keyboard shortcuts (Ctrl+K)
+    {221, "results.html", "check"},      // check-by-criteria dialog
+    {222, "results.html", "catalogue"},  // create-catalogue dialog
     {231, "compare.html", "name"},       // file name comparison dialog
     {232, "compare.html", "date"},       // date comparison dialog
     {233, "compare.html", "size"},       // size comparison dialog

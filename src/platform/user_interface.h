@@ -20,6 +20,8 @@ struct TFileDialogOptions {
   std::string initialPath;
   std::vector<std::string> filters;  // "Result lists (*.twr)|*.twr" style entries
   int filterIndex = 0;
+  // Save dialogs: appended to a chosen name that has no extension ("twc", without the dot).
+  std::string defaultExtension;
 };
 
 // The add-folder dialog's choice: the folder, the list it goes to (0 fresh, 1 library) and

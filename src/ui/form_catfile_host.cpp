@@ -1,5 +1,8 @@
 #include "ui/form_catfile_host.h"
 
+#include <string>
+
+#include "engine/progress_display.h"
 #include "messages/message_catalogue.h"
 #include "platform/user_interface.h"
 #include "ui/form1.h"
@@ -8,14 +11,27 @@ namespace tw {
 
 void TFormCatfileHost::BeginCatfileWork(int32_t entryCount) {
   form_.FormStateChange(TFormState::FileOperation);
+  form_.UI().SetBusyCursor(true);
   form_.ShowStatusLine(Str(strCreatingCatfile));
   form_.StatusServer().SetRange(entryCount);
   form_.ResetProgress(entryCount);
 }
 
-void TFormCatfileHost::AdvanceCatfileWork() { form_.StatusServer().Advance(1); }
+// The progress poll runs only while a scan does: the bar is moved here, entry by entry.
+void TFormCatfileHost::AdvanceCatfileWork() {
+  form_.StatusServer().Advance(1);
+  ++form_.ProgressBar1Position;
+  form_.LabelPercent.Caption = std::to_string(ProgressPercent(form_.ProgressBar1Position, form_.ProgressBar1Max)) + "%";
+  form_.Notifier().Changed(fcProgress);
+}
+
 void TFormCatfileHost::ProcessMessages() { form_.UI().ProcessMessages(); }
 bool TFormCatfileHost::Aborted() const { return form_.Aborted(); }
-void TFormCatfileHost::EndCatfileWork() { form_.FormStateChange(TFormState::Idle); }
+
+void TFormCatfileHost::EndCatfileWork() {
+  form_.ResetProgress(form_.ProgressBar1Max);
+  form_.FormStateChange(TFormState::Idle);
+  form_.UI().SetBusyCursor(false);
+}
 
 }  // namespace tw

@@ -55,9 +55,13 @@ std::string_view Chars(std::string_view text, size_t first, size_t count) {
 
 bool ParseRegionalDate(std::string_view text, TDateParts& parts) {
   const std::string copy(text);
-  for (const nl_item item : {D_T_FMT, D_FMT}) {
+  // The program writes a moment as its short date, a space and its time (the date fields'
+  // first texts among them); that form must read back as well as the locale's own.
+  const std::string dateAndTime = std::string(nl_langinfo(D_FMT)) + " " + nl_langinfo(T_FMT);
+  const std::string patterns[] = {dateAndTime, nl_langinfo(D_T_FMT), nl_langinfo(D_FMT)};
+  for (const std::string& pattern : patterns) {
     std::tm tm{};
-    const char* end = strptime(copy.c_str(), nl_langinfo(item), &tm);
+    const char* end = strptime(copy.c_str(), pattern.c_str(), &tm);
     if (end == nullptr) continue;
     while (*end == ' ') ++end;
     if (*end != '\0') continue;

@@ -28,7 +28,8 @@ TEST(HelpTopicsTest, EveryContextOpensItsPage) {
   const std::tuple<int, const char*, const char*> cases[] = {
       {0, "index.html", ""},          {21, "window.html", ""},          {22, "results.html", ""},
       {23, "compare.html", ""},       {24, "scan.html", ""},            {25, "options.html", ""},
-      {220, "keys.html", ""},         {231, "compare.html", "name"},    {232, "compare.html", "date"},
+      {220, "keys.html", ""},         {221, "results.html", "check"},   {222, "results.html", "catalogue"},
+      {231, "compare.html", "name"},    {232, "compare.html", "date"},
       {233, "compare.html", "size"},  {234, "compare.html", "content"}, {241, "scan.html", "add-folder"},
       {251, "options.html", "file-types"}, {9999, "index.html", ""},   {-1, "index.html", ""},
   };

@@ -27,6 +27,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/data_folder.h"
+#include "platform/path_names.h"
 #include "platform/registry.h"
 #include "results/catfile_creator.h"
 #include "results/file_actions.h"
@@ -35,9 +36,13 @@
 #include "results/selection.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "ui/create_catfile_model.h"
 #include "ui/form1.h"
+#include "ui/form_check_by_criteria.h"
+#include "ui/qt/check_by_criteria_dialog.h"
 #include "ui/qt/common_options_page.h"
 #include "ui/qt/comp_options_page.h"
+#include "ui/qt/create_catfile_dialog.h"
 #include "ui/qt/help_pages.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
@@ -308,8 +313,8 @@ QWidget* TMainWindow::MakeResultPage() {
     checkLayout->addWidget(button);
     checkButtons_.push_back(button);
   }
-  // The check-by-criteria dialog comes with the option dialogs; until then the button waits.
   buttonCheckByCriteria_ = ToolButton(toolBarCheck_, "ButtonCheckByCriteria", " 使用标准...");
+  connect(buttonCheckByCriteria_, &QToolButton::clicked, this, [this] { ButtonCheckByCriteriaClick(); });
   checkLayout->addWidget(buttonCheckByCriteria_);
 
   toolBarAction_ = new QWidget(page);
@@ -511,7 +516,7 @@ void TMainWindow::RefreshState() {
   const TButton* checks[] = {&form_.ButtonCheckAll, &form_.ButtonCheckSelected, &form_.ButtonCheckFirst,
                              &form_.ButtonCheckLast};
   for (size_t i = 0; i < checkButtons_.size(); ++i) checkButtons_[i]->setEnabled(checks[i]->Enabled);
-  buttonCheckByCriteria_->setEnabled(false);
+  buttonCheckByCriteria_->setEnabled(form_.ButtonCheckByCriteria.Enabled);
   toolBarAction_->setEnabled(form_.ToolBarAction.Enabled);
   const TButton* actions[] = {&form_.ButtonMove, &form_.ButtonRecycle, &form_.ButtonDelete, &form_.ButtonReplace};
   for (size_t i = 0; i < actionButtons_.size(); ++i) actionButtons_[i]->setEnabled(actions[i]->Enabled);
@@ -805,6 +810,13 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
       case Qt::Key_S:
         CheckButtonClick(cbSelected);
         return true;
+      case Qt::Key_B:
+        ButtonCheckByCriteriaClick();
+        return true;
+      case Qt::Key_P:
+        // Every file in the focused file's folder (of the selected rows when several are).
+        if (focused >= 0) CheckByCriteria(list, check, FolderCriteria(list.Item(focused)->Path.view(), selected > 1));
+        return checksDone();
       default:
         return false;
     }
@@ -848,8 +860,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
       [this] { ExportSelectedResults(*host_, std::nullopt); });
   add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { ExportResults(*host_, std::nullopt, efByName); });
   add("popImport", "导入条目(&I)...", form_.popImport.Enabled, [this] { ImportResults(*host_, std::nullopt); });
-  // The catalogue dialog comes with the next window work; the entry is there already.
-  add("popCreateCatfile", "创建分类文件(&F)...", false, [] {});
+  // Not while a scan still adds sets: the catalogue would miss them.
+  add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile && !form_.Busy() && host_->CatfileHost() != nullptr,
+      [this] { PopCreateCatfileClick(); });
   menu.addSeparator();
   QMenu* display = menu.addMenu(MenuCaption("popDisplayOptions", "显示选项(&O)"));
   display->setObjectName("popDisplayOptions");
@@ -879,6 +892,29 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   toggle("popDisplaySecs", "文件时间显示秒", form_.CBDisplaySecs);
   toggle("popHideExtensions", "重命名时隐藏扩展名", form_.CBHideExtensions);
   menu.exec(listView_->viewport()->mapToGlobal(position));
+}
+
+void TMainWindow::ButtonCheckByCriteriaClick() {
+  if (!form_.ButtonCheckByCriteria.Enabled || !buttonCheckByCriteria_->isEnabled()) return;
+  if (!checkByCriteria_) checkByCriteria_ = std::make_unique<TFormCheckByCriteria>(form_);
+  if (!checkByCriteriaDialog_) checkByCriteriaDialog_ = std::make_unique<TFrmCheckByCriteria>(*checkByCriteria_, this);
+  checkByCriteria_->Prepare(CheckMode());
+  checkByCriteriaDialog_->Load();
+  if (checkByCriteriaDialog_->exec() == QDialog::Accepted) checkByCriteria_->Apply();
+  checkByCriteria_->Finish();
+  listView_->setFocus();
+}
+
+void TMainWindow::PopCreateCatfileClick() {
+  TCatfileHost* host = host_->CatfileHost();
+  if (host == nullptr || form_.Busy()) return;
+  TCreateCatfileModel model(form_.ResultList());
+  {
+    TFrmCreateCatfile dialog(model, ui_, this);
+    if (dialog.exec() != QDialog::Accepted) return;
+  }
+  CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host);
+  RefreshResults();
 }
 
 void TMainWindow::ShowScanLog() {

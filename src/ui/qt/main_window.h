@@ -29,6 +29,8 @@ class QToolButton;
 namespace tw {
 
 class TForm1;
+class TFormCheckByCriteria;
+class TFrmCheckByCriteria;
 class TLanguageFile;
 class TForm1ScriptHost;
 class TQtMainLoop;
@@ -80,6 +82,10 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   void ShowPopupMenu(const QPoint& position, bool shiftHeld);
   // The hint for a catalogue or archive entry that was to be checked.
   void ShowCannotCheckHint(int row);
+  // The check-by-criteria dialog (made at its first use, kept) and the check it runs.
+  void ButtonCheckByCriteriaClick();
+  // The catalogue dialog, then the catalogue written with progress and Cancel in the strip.
+  void PopCreateCatfileClick();
 
   enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
   enum : int { abMove = 0, abRecycle = 1, abDelete = 2, abReplace = 3 };
@@ -137,6 +143,8 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   QProgressBar* progressBar1_ = nullptr;
   QPushButton* btnHelp_ = nullptr;
   std::map<std::string, QString> menuCaptions_;
+  std::unique_ptr<TFormCheckByCriteria> checkByCriteria_;
+  std::unique_ptr<TFrmCheckByCriteria> checkByCriteriaDialog_;  // goes before the model it shows
   TFormObserverHandle observer_;
 };
 

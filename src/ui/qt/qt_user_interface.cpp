@@ -163,6 +163,7 @@ std::optional<std::string> TQtUserInterface::SaveFileDialog(const TFileDialogOpt
                      QtFilterOf(options.filters));
   dialog.setFileMode(QFileDialog::AnyFile);
   dialog.setAcceptMode(QFileDialog::AcceptSave);
+  if (!options.defaultExtension.empty()) dialog.setDefaultSuffix(FromCatalogue(options.defaultExtension));
   const QStringList names = dialog.nameFilters();
   if (options.filterIndex >= 0 && options.filterIndex < names.size()) dialog.selectNameFilter(names[options.filterIndex]);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return std::nullopt;
