@@ -18,6 +18,7 @@
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "ui/form1.h"
+#include "ui/reg_filetypes.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
@@ -77,7 +78,7 @@ int Run(int argc, char** argv) {
   const tw::TLanguageFile language = ChooseWindowLanguage(commandLine);
 
   tw::TForm1 form(loop, ui);
-  form.LoadSettings();
+  form.LoadSettings(tw::DesktopSettingsContext());
   // Until the common options page shows its box, a first start turns saving on as the
   // console does, so that the window's position and columns are kept. nosavereg still wins.
   if (!form.SettingsExist) form.CheckBoxSaveReg.Checked = true;
