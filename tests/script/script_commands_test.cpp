@@ -347,3 +347,30 @@ TEST_F(ScriptCommandsTest, CancellingTheScanDropsTheRestOfTheScript) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Powering off runs the system's command; here a stand-in that leaves a mark, so that no
+// test ever switches anything off. A refusal fails the command and leaves the window open.
+TEST_F(ScriptCommandsTest, ShutdownRunsTheSystemCommandAndClosesOnlyWhenItSucceeds) {
+  struct TCase {
+    const char* exit;
+    int result;
+    bool closes;
+  };
+  const TCase cases[] = {{"exit 1", srFailed, false}, {"exit 0", srDone, true}};
+  const fs::path mark = dir_ / "powered-off";
+  for (const TCase& c : cases) {
+    const std::string command = "touch '" + mark.string() + "'; " + c.exit;
+    ASSERT_EQ(::setenv("TWINSIFT_SHUTDOWN_COMMAND", command.c_str(), 1), 0);
+    EXPECT_EQ(Run("-shutdown"), c.result) << c.exit;
+    ::unsetenv("TWINSIFT_SHUTDOWN_COMMAND");
+    EXPECT_TRUE(fs::exists(mark)) << c.exit;
+    EXPECT_EQ(host_->CloseRequested(), c.closes) << c.exit;
+    fs::remove(mark);
+  }
+}
+
+}  // namespace
+}  // namespace tw
