@@ -43,6 +43,8 @@ set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The debug information of a RelWithDebInfo build stays in the build tree.
+set(CPACK_STRIP_FILES ON)
 # The desktop's databases are refreshed by the triggers of shared-mime-info and
 # desktop-file-utils; the package needs no scripts of its own.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "shared-mime-info, desktop-file-utils, xdg-utils")
