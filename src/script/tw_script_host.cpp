@@ -27,6 +27,9 @@ bool TForm1ScriptHost::Shutdown() {
   const char* poweroff[] = {"systemctl", "poweroff", nullptr};
   const char* shell[] = {"/bin/sh", "-c", standIn, nullptr};
   const char** argv = standIn != nullptr && standIn[0] != '\0' ? shell : poweroff;
+  // The system ends this process soon after it agrees, before the window's closing steps
+  // can run: the settings are stored first.
+  if (form_.Settings() != nullptr) form_.Settings()->Save();
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
   int status = 0;
