@@ -168,9 +168,13 @@ TShellContext DefaultShellContext(const std::string& programPath) {
   const std::string home = EnvOr("HOME", "/");
   context.DataHome = EnvOr("XDG_DATA_HOME", home + "/.local/share");
   if (::geteuid() == 0) {
-    // <prefix>/bin/twinsift-pro registers in <prefix>/share for everybody.
+    // <prefix>/bin/twinsift-pro registers in <prefix>/share for everybody; /usr belongs to
+    // the package manager, so a program there registers in the administrator's /usr/local.
     const std::string bin = FolderOf(programPath);
-    if (bin.size() > 5 && bin.ends_with("/bin/")) context.DataHome = bin.substr(0, bin.size() - 5) + "/share";
+    if (bin.size() > 5 && bin.ends_with("/bin/")) {
+      const std::string prefix = bin.substr(0, bin.size() - 5);
+      context.DataHome = (prefix == "/usr" ? std::string("/usr/local") : prefix) + "/share";
+    }
   }
   const char* dirs = std::getenv("XDG_DATA_DIRS");
   context.DataDirs = SplitColons(dirs != nullptr && dirs[0] != '\0' ? dirs : "/usr/local/share:/usr/share");
@@ -254,9 +258,46 @@ bool TFileTypeRegistration::RemoveOurFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0 || errno == ENOENT;
 }
 
+std::vector<TFolderAction> TFileTypeRegistration::FolderActions(const TShellType& type) const {
+  const std::string& program = context_.ProgramPath;
+  const std::string caption = "Twinsift Pro";
+  std::string arguments = type.Arguments;
+  const std::string mark = std::string(kDesktopMark) + type.DesktopId;
+  std::vector<TFolderAction> actions;
+  // Dolphin (KDE): a service menu for folders.
+  actions.push_back({context_.DataHome + "/kio/servicemenus/" + type.DesktopId,
+                     "[Desktop Entry]\nType=Service\nMimeType=inode/directory;\nActions=scan;\n"
+                     "X-KDE-ServiceTypes=KonqPopupMenu/Plugin\n" + mark + "\n\n[Desktop Action scan]\nName=" + caption +
+                         "\nIcon=twinsift-pro\nExec=" + ExecLine(program, arguments) + "\n",
+                     0755});
+  // Nemo (Cinnamon): an action on one selected folder.
+  std::string nemoArguments = arguments;
+  nemoArguments.replace(nemoArguments.find("%f"), 2, "%F");
+  actions.push_back({context_.DataHome + "/nemo/actions/twinsift-pro-folder.nemo_action",
+                     "# " + mark + "\n[Nemo Action]\nName=" + caption + "\nComment=" + DesktopValue(Str(type.Description)) +
+                         "\nIcon-Name=twinsift-pro\nExec=" + ExecLine(program, nemoArguments) +
+                         "\nSelection=s\nExtensions=dir;\nQuote=double\n",
+                     0644});
+  // Nautilus (GNOME): a script in its Scripts menu; it is given the selected paths.
+  std::string quoted = "'";
+  for (char c : program) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  quoted += "'";
+  std::string scriptArguments = arguments;
+  scriptArguments.replace(scriptArguments.find("%f"), 2, "\"$1\"");
+  actions.push_back({context_.DataHome + "/nautilus/scripts/" + caption,
+                     "#!/bin/sh\n# " + mark + "\n[ -d \"$1\" ] || exit 0\nexec " + quoted + " " + scriptArguments + "\n",
+                     0755});
+  return actions;
+}
+
 bool TFileTypeRegistration::RegisterType(const TShellType& type) {
   if (type.Extension[0] == '\0') {
-    return WriteOurFile(DesktopEntryPath(type), DesktopEntryText(type, context_.ProgramPath, type.MimeType));
+    // Never an application for folders: the desktop could make it the default way to open one.
+    bool ok = true;
+    for (const TFolderAction& action : FolderActions(type)) {
+      ok = WriteOurFile(action.Path, action.Text) && ::chmod(action.Path.c_str(), action.Mode) == 0 && ok;
+    }
+    return ok;
   }
   const std::string current = MimeTypeOfExtension(type.Extension);
   if (current == type.MimeType) return true;
@@ -269,8 +310,12 @@ bool TFileTypeRegistration::RegisterType(const TShellType& type) {
 }
 
 bool TFileTypeRegistration::UnregisterType(const TShellType& type) {
+  if (type.Extension[0] == '\0') {
+    bool ok = true;
+    for (const TFolderAction& action : FolderActions(type)) ok = RemoveOurFile(action.Path) && ok;
+    return ok;
+  }
   const bool entryRemoved = RemoveOurFile(DesktopEntryPath(type));
-  if (type.Extension[0] == '\0') return entryRemoved;
   return RemoveOurFile(MimePackagePath(type)) && entryRemoved;
 }
 

@@ -49,6 +49,13 @@ std::string DesktopEntryText(const TShellType& type, const std::string& programP
 // The shared-mime-info package that defines one of our types.
 std::string MimePackageText(const TShellType& type);
 
+// A file manager's own way to offer a command on folders.
+struct TFolderAction {
+  std::string Path;
+  std::string Text;
+  unsigned Mode;
+};
+
 class TFileTypeRegistration {
  public:
   explicit TFileTypeRegistration(TShellContext context) : context_(std::move(context)) {}
@@ -71,6 +78,8 @@ class TFileTypeRegistration {
   void Apply(uint32_t atStart, uint32_t desired);
 
   std::string DesktopEntryPath(const TShellType& type) const;
+  // The folder command, for Dolphin, Nemo and Nautilus.
+  std::vector<TFolderAction> FolderActions(const TShellType& type) const;
   std::string MimePackagePath(const TShellType& type) const;
 
  private:

@@ -1,12 +1,14 @@
 #include "shell/file_type_registration.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <tuple>
 
 #include "common/file_contents.h"
 #include "common/temp_folder.h"
@@ -36,7 +38,11 @@ class FileTypeRegistrationTest : public ::testing::Test {
     context.RunTools = false;
     return context;
   }
-  std::string EntryOf(uint32_t flag) const { return home_.File("data/applications/") + TypeOf(flag).DesktopId; }
+  // The desktop entry of a file type; the first file manager's action for folders.
+  std::string EntryOf(uint32_t flag) const {
+    if (flag == kRegDirectory) return TFileTypeRegistration(Context()).FolderActions(TypeOf(flag)).front().Path;
+    return home_.File("data/applications/") + TypeOf(flag).DesktopId;
+  }
   std::string PackageOf(uint32_t flag) const {
     return TFileTypeRegistration(Context()).MimePackagePath(TypeOf(flag));
   }
@@ -66,9 +72,24 @@ TEST_F(FileTypeRegistrationTest, RegistersOwnTypesWithTheirCommandLines) {
   EXPECT_NE(ReadAll(EntryOf(kRegCatFile))
                 .find("-nosavereg -clearfolders -clearmasks -setcompare -addfolder %f -run -showlog\n"),
             std::string::npos);
-  const std::string folder = ReadAll(EntryOf(kRegDirectory));
-  EXPECT_NE(folder.find("MimeType=inode/directory;\n"), std::string::npos);
-  EXPECT_NE(folder.find(" -nosavereg -clearfolders -addfolder %f -run -showlog\n"), std::string::npos);
+  // Folders get the file managers' own menu entries, never an application that a desktop
+  // could make the default for opening folders.
+  const std::vector<TFolderAction> actions = registration.FolderActions(TypeOf(kRegDirectory));
+  const std::string tail = " -nosavereg -clearfolders -addfolder %s -run -showlog\n";
+  for (const auto& [name, argument, mode] : {std::tuple{"kio/servicemenus/twinsift-pro-folder.desktop", "%f", 0755},
+                                              std::tuple{"nemo/actions/twinsift-pro-folder.nemo_action", "%F", 0644},
+                                              std::tuple{"nautilus/scripts/Twinsift Pro", "\"$1\"", 0755}}) {
+    const std::string path = home_.File("data/") + name;
+    std::string expected = tail;
+    expected.replace(expected.find("%s"), 2, argument);
+    EXPECT_NE(ReadAll(path).find(expected), std::string::npos) << name << ReadAll(path);
+    struct stat st {};
+    ASSERT_EQ(::stat(path.c_str(), &st), 0) << name;
+    EXPECT_EQ(st.st_mode & 0777, static_cast<unsigned>(mode)) << name;
+  }
+  for (const auto& entry : fs::directory_iterator(home_.File("data/applications"))) {
+    EXPECT_EQ(ReadAll(entry.path()).find("inode/directory"), std::string::npos) << entry.path();
+  }
 
   const std::string package = ReadAll(PackageOf(kRegResultList));
   EXPECT_NE(package.find("<match type=\"string\" value=\"TwReLi\" offset=\"0\"/>"), std::string::npos);
@@ -171,6 +192,7 @@ TEST_F(FileTypeRegistrationTest, DesktopToolsAcceptTheFilesAndRecogniseOurTypes)
   ASSERT_TRUE(registration.Register(kRegOn | kRegResultList | kRegCatFile | kRegDirectory));
 
   for (uint32_t flag : {kRegResultList, kRegCatFile, kRegDirectory}) {
+    if (flag == kRegDirectory) continue;  // a service menu, not an application
     std::string output;
     EXPECT_EQ(RunTool("desktop-file-validate '" + EntryOf(flag) + "'", &output), 0) << output;
     EXPECT_EQ(output, "") << EntryOf(flag);

@@ -68,7 +68,7 @@ TEST_F(UninstallTest, YesRemovesExactlyWhatTheProgramPutThere) {
   for (const char* gone : {"prefix/bin", "prefix/share/twinsift-pro/en.twl", "prefix/share/twinsift-pro/help",
                            "prefix/share/twinsift-pro/installed-files", "prefix/share/man/man1/twinsift.1",
                            "config/twinsift-pro", "data/applications/twinsift-pro-resultlist.desktop",
-                           "data/applications/twinsift-pro-folder.desktop",
+                           "data/nautilus/scripts/Twinsift Pro", "data/kio/servicemenus/twinsift-pro-folder.desktop",
                            "data/mime/packages/twinsift-pro-catalog.xml"}) {
     EXPECT_FALSE(Exists(gone)) << gone;
   }
