@@ -2,7 +2,8 @@
 # Installs the Debian 12 packages the build needs, only those that are missing.
 set -euo pipefail
 packages=(g++ libgcc-12-dev cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3
-          qt6-base-dev fonts-noto-cjk xvfb xauth "$@")
+          qt6-base-dev fonts-noto-cjk xvfb xauth
+          desktop-file-utils libxml2-utils shared-mime-info xdg-utils libglib2.0-bin librsvg2-bin dpkg-dev "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

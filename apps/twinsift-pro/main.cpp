@@ -27,6 +27,7 @@
 #include "ui/qt/check_by_criteria_dialog.h"
 #include "ui/qt/create_catfile_dialog.h"
 #include "ui/qt/frm_browse_folder.h"
+#include "ui/reg_filetypes.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
@@ -140,7 +141,7 @@ int Run(int argc, char** argv) {
   const tw::TLanguageFile language = ChooseWindowLanguage(commandLine, choice);
 
   tw::TForm1 form(loop, ui);
-  form.LoadSettings();
+  form.LoadSettings(tw::DesktopSettingsContext());
   tw::FillLanguageBox(form, choice);
   int status = 0;
   {

@@ -366,6 +366,7 @@ enum TMsgKey : int {
   msgSettingsUnreadable = 109,
   // The program's own messages, after the original table.
   msgLanguageFileInvalid = 110,
+  msgUninstallWithPackageManager = 111,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -399,7 +400,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 111;
+inline constexpr int kMessageCount = 112;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

@@ -646,6 +646,9 @@ int TTwScrCmd_Shutdown::Execute() { return Host()->Shutdown() ? srDone : srFaile
 
 TTwScrCmd_Uninstall::TTwScrCmd_Uninstall(TTwScriptHost* host) : TTwScrCommand("Uninstall", host) {}
 
-int TTwScrCmd_Uninstall::Execute() { return CommandNotAvailable(*this); }
+int TTwScrCmd_Uninstall::Execute() {
+  Host()->Uninstall();
+  return srDone;
+}
 
 }  // namespace tw

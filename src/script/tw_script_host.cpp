@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cstdlib>
 #include <cerrno>
 #include <iterator>
 #include <memory>
@@ -13,14 +14,22 @@
 #include "results/result_sorter.h"
 #include "script/tw_scr_parent.h"
 #include "ui/form1.h"
+#include "ui/uninstall.h"
 
 extern char** environ;
 
 namespace tw {
 
 bool TForm1ScriptHost::Shutdown() {
-  // systemd-logind decides whether this user may power the machine off.
-  const char* argv[] = {"systemctl", "poweroff", nullptr};
+  // systemd-logind decides whether this user may power the machine off. Another command
+  // can stand in for it (tests, or a machine that powers off some other way).
+  const char* standIn = std::getenv("TWINSIFT_SHUTDOWN_COMMAND");
+  const char* poweroff[] = {"systemctl", "poweroff", nullptr};
+  const char* shell[] = {"/bin/sh", "-c", standIn, nullptr};
+  const char** argv = standIn != nullptr && standIn[0] != '\0' ? shell : poweroff;
+  // The system ends this process soon after it agrees, before the window's closing steps
+  // can run: the settings are stored first.
+  if (form_.Settings() != nullptr) form_.Settings()->Save();
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
   int status = 0;
@@ -30,6 +39,11 @@ bool TForm1ScriptHost::Shutdown() {
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   CloseMainWindow();
   return true;
+}
+
+void TForm1ScriptHost::Uninstall() {
+  // Once the program's files are gone, or the user has been told how to remove them, it ends.
+  if (tw::Uninstall(form_, DefaultUninstallContext()) != TUninstallResult::Declined) CloseMainWindow();
 }
 
 TResultList& TForm1ScriptHost::ResultList() { return form_.ResultList(); }

@@ -28,6 +28,8 @@ class TTwScriptHost {
   virtual bool CloseRequested() const = 0;
   // Asks the system to power off; false when it refuses.
   virtual bool Shutdown() = 0;
+  // Removes the program's settings, registrations and installed files after asking.
+  virtual void Uninstall() {}
 };
 
 // The main window model as the commands' host, and as the host of the result file
@@ -43,6 +45,7 @@ class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
   void CloseMainWindow() override { closeRequested_ = true; }
   bool CloseRequested() const override { return closeRequested_; }
   bool Shutdown() override;
+  void Uninstall() override;
 
   TResultList& ResultList() override;
   TUserInterface& UI() override;

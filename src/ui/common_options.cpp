@@ -8,6 +8,7 @@
 #include "platform/user_interface.h"
 #include "results/result_list.h"
 #include "ui/form1.h"
+#include "ui/reg_filetypes.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -115,6 +116,7 @@ void RebuildCatalogueTexts(TForm1& form) {
   TFormChangeBatch batch(form.Notifier(), fcAllAreas);
   FillColourBoxes(form);
   FillSizeUnitBox(form);
+  form.WriteCompSummaries();
   if (!form.Busy()) {
     form.ShowStatusLine(form.ResultList().Count() > 0 ? CheckedCountText(form.ResultList()) : Str(strIdle));
   }
@@ -217,10 +219,7 @@ bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked) {
       ApplySaveRegBox(form);
     }
   }
-  if (found->second == &form.CBRegFiletypes) {
-    uint32_t& flags = form.WindowSettings.RegFiletypes;
-    flags = checked ? (flags | 1u) : (flags & ~1u);
-  }
+  if (found->second == &form.CBRegFiletypes) CBRegFiletypesClick(form);
   return true;
 }
 

@@ -66,6 +66,7 @@ const MsgCase kMsgCases[] = {
     {logPleaseMailLog, "logPleaseMailLog", 40, 0x30, 0, 1, 2},
     {logStartScan, "logStartScan", 29, 0x40, 0, 1, 2},
     {logOperationCompleted, "logOperationCompleted", 81, 0x40, 0, 1, 2},
+    {msgUninstallWithPackageManager, "msgUninstallWithPackageManager", 111, 0x40, 0, 0, 0},
 };
 
 TEST_F(MessageCatalogueTest, MessageDescriptorsMatchTheirGroups) {

@@ -347,3 +347,37 @@ TEST_F(ScriptCommandsTest, CancellingTheScanDropsTheRestOfTheScript) {
 
 }  // namespace
 }  // namespace tw
+
+namespace tw {
+namespace {
+
+// Powering off runs the system's command; here a stand-in that leaves a mark, so that no
+// test ever switches anything off. The settings are stored before the system is asked, since
+// it ends the program before the window closes; a refusal fails the command and leaves the
+// window open.
+TEST_F(ScriptCommandsTest, ShutdownStoresTheSettingsRunsTheSystemCommandAndClosesOnlyWhenItSucceeds) {
+  TSettingsContext settings;
+  settings.Hives = {(dir_ / "config/user.reg").string(), (dir_ / "etc/machine.reg").string()};
+  form_->LoadSettings(settings);
+  form_->CheckBoxSaveReg.Checked = true;
+  struct TCase {
+    const char* exit;
+    int result;
+    bool closes;
+  };
+  const TCase cases[] = {{"exit 1", srFailed, false}, {"exit 0", srDone, true}};
+  const fs::path mark = dir_ / "powered-off";
+  for (const TCase& c : cases) {
+    const std::string command =
+        "test -s '" + settings.Hives.CurrentUser + "' && touch '" + mark.string() + "'; " + c.exit;
+    ASSERT_EQ(::setenv("TWINSIFT_SHUTDOWN_COMMAND", command.c_str(), 1), 0);
+    EXPECT_EQ(Run("-shutdown"), c.result) << c.exit;
+    ::unsetenv("TWINSIFT_SHUTDOWN_COMMAND");
+    EXPECT_TRUE(fs::exists(mark)) << c.exit;
+    EXPECT_EQ(host_->CloseRequested(), c.closes) << c.exit;
+    fs::remove(mark);
+  }
+}
+
+}  // namespace
+}  // namespace tw

@@ -28,6 +28,7 @@
 #include "ui/qt/help_pages.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_texts.h"
+#include "ui/qt/reg_filetypes_dialog.h"
 #include "ui/result_rows.h"
 #include "ui/settings.h"
 
@@ -123,6 +124,9 @@ TCommonOptionsPage::TCommonOptionsPage(TForm1& form, QTableView* resultView, QWi
   PickFont = [this](const QFont& initial) { return AskFont(this, initial); };
   Restart = [](const QStringList& arguments) {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+  };
+  OnRegisterFiletypes = [this] {
+    if (ExecRegFiletypesDialog(form_, regFiletypes_)) Refresh();
   };
   // The page's boxes hold what the model composes from the catalogue.
   FillColourBoxes(form_);

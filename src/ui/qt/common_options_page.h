@@ -39,9 +39,8 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   void ApplyCaptions(const TLanguageFile& file);
   void Refresh();
 
-  // The button beside CBRegFiletypes: the file-type registration dialog is its own part of
-  // the program, wired by whoever builds the window. The button stays enabled as the model
-  // says even while nothing is connected.
+  // The button beside CBRegFiletypes: opens the file-type registration dialog; replaceable
+  // for tests. The button stays enabled as the model says.
   std::function<void()> OnRegisterFiletypes;
   // The dialogs the page opens, replaceable for tests: a colour (nullopt on Cancel) starting
   // at initial with the three custom presets given; a font (nullopt on Cancel).
