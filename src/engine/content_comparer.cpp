@@ -110,16 +110,16 @@ void TContentComparer::Advance(int32_t n) {
   if (status_ != nullptr) status_->Advance(n);
 }
 
-void TContentComparer::PostStatus(int index, const std::string* path) {
+void TContentComparer::PostStatus(int index, TSide* side) {
   if (status_ == nullptr || status_->Reduced()) return;
   // One text per file would cost the main loop a wake-up per file and show nothing.
   const auto now = std::chrono::steady_clock::now();
   if (now - lastStatus_ < kStatusInterval) return;
   lastStatus_ = now;
-  if (path == nullptr) {
+  if (side == nullptr) {
     status_->PostStatus(index);
   } else {
-    status_->PostStatus(index, *path);
+    status_->PostStatus(index, side->FullPath());
   }
 }
 
@@ -208,13 +208,12 @@ bool TContentComparer::Compare(TFileInfos& ra, TFileInfos& rb) {
   if (IsVirtual(ra) && !StoredValuesUsable(ra)) return false;
   if (IsVirtual(rb) && !StoredValuesUsable(rb)) return false;
 
+  // Two known samples that differ decide at once; nothing below would read a file first.
+  if (HasSample(ra) && HasSample(rb) && ra.MiddleSample != rb.MiddleSample) return false;
+
   // Handles live for this one comparison only.
-  TSide a{&ra, {}, RangeOfRecord(ra), ra.Path + ra.Name};
-  TSide b{&rb, {}, RangeOfRecord(rb), rb.Path + rb.Name};
-  if (readAhead_) {
-    a.Ahead = readAhead_->Find(&ra);
-    b.Ahead = readAhead_->Find(&rb);
-  }
+  TSide a(&ra, RangeOfRecord(ra));
+  TSide b(&rb, RangeOfRecord(rb));
   for (TSide* side : {&a, &b}) {
     if (HasCrc(*side->Rec) || HasSample(*side->Rec)) continue;
     if (!Open(*side) || !ReadSample(*side)) return false;
@@ -237,6 +236,10 @@ bool TContentComparer::Open(TSide& side) {
   if (side.File.IsOpen() || side.AheadOpen) return true;
   TFileInfos& rec = *side.Rec;
   if ((rec.Flags & fiIoError) || IsVirtual(rec)) return false;
+  if (readAhead_ && !side.AheadLooked) {
+    side.Ahead = readAhead_->Find(&rec);
+    side.AheadLooked = true;
+  }
   if (side.Ahead != nullptr && side.Ahead->State != TReadAheadResult::rsNone) return ReplayOpen(side);
   return OpenFile(side);
 }
@@ -246,7 +249,7 @@ bool TContentComparer::ReplayOpen(TSide& side) {
   TFileInfos& rec = *side.Rec;
   switch (side.Ahead->State) {
     case TReadAheadResult::rsOpenFailed:
-      LogMsgFmt(logIOErrorOnOpen, {side.Ahead->Error, side.FullPath}, side.Ahead->Error);
+      LogMsgFmt(logIOErrorOnOpen, {side.Ahead->Error, side.FullPath()}, side.Ahead->Error);
       rec.Flags |= fiIoError;
       return false;
     case TReadAheadResult::rsTooSmall:
@@ -264,9 +267,9 @@ bool TContentComparer::OpenFile(TSide& side) {
   TFileInfos& rec = *side.Rec;
   if ((rec.Flags & fiIoError) || IsVirtual(rec)) return false;
   // The walk found it to be a regular file; the handle is still checked before any read.
-  const uint32_t error = OpenListedFileForRead(side.FullPath, side.File);
+  const uint32_t error = OpenListedFileForRead(side.FullPath(), side.File);
   if (error != ERROR_SUCCESS) {
-    LogMsgFmt(logIOErrorOnOpen, {error, side.FullPath}, error);
+    LogMsgFmt(logIOErrorOnOpen, {error, side.FullPath()}, error);
     rec.Flags |= fiIoError;
     return false;
   }
@@ -279,7 +282,7 @@ bool TContentComparer::OpenFile(TSide& side) {
 }
 
 void TContentComparer::FailRead(TSide& side, uint32_t error) {
-  LogMsgFmt(logIOErrorOnRead, {error, side.FullPath}, error);
+  LogMsgFmt(logIOErrorOnRead, {error, side.FullPath()}, error);
   side.Rec->Flags |= fiIoError;
 }
 
@@ -295,7 +298,7 @@ bool TContentComparer::ReadRange(TSide& side, uint8_t* buffer, size_t count, uin
 }
 
 bool TContentComparer::ReadSample(TSide& side) {
-  PostStatus(strPiM, &side.FullPath);
+  PostStatus(strPiM, &side);
   if (side.AheadOpen) {
     if (side.Ahead->State == TReadAheadResult::rsSampleFailed) {
       FailRead(side, side.Ahead->Error);
@@ -315,7 +318,7 @@ bool TContentComparer::ReadSample(TSide& side) {
 
 bool TContentComparer::ComputeCrc(TSide& side) {
   if (!Open(side)) return false;
-  PostStatus(strCalcCRC32, &side.FullPath);
+  PostStatus(strCalcCRC32, &side);
   if (side.AheadOpen && side.Ahead->CrcDone) {
     if (side.Ahead->CrcError != ERROR_SUCCESS) {
       FailRead(side, side.Ahead->CrcError);  // no CRC for a partial pass

@@ -82,12 +82,23 @@ class TContentComparer : public TResultManager {
 
  private:
   struct TSide {
+    TSide(TFileInfos* rec, TContentRange range) : Rec(rec), Range(range) {}
+
     TFileInfos* Rec = nullptr;
     TFileHandle File;
     TContentRange Range;
-    std::string FullPath;
     const TReadAheadResult* Ahead = nullptr;  // what was read ahead for this file
+    bool AheadLooked = false;                 // Ahead has been looked up
     bool AheadOpen = false;  // opened as far as the read-ahead goes; File may still be closed
+
+    // Built when first needed: most comparisons end at the samples and never name a file.
+    const std::string& FullPath() {
+      if (fullPath_.empty()) fullPath_ = Rec->Path + Rec->Name;
+      return fullPath_;
+    }
+
+   private:
+    std::string fullPath_;
   };
 
   // Files of queued sets before a batch is split.
@@ -99,7 +110,7 @@ class TContentComparer : public TResultManager {
 
   bool CheckStop();
   void Advance(int32_t n);
-  void PostStatus(int index, const std::string* path);
+  void PostStatus(int index, TSide* side);
 
   // A record from a catalogue or archive carries only stored values, and those describe
   // the whole file: usable only when the compared range is the whole file.
