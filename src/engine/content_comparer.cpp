@@ -209,7 +209,15 @@ bool TContentComparer::Compare(TFileInfos& ra, TFileInfos& rb) {
   if (IsVirtual(rb) && !StoredValuesUsable(rb)) return false;
 
   // Two known samples that differ decide at once; nothing below would read a file first.
-  if (HasSample(ra) && HasSample(rb) && ra.MiddleSample != rb.MiddleSample) return false;
+  if (HasSample(ra) && HasSample(rb)) {
+    if (ra.MiddleSample != rb.MiddleSample) return false;
+    // Equal samples and both CRCs known: with the fingerprint alone the CRCs decide, as
+    // they would below, and a set of many files of one size is mostly such pairs.
+    const bool fingerprintOnly = (criterion_.Methods & (cmFingerprint | cmByteByByte)) == cmFingerprint;
+    if (fingerprintOnly && HasCrc(ra) && HasCrc(rb)) {
+      return RangeOfRecord(ra).Length == RangeOfRecord(rb).Length && ra.Crc == rb.Crc;
+    }
+  }
 
   // Handles live for this one comparison only.
   TSide a(&ra, RangeOfRecord(ra));
