@@ -209,7 +209,14 @@ void TContentReadAhead::Work() {
     const size_t from = next_.fetch_add(kChunk, std::memory_order_relaxed);
     if (from >= jobCount_) return;
     const size_t to = std::min(from + kChunk, jobCount_);
-    for (size_t i = from; i < to; ++i) (*job_)(i);
+    for (size_t i = from; i < to; ++i) {
+      // A slot whose reading failed in an unforeseen way stays empty: the comparison then
+      // reads that file itself and reports what happens.
+      try {
+        (*job_)(i);
+      } catch (...) {
+      }
+    }
   }
 }
 
