@@ -68,7 +68,7 @@ PY
 
 prepare=()
 if [[ "${COLD:-0}" == 1 ]]; then
-  prepare=(--prepare "sync; echo 3 > /proc/sys/vm/drop_caches")
+  prepare=(--prepare "sh -c 'sync; echo 3 > /proc/sys/vm/drop_caches'")
 fi
 hyperfine -N -w "$warmup" -r "$runs" "${prepare[@]}" --style none --export-json "$work/hf.json" \
   -n twinsift "$ours" -n scan_tool "$lib" -n jdupes "$jd" -n rdfind "$rd" >/dev/null
