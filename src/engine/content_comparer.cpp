@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 #include <utility>
 
+#include "engine/content_read_ahead.h"
 #include "engine/crc32.h"
 #include "engine/suspd_safe_thread.h"
 #include "engine/tw_status_server.h"
@@ -88,9 +90,19 @@ uint32_t SampleFromBytes(const uint8_t* bytes, size_t count) {
 
 TContentComparer::TContentComparer(TResultManager& receiver, TSuspdSafeThread* thread,
                                    const TContentWork& criterion, TTwStatusServer* status)
-    : receiver_(receiver), thread_(thread), criterion_(criterion), status_(status) {}
+    : receiver_(receiver), thread_(thread), criterion_(criterion), status_(status), readers_(DefaultReaders()) {}
 
 TContentComparer::~TContentComparer() = default;
+
+unsigned TContentComparer::DefaultReaders() {
+  // Beyond a few threads the reads wait on one another (one disk, one page cache).
+  return std::clamp(std::thread::hardware_concurrency(), 1u, 4u);
+}
+
+void TContentComparer::SetReaders(unsigned readers) {
+  readers_ = readers;
+  readAhead_.reset();
+}
 
 bool TContentComparer::CheckStop() { return thread_ != nullptr && thread_->CheckStop(); }
 
@@ -98,17 +110,49 @@ void TContentComparer::Advance(int32_t n) {
   if (status_ != nullptr) status_->Advance(n);
 }
 
-void TContentComparer::PostStatus(int index, const std::string* path) {
+void TContentComparer::PostStatus(int index, TSide* side) {
   if (status_ == nullptr || status_->Reduced()) return;
-  if (path == nullptr) {
+  // One text per file would cost the main loop a wake-up per file and show nothing.
+  const auto now = std::chrono::steady_clock::now();
+  if (now - lastStatus_ < kStatusInterval) return;
+  lastStatus_ = now;
+  if (side == nullptr) {
     status_->PostStatus(index);
   } else {
-    status_->PostStatus(index, *path);
+    status_->PostStatus(index, side->FullPath());
   }
 }
 
 void TContentComparer::AddSet(TFileInfos* chain) {
-  TFileChain rest(chain);
+  Queue(chain);
+  Flush();
+}
+
+void TContentComparer::Queue(TFileInfos* chain) {
+  queued_.emplace_back(chain);
+  queuedFiles_ += queued_.back().Count();
+  if (queuedFiles_ >= kBatchFiles) Flush();
+}
+
+void TContentComparer::Flush() {
+  std::vector<TFileChain> batch = std::move(queued_);
+  queued_.clear();
+  queuedFiles_ = 0;
+  if (readers_ > 0 && !batch.empty()) {
+    if (!readAhead_) readAhead_ = std::make_unique<TContentReadAhead>(criterion_, readers_);
+    std::vector<TFileInfos*> heads;
+    heads.reserve(batch.size());
+    for (const TFileChain& set : batch) heads.push_back(set.Head());
+    readAhead_->Read(heads, thread_);
+  }
+  for (TFileChain& set : batch) {
+    if (thread_ != nullptr && thread_->CancelRequested()) break;  // the rest is freed with the batch
+    Split(std::move(set));
+  }
+  if (readAhead_) readAhead_->Clear();
+}
+
+void TContentComparer::Split(TFileChain rest) {
   while (!rest.Empty()) {
     if (thread_ != nullptr && thread_->CancelRequested()) return;
     if ((rest.Head()->Flags & fiLibrary) && !MoveFreshToFront(rest)) {
@@ -164,9 +208,20 @@ bool TContentComparer::Compare(TFileInfos& ra, TFileInfos& rb) {
   if (IsVirtual(ra) && !StoredValuesUsable(ra)) return false;
   if (IsVirtual(rb) && !StoredValuesUsable(rb)) return false;
 
+  // Two known samples that differ decide at once; nothing below would read a file first.
+  if (HasSample(ra) && HasSample(rb)) {
+    if (ra.MiddleSample != rb.MiddleSample) return false;
+    // Equal samples and both CRCs known: with the fingerprint alone the CRCs decide, as
+    // they would below, and a set of many files of one size is mostly such pairs.
+    const bool fingerprintOnly = (criterion_.Methods & (cmFingerprint | cmByteByByte)) == cmFingerprint;
+    if (fingerprintOnly && HasCrc(ra) && HasCrc(rb)) {
+      return RangeOfRecord(ra).Length == RangeOfRecord(rb).Length && ra.Crc == rb.Crc;
+    }
+  }
+
   // Handles live for this one comparison only.
-  TSide a{&ra, {}, RangeOfRecord(ra), ra.Path + ra.Name};
-  TSide b{&rb, {}, RangeOfRecord(rb), rb.Path + rb.Name};
+  TSide a(&ra, RangeOfRecord(ra));
+  TSide b(&rb, RangeOfRecord(rb));
   for (TSide* side : {&a, &b}) {
     if (HasCrc(*side->Rec) || HasSample(*side->Rec)) continue;
     if (!Open(*side) || !ReadSample(*side)) return false;
@@ -186,12 +241,43 @@ bool TContentComparer::Compare(TFileInfos& ra, TFileInfos& rb) {
 }
 
 bool TContentComparer::Open(TSide& side) {
+  if (side.File.IsOpen() || side.AheadOpen) return true;
+  TFileInfos& rec = *side.Rec;
+  if ((rec.Flags & fiIoError) || IsVirtual(rec)) return false;
+  if (readAhead_ && !side.AheadLooked) {
+    side.Ahead = readAhead_->Find(&rec);
+    side.AheadLooked = true;
+  }
+  if (side.Ahead != nullptr && side.Ahead->State != TReadAheadResult::rsNone) return ReplayOpen(side);
+  return OpenFile(side);
+}
+
+// What the read-ahead met when it opened the file, reported as the open here would have.
+bool TContentComparer::ReplayOpen(TSide& side) {
+  TFileInfos& rec = *side.Rec;
+  switch (side.Ahead->State) {
+    case TReadAheadResult::rsOpenFailed:
+      LogMsgFmt(logIOErrorOnOpen, {side.Ahead->Error, side.FullPath()}, side.Ahead->Error);
+      rec.Flags |= fiIoError;
+      return false;
+    case TReadAheadResult::rsTooSmall:
+      FailRead(side, kErrorHandleEof);
+      return false;
+    default:
+      ContentRangeOf(criterion_, rec.Size, side.Range);
+      side.AheadOpen = true;
+      return true;
+  }
+}
+
+bool TContentComparer::OpenFile(TSide& side) {
   if (side.File.IsOpen()) return true;
   TFileInfos& rec = *side.Rec;
   if ((rec.Flags & fiIoError) || IsVirtual(rec)) return false;
-  const uint32_t error = OpenForRead(side.FullPath, side.File);
+  // The walk found it to be a regular file; the handle is still checked before any read.
+  const uint32_t error = OpenListedFileForRead(side.FullPath(), side.File);
   if (error != ERROR_SUCCESS) {
-    LogMsgFmt(logIOErrorOnOpen, {error, side.FullPath}, error);
+    LogMsgFmt(logIOErrorOnOpen, {error, side.FullPath()}, error);
     rec.Flags |= fiIoError;
     return false;
   }
@@ -204,7 +290,7 @@ bool TContentComparer::Open(TSide& side) {
 }
 
 void TContentComparer::FailRead(TSide& side, uint32_t error) {
-  LogMsgFmt(logIOErrorOnRead, {error, side.FullPath}, error);
+  LogMsgFmt(logIOErrorOnRead, {error, side.FullPath()}, error);
   side.Rec->Flags |= fiIoError;
 }
 
@@ -220,7 +306,16 @@ bool TContentComparer::ReadRange(TSide& side, uint8_t* buffer, size_t count, uin
 }
 
 bool TContentComparer::ReadSample(TSide& side) {
-  PostStatus(strPiM, &side.FullPath);
+  PostStatus(strPiM, &side);
+  if (side.AheadOpen) {
+    if (side.Ahead->State == TReadAheadResult::rsSampleFailed) {
+      FailRead(side, side.Ahead->Error);
+      return false;
+    }
+    side.Rec->MiddleSample = side.Ahead->Sample;
+    side.Rec->Flags |= fiSampleKnown;
+    return true;
+  }
   const TSamplePlace place = MiddleSamplePlace(side.Range);
   uint8_t bytes[4] = {};
   if (!ReadRange(side, bytes, place.Count, place.Offset - side.Range.Offset)) return false;
@@ -231,7 +326,17 @@ bool TContentComparer::ReadSample(TSide& side) {
 
 bool TContentComparer::ComputeCrc(TSide& side) {
   if (!Open(side)) return false;
-  PostStatus(strCalcCRC32, &side.FullPath);
+  PostStatus(strCalcCRC32, &side);
+  if (side.AheadOpen && side.Ahead->CrcDone) {
+    if (side.Ahead->CrcError != ERROR_SUCCESS) {
+      FailRead(side, side.Ahead->CrcError);  // no CRC for a partial pass
+      return false;
+    }
+    side.Rec->Crc = side.Ahead->Crc;
+    side.Rec->Flags |= fiCrcKnown;
+    return true;
+  }
+  if (!OpenFile(side)) return false;
   uint8_t* buffer = CrcBuffer();
   uint32_t reg = kCrc32Preset;
   const uint64_t length = side.Range.Length;
@@ -259,6 +364,7 @@ bool TContentComparer::CompareBytes(TSide& a, TSide& b) {
   if (fingerprint && HasCrc(*a.Rec) && HasCrc(*b.Rec) && a.Rec->Crc != b.Rec->Crc) return false;
   PostStatus(fingerprint ? strCombinedCRCBpB : strBpB, nullptr);
   if (!Open(a) || !Open(b)) return false;
+  if (!OpenFile(a) || !OpenFile(b)) return false;
 
   const bool crcA = fingerprint && !HasCrc(*a.Rec);
   const bool crcB = fingerprint && !HasCrc(*b.Rec);

@@ -150,7 +150,16 @@ void TFilePool::HandOn(TFileInfos* chain) {
     if (contentMode_) Advance(1);
     return;
   }
+  // Sets queue up at the comparer, which reads a batch of them at a time.
+  if (comparer_) {
+    comparer_->Queue(chain);
+    return;
+  }
   sink_->AddSet(chain);
+}
+
+void TFilePool::FlushContent() {
+  if (comparer_) comparer_->Flush();
 }
 
 // ------------------------------------------------------------------ TFPSorted
@@ -421,6 +430,7 @@ void TFPSorted::Finish(TResultManager& resultList) {
   } else {
     FinishExact();
   }
+  FlushContent();
 }
 
 TFileInfos* TFPSorted::TakeNextGroup() { return FirstOf(handedOn_++); }

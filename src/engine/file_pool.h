@@ -121,6 +121,8 @@ class TFilePool {
   void CountGroup() { ++groupCount_; }
   void SetGroupCount(int32_t n) { groupCount_ = n; }
   TResultManager& Sink() { return *sink_; }
+  // Splits the sets still queued at the content comparer (nothing without one).
+  void FlushContent();
   TSuspdSafeThread* Thread() const { return thread_; }
   TTwStatusServer* Status() const { return status_; }
   // A set of one record has no partner: it is freed (and counted as done when content is

@@ -104,28 +104,54 @@ uint32_t TFileHandle::Close() {
 
 namespace {
 
-// name is looked up in dirFd (AT_FDCWD: name is a whole path).
-uint32_t OpenRegularAt(int dirFd, const std::string& name, const std::string& path, TFileHandle& out) {
+// Why name could not be opened: a thing that is not a regular file is refused as the
+// look before the open would have refused it; anything else is the open's own error.
+uint32_t OpenFailure(int dirFd, const std::string& name, const std::string& path, int openErrno) {
   struct stat st {};
-  // Looked at before opening, so that no device is ever opened.
-  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-    // Opened from its folder, the folder is known to be there.
-    if (dirFd != AT_FDCWD && errno == ENOENT) return ERROR_FILE_NOT_FOUND;
-    return WinErrorFromErrnoForPath(errno, path);
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0 && !S_ISREG(st.st_mode)) {
+    return ERROR_ACCESS_DENIED;
   }
-  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-  TFileHandle file(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  // Opened from its folder, the folder is known to be there.
+  if (dirFd != AT_FDCWD && openErrno == ENOENT) return ERROR_FILE_NOT_FOUND;
+  return WinErrorFromErrnoForPath(openErrno, path);
+}
+
+// name is looked up in dirFd (AT_FDCWD: name is a whole path). The open itself neither
+// follows a link (O_NOFOLLOW) nor waits for a pipe's writer (O_NONBLOCK), and the descriptor
+// is checked before anything is read from it. With lookFirst, a thing that is not a regular
+// file is not even opened (opening some devices does something), and the descriptor blocks
+// again for any reader. Without, the caller's walk has looked already, and O_NONBLOCK stays
+// set: regular files ignore it, and ReadAt clears it for a file system that does not.
+uint32_t OpenRegularAt(int dirFd, const std::string& name, const std::string& path, TFileHandle& out,
+                       bool lookFirst) {
+  if (lookFirst) {
+    struct stat st {};
+    if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return OpenFailure(dirFd, name, path, errno);
+    if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  }
+  TFileHandle file(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (!file.IsOpen()) {
-    // The path was swapped for a link since the look.
-    if (errno == ELOOP) return ERROR_ACCESS_DENIED;
-    return WinErrorFromErrnoForPath(errno, path);
+    const int openErrno = errno;
+    // A link where a file was expected.
+    if (openErrno == ELOOP) return ERROR_ACCESS_DENIED;
+    return OpenFailure(dirFd, name, path, openErrno);
   }
+  struct stat st {};
   if (fstat(file.Fd(), &st) != 0) return WinErrorFromErrno(errno);
   if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
-  const int flags = fcntl(file.Fd(), F_GETFL);
-  if (flags < 0 || fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
+  if (lookFirst) {
+    const int flags = fcntl(file.Fd(), F_GETFL);
+    if (flags < 0 || fcntl(file.Fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
+  }
   out = std::move(file);
   return ERROR_SUCCESS;
+}
+
+// A file system that honours O_NONBLOCK for regular files (some network and user-space
+// ones) answers EAGAIN instead of waiting: the descriptor then waits like any other.
+bool ClearNonBlocking(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK) != 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
 // PATH_MAX counts the terminating zero.
@@ -152,15 +178,25 @@ uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out) {
   return ERROR_SUCCESS;
 }
 
-uint32_t OpenForRead(const std::string& path, TFileHandle& out) {
+namespace {
+
+uint32_t OpenPathForRead(const std::string& path, TFileHandle& out, bool lookFirst) {
   out.Close();
-  if (!TooLongForOneCall(path)) return OpenRegularAt(AT_FDCWD, path, path, out);
+  if (!TooLongForOneCall(path)) return OpenRegularAt(AT_FDCWD, path, path, out, lookFirst);
   // Deeper than one system call may name: opened from its folder, reached one step at a time.
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos || slash + 1 == path.size()) return ERROR_INVALID_NAME;
   TFileHandle folder;
   if (const uint32_t error = OpenFolderByParts(path.substr(0, slash + 1), folder)) return error;
-  return OpenRegularAt(folder.Fd(), path.substr(slash + 1), path, out);
+  return OpenRegularAt(folder.Fd(), path.substr(slash + 1), path, out, lookFirst);
+}
+
+}  // namespace
+
+uint32_t OpenForRead(const std::string& path, TFileHandle& out) { return OpenPathForRead(path, out, true); }
+
+uint32_t OpenListedFileForRead(const std::string& path, TFileHandle& out) {
+  return OpenPathForRead(path, out, false);
 }
 
 uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t offset, size_t& got) {
@@ -172,6 +208,7 @@ uint32_t ReadAt(const TFileHandle& file, void* buffer, size_t count, uint64_t of
                             static_cast<off_t>(offset + got));
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && ClearNonBlocking(file.Fd())) continue;
       return WinErrorFromErrno(errno);
     }
     if (n == 0) break;

@@ -34,6 +34,10 @@ class TFileHandle {
 // A path longer than one system call allows is opened from its folder, reached one step at
 // a time.
 uint32_t OpenForRead(const std::string& path, TFileHandle& out);
+// The same for a path a folder listing has just shown to be a regular file: the descriptor
+// is still checked before reading, but the name is not looked at a second time first, and
+// the descriptor keeps O_NONBLOCK (read it with ReadAt, which copes with that).
+uint32_t OpenListedFileForRead(const std::string& path, TFileHandle& out);
 // A folder opened with O_PATH one segment at a time, following links as a plain open would,
 // so its path may be of any length.
 uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
@@ -12,12 +13,14 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <regex>
 #include <string>
 #include <vector>
 
 #include "common/fake_status_window.h"
 #include "common/temp_folder.h"
 #include "common/test_main_loop.h"
+#include "engine/content_read_ahead.h"
 #include "engine/crc32.h"
 #include "engine/suspd_safe_thread.h"
 #include "engine/tw_status_server.h"
@@ -596,10 +599,139 @@ TEST_F(ContentComparerTest, StatusTextsNameTheFileUnlessReduced) {
     if (reduced) {
       EXPECT_EQ(window.Texts, Texts{});
     } else {
-      EXPECT_EQ(window.Texts, (Texts{{strPiM, dir_ + "a"},
-                                     {strPiM, dir_ + "b"},
-                                     {strCalcCRC32, dir_ + "a"},
-                                     {strCalcCRC32, dir_ + "b"}}));
+      // Texts are spaced out so that a tree of small files does not wake the window for
+      // every file: the first is shown, later ones only when enough time has passed, and
+      // every one shown names the file being read.
+      ASSERT_FALSE(window.Texts.empty());
+      EXPECT_EQ(window.Texts.front(), (std::pair<int, std::string>{strPiM, dir_ + "a"}));
+      const Texts possible{{strPiM, dir_ + "a"},
+                           {strPiM, dir_ + "b"},
+                           {strCalcCRC32, dir_ + "a"},
+                           {strCalcCRC32, dir_ + "b"}};
+      for (const auto& text : window.Texts) {
+        EXPECT_NE(std::find(possible.begin(), possible.end(), text), possible.end()) << text.second;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+// One candidate set as the pool hands it on: names of files in the fixture's folder, with
+// the library flag, and a size that differs from the file's own when the file "shrank".
+struct TPlannedRecord {
+  std::string Name;
+  uint8_t Flags = 0;
+  uint64_t Size = 0;
+};
+using TPlannedSet = std::vector<TPlannedRecord>;
+
+// Everything a content pass leaves behind that anyone can see.
+struct TPassOutcome {
+  std::vector<std::vector<std::string>> Sets;
+  std::vector<std::string> Values;  // name, flags, sample and CRC of every record handed on
+  std::vector<std::string> Log;
+  int32_t Progress = 0;
+  bool operator==(const TPassOutcome&) const = default;
+};
+
+class ContentReadAheadTest : public ContentComparerTest {
+ protected:
+  // Many files of a few sizes: equal groups, near copies that share the middle sample but
+  // differ at the start or the end, files above the size read whole at the first look,
+  // library copies, a file that is gone and one that shrank after the walk.
+  std::vector<TPlannedSet> MakeTree() {
+    std::vector<TPlannedSet> sets;
+    const size_t sizes[] = {100, 3000, TContentReadAhead::kWholeRead + 4096};
+    for (size_t s = 0; s < std::size(sizes); ++s) {
+      const size_t size = sizes[s];
+      TPlannedSet set;
+      for (int i = 0; i < 60; ++i) {
+        std::string content = RandomText(size, static_cast<uint32_t>(s * 100 + i % 7));
+        if (i % 5 == 1) content.back() ^= 0x5A;   // same sample, other CRC
+        if (i % 11 == 2) content.front() ^= 0x33;
+        const std::string name = "s" + std::to_string(s) + "-" + std::to_string(i);
+        Write(name, content);
+        set.push_back({name, static_cast<uint8_t>(i % 4 == 3 ? fiLibrary : 0), size});
+      }
+      set.push_back({"gone-" + std::to_string(s), 0, size});
+      const std::string shrunk = "shrunk-" + std::to_string(s);
+      Write(shrunk, RandomText(size / 3, 9));
+      set.push_back({shrunk, 0, size});
+      sets.push_back(std::move(set));
+    }
+    // Small sets, as most of a real tree's sets are.
+    for (int i = 0; i < 40; ++i) {
+      const std::string content = RandomText(700, static_cast<uint32_t>(1000 + i % 13));
+      TPlannedSet set;
+      for (const char* suffix : {"x", "y"}) {
+        const std::string name = "pair" + std::to_string(i) + suffix;
+        Write(name, content);
+        set.push_back({name, 0, content.size()});
+      }
+      sets.push_back(std::move(set));
+    }
+    return sets;
+  }
+
+  TPassOutcome Run(const std::vector<TPlannedSet>& plan, uint8_t methods, unsigned readers) {
+    const size_t logStart = TTwLog::Instance().Count();
+    testing::TQueueMainLoop loop;
+    testing::TFakeStatusWindow window;
+    TTwStatusServer status(loop, window);
+    status.SetReduced(true);
+    TRecordingReceiver receiver;
+    {
+      TContentComparer comparer(receiver, nullptr, Work(methods), &status);
+      comparer.SetReaders(readers);
+      for (const TPlannedSet& set : plan) {
+        std::vector<TFileInfosPtr> records;
+        for (const TPlannedRecord& planned : set) {
+          TFileInfosPtr rec = Record(planned.Name, planned.Flags);
+          rec->Size = planned.Size;
+          records.push_back(std::move(rec));
+        }
+        comparer.Queue(Chain(std::move(records)));
+      }
+      comparer.Flush();
+    }
+    TPassOutcome out;
+    out.Sets = receiver.Names();
+    for (const TFileChain& set : receiver.Sets) {
+      for (const TFileInfos* p = set.Head(); p != nullptr; p = p->Next) {
+        out.Values.push_back(p->Name + " " + std::to_string(p->Flags) + " " + std::to_string(p->MiddleSample) + " " +
+                             std::to_string(p->Crc));
+      }
+    }
+    const std::vector<std::string> lines = TTwLog::Instance().Lines();
+    // The clock time at the front of a line is the one thing allowed to differ.
+    static const std::regex time(R"(\d\d:\d\d:\d\d)");
+    for (size_t i = logStart; i < lines.size(); ++i) out.Log.push_back(std::regex_replace(lines[i], time, "T"));
+    out.Progress = status.Position();
+    return out;
+  }
+};
+
+TEST_F(ContentReadAheadTest, ReadingAheadOnSeveralThreadsGivesWhatOneThreadGives) {
+  const std::vector<TPlannedSet> plan = MakeTree();
+  for (uint8_t methods : {uint8_t{cmFingerprint}, uint8_t{0}, uint8_t{cmByteByByte},
+                          uint8_t{cmFingerprint | cmByteByByte}}) {
+    SCOPED_TRACE(static_cast<int>(methods));
+    const TPassOutcome alone = Run(plan, methods, 0);
+    // The fixture is only worth something if it has sets and failures to get right.
+    ASSERT_GT(alone.Sets.size(), 40u);
+    ASSERT_FALSE(alone.Log.empty());
+    for (unsigned readers : {1u, 2u, 4u}) {
+      SCOPED_TRACE(readers);
+      const TPassOutcome ahead = Run(plan, methods, readers);
+      EXPECT_EQ(ahead.Sets, alone.Sets);
+      EXPECT_EQ(ahead.Values, alone.Values);
+      EXPECT_EQ(ahead.Log, alone.Log);
+      EXPECT_EQ(ahead.Progress, alone.Progress);
     }
   }
 }

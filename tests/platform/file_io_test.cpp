@@ -117,6 +117,11 @@ TEST(FileIo, OpenForReadAndReadAt) {
   EXPECT_EQ(got, 0u);
   ASSERT_EQ(ReadAt(file, buffer, 16, UINT64_MAX - 2, got), ERROR_SUCCESS) << "offset past off_t";
   EXPECT_EQ(got, 0u);
+
+  TFileHandle listed;
+  ASSERT_EQ(OpenListedFileForRead(dir / "data", listed), ERROR_SUCCESS);
+  ASSERT_EQ(ReadAt(listed, buffer, 5, 5, got), ERROR_SUCCESS);
+  EXPECT_EQ(std::string(buffer, got), "56789");
 }
 
 TEST(FileIo, OnlyRegularFilesAreOpened) {
@@ -140,6 +145,10 @@ TEST(FileIo, OnlyRegularFilesAreOpened) {
     TFileHandle file;
     EXPECT_EQ(OpenForRead(c.Path, file), c.Error) << c.Path;
     EXPECT_FALSE(file.IsOpen());
+    // Without the look before the open, the descriptor's own check refuses the same things.
+    TFileHandle listed;
+    EXPECT_EQ(OpenListedFileForRead(c.Path, listed), c.Error) << c.Path;
+    EXPECT_FALSE(listed.IsOpen());
     std::string content = "kept";
     EXPECT_EQ(ReadWholeFile(c.Path, content), c.Error) << c.Path;
     EXPECT_EQ(content, "kept");
