@@ -46,9 +46,9 @@ LANG=en_US.UTF-8 shoot 3 page-common-options-en.png
 LANG=en_US.UTF-8 shoot 4 page-help-en.png
 LANG=en_US.UTF-8 shoot 5 page-about-en.png
 # The exception report dialog, collapsed and with its details, in both languages.
-if [ -x "$build/test_qt_common" ]; then
+if [ -x "$build/test_qt_common_options" ]; then
   for lang in zh en; do
-    TW_SHOT_DIR=$out TW_SHOT_LANG=$lang xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt_common" >/dev/null 2>&1 || true
+    TW_SHOT_DIR=$out TW_SHOT_LANG=$lang xvfb-run -a -s "-screen 0 1280x800x24" "$build/test_qt_common_options" >/dev/null 2>&1 || true
     for file in report-dialog-$lang.png report-dialog-details-$lang.png; do
       [ -s "$out/$file" ] || { echo "screenshots.sh: no picture $file" >&2; exit 1; }
       echo "$out/$file"
