@@ -19,7 +19,7 @@ constexpr int kIndent = 22;
 }  // namespace
 
 TAdvContentDialog::TAdvContentDialog(TContentCriterion& record, QWidget* parent)
-    : TAdvDialogBase(parent, "FrmAdvContent", Caption(lblAdvContentCpt, "高级内容比较选项")),
+    : TAdvDialogBase(parent, "FrmAdvContent", 234, Caption(lblAdvContentCpt, "高级内容比较选项")),
       record_(record),
       model_(record) {
   TFrmAdvContent& m = model_;

@@ -17,7 +17,7 @@ constexpr int kIndent = 22;
 }  // namespace
 
 TAdvDateDialog::TAdvDateDialog(TDateCriterion& record, QWidget* parent)
-    : TAdvDialogBase(parent, "FrmAdvDate", Caption(lblAdvDateCpt, "高级日期比较选项")), record_(record), model_(record) {
+    : TAdvDialogBase(parent, "FrmAdvDate", 232, Caption(lblAdvDateCpt, "高级日期比较选项")), record_(record), model_(record) {
   TFrmAdvDate& m = model_;
   QLabel* compare = MakeCompareLabel();
   rbComplete_ = AddRadio("RBComplete", Caption(lblRBCompleteDate, "完整日期"), [&m] { m.RBClick(m.RBComplete); });

@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 
 #include "messages/message_catalogue.h"
+#include "ui/qt/help_pages.h"
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/updown_button.h"
 
@@ -53,8 +54,10 @@ bool StepKeyOf(int key, TStepKey& step) {
 
 }  // namespace
 
-TAdvDialogBase::TAdvDialogBase(QWidget* parent, const char* name, QString caption) : QDialog(parent) {
+TAdvDialogBase::TAdvDialogBase(QWidget* parent, const char* name, int helpContext, QString caption)
+    : QDialog(parent) {
   setObjectName(name);
+  setProperty(kHelpContextProperty, helpContext);
   setWindowTitle(caption);
   setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   setModal(true);

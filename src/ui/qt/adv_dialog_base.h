@@ -32,7 +32,8 @@ class TAdvDialogBase : public QDialog {
   void PlaceAt(const QWidget& button);
 
  protected:
-  TAdvDialogBase(QWidget* parent, const char* name, QString caption);
+  // helpContext: the topic F1 opens while the dialog has the focus.
+  TAdvDialogBase(QWidget* parent, const char* name, int helpContext, QString caption);
 
   // The caption of a control: the loaded language's text, else the built-in one.
   static QString Caption(int key, const char* builtIn);

@@ -15,7 +15,7 @@
 namespace tw {
 
 TAdvFilenameDialog::TAdvFilenameDialog(TNameCriterion& record, QWidget* parent)
-    : TAdvDialogBase(parent, "FrmAdvFilename", Caption(lblAdvFilenameCpt, "高级文件名比较选项")),
+    : TAdvDialogBase(parent, "FrmAdvFilename", 231, Caption(lblAdvFilenameCpt, "高级文件名比较选项")),
       record_(record),
       model_(record) {
   TFrmAdvFilename& m = model_;

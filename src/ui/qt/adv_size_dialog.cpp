@@ -11,7 +11,7 @@
 namespace tw {
 
 TAdvSizeDialog::TAdvSizeDialog(TSizeCriterion& record, QWidget* parent)
-    : TAdvDialogBase(parent, "FrmAdvSize", Caption(lblAdvSizeCpt, "高级大小比较选项")), record_(record), model_(record) {
+    : TAdvDialogBase(parent, "FrmAdvSize", 233, Caption(lblAdvSizeCpt, "高级大小比较选项")), record_(record), model_(record) {
   TFrmAdvSize& m = model_;
   QLabel* compare = MakeCompareLabel();
   rbExactly_ = AddRadio("RBExactly", Caption(lblRBExactly, "完全匹配"), [&m] { m.RBClick(m.RBExactly); });

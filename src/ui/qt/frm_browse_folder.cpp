@@ -16,6 +16,7 @@
 
 #include "messages/message_catalogue.h"
 #include "ui/qt/folder_state_icons.h"
+#include "ui/qt/help_pages.h"
 #include "ui/qt/qt_texts.h"
 
 namespace tw {
@@ -35,6 +36,7 @@ QFileSystemModel* FolderModel(QObject* parent) {
 TFrmBrowseFolder::TFrmBrowseFolder(const QString& caption, const TFolderChoice& preset, QWidget* parent)
     : QDialog(parent), model_(preset) {
   setObjectName("FrmBrowseFolder");
+  setProperty(kHelpContextProperty, 241);
   setWindowTitle(caption);
   setMinimumSize(200, 320);
   resize(440, 540);

@@ -9,6 +9,7 @@
 
 #include "messages/message_catalogue.h"
 #include "ui/form1.h"
+#include "ui/qt/help_pages.h"
 #include "ui/qt/qt_texts.h"
 #include "ui/reg_filetypes.h"
 
@@ -29,7 +30,7 @@ QCheckBox* MakeBox(QWidget* parent, const char* name, const QString& text, int h
 TFrmRegFiletypes::TFrmRegFiletypes(TForm1& form, QWidget* parent) : QDialog(parent), form_(form) {
   setObjectName("FrmRegFiletypes");
   setWindowTitle(CatalogueOr(lblRegFiletypesCpt, "注册文件类型"));
-  setProperty("HelpContext", 251);
+  setProperty(kHelpContextProperty, 251);
   const TRegFiletypesChoice choice = RegFiletypesChoice(form);
 
   auto* label = new QLabel(CatalogueOr(lblRegFiletypes, "注册下面的文件类型(&F)"), this);
