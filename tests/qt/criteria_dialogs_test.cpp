@@ -35,28 +35,13 @@
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
 #include "ui/qt/result_table_view.h"
+#include "qt_test_files.h"
 
 namespace {
 
 using namespace tw;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Three sets of two equal files and one file alone.
-void MakeTree(const QString& root) {
-  WriteFile(root + "/a/one.txt", "first content");
-  WriteFile(root + "/b/one-copy.txt", "first content");
-  WriteFile(root + "/a/two.txt", "second content, longer");
-  WriteFile(root + "/b/two-copy.txt", "second content, longer");
-  WriteFile(root + "/a/three.bin", QByteArray(5000, 'x'));
-  WriteFile(root + "/b/three-copy.bin", QByteArray(5000, 'x'));
-  WriteFile(root + "/a/alone.txt", "nothing like it");
-}
+using tw::testing::WriteFile;
+using tw::testing::MakeTree;
 
 QString Catalogue(int key) { return QString::fromStdString(TTwCatalogue::Instance().Msg(key).Text).replace("\r\n", "\n"); }
 

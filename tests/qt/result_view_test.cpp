@@ -32,17 +32,12 @@
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
 #include "ui/qt/scan_log_window.h"
+#include "qt_test_files.h"
 
 namespace {
 
 using namespace tw;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
+using tw::testing::WriteFile;
 
 // pairs sets of two equal files, a/N.txt and b/N-copy.txt, each set of its own size.
 void MakePairs(const QString& root, int pairs) {

@@ -28,28 +28,13 @@
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
 #include "ui/qt/scan_log_window.h"
+#include "qt_test_files.h"
 
 namespace {
 
 using namespace tw;
-
-void WriteFile(const QString& path, const QByteArray& bytes) {
-  QDir().mkpath(QFileInfo(path).path());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly));
-  QCOMPARE(file.write(bytes), bytes.size());
-}
-
-// Three sets of two equal files and one file alone.
-void MakeTree(const QString& root) {
-  WriteFile(root + "/a/one.txt", "first content");
-  WriteFile(root + "/b/one-copy.txt", "first content");
-  WriteFile(root + "/a/two.txt", "second content, longer");
-  WriteFile(root + "/b/two-copy.txt", "second content, longer");
-  WriteFile(root + "/a/three.bin", QByteArray(5000, 'x'));
-  WriteFile(root + "/b/three-copy.bin", QByteArray(5000, 'x'));
-  WriteFile(root + "/a/alone.txt", "nothing like it");
-}
+using tw::testing::WriteFile;
+using tw::testing::MakeTree;
 
 // Answers every box and dialog that opens while it lives, as the person at the desk would:
 // the button named by the answer, the log window closed. What was asked is kept.
