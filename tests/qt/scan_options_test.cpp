@@ -2,9 +2,11 @@
 // mask fields, the size bounds and what is dropped on the lists, each through the widgets
 // a person uses and checked in the window model.
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -19,8 +21,11 @@
 #include <QtTest>
 #include <functional>
 
+#include "messages/language_file.h"
+#include "messages/languages.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
+#include "platform/data_folder.h"
 #include "ui/dir_list_entries.h"
 #include "ui/form1.h"
 #include "ui/qt/folder_list_view.h"
@@ -145,6 +150,7 @@ class TScanOptionsTest : public QObject {
   void PathsDroppedOnAFolderList();
   void EntriesDraggedBetweenTheLists();
   void FilesDroppedOnAMaskList();
+  void EnglishCaptionsOfThePageAndTheAddFolderDialog();
 };
 
 void TScanOptionsTest::StateIconClicksStepTheStateAndShowItsHint() {
@@ -421,6 +427,62 @@ void TScanOptionsTest::FilesDroppedOnAMaskList() {
     QCOMPARE(masks, c.Masks);
     QCOMPARE(list->count(), int(c.Masks.size()));
   }
+}
+
+// English loaded as at start-up: the catalogue from the file, then the window's captions.
+void TScanOptionsTest::EnglishCaptionsOfThePageAndTheAddFolderDialog() {
+  struct TBuiltInAgain {
+    ~TBuiltInAgain() {
+      TTwCatalogue::Instance().ResetToBuiltIn();
+      ResetUnitNames();
+    }
+  } builtInAgain;
+  TLanguageFile english;
+  QVERIFY(LoadLanguageFile(DataFolder() + "en.twl", &english) == TLangLoad::Loaded);
+  QVERIFY(!english.Empty());
+  const auto value = [&](const char* key) { return Q(english.Value(key)); };
+  TPageFixture f;
+  f.Window.ApplyCaptions(english);
+
+  struct TCaption {
+    const char* Component;
+    const char* Key;
+  };
+  const TCaption captions[] = {
+      {"LblFo", "lblDir1"},           {"LblFo2", "lblDir2"},          {"LblExMa", "lblExcludeMask"},
+      {"CBScanArchives", "lblCBScanArchives"}, {"RBIgnoreFilesize", "lblRBIgnore"},
+      {"RBLimitToAttributes", "lblRBLimitTo"}, {"CheckBoxSystem", "lblCBSystem"},
+      {"lblFilesizesOf", "lblFilesizesOf"},
+  };
+  for (const TCaption& c : captions) {
+    QWidget* widget = f.Find<QWidget>(c.Component);
+    QVERIFY(widget != nullptr);
+    const QString shown = widget->property("text").toString();
+    QVERIFY2(!value(c.Key).isEmpty(), c.Key);
+    QVERIFY2(shown == value(c.Key), qPrintable(QString("%1 shows %2").arg(c.Component, shown)));
+  }
+  QCOMPARE(f.Find<QToolButton>("ButtonAddFo")->toolTip(), value("hntBtnAddFolder"));
+  QCOMPARE(f.Find<QLineEdit>("EditLiMa")->toolTip(), value("hntEditMask"));
+  // A hint whose "\n" is a line break.
+  QCOMPARE(f.Find<QCheckBox>("CBScanArchives")->toolTip(), Q(english.Text("hntCBScanArchives")));
+  QVERIFY(f.Find<QCheckBox>("CBScanArchives")->toolTip().contains('\n'));
+  QCOMPARE(f.Find<QLabel>("PBScanOptions")->text(), value("lblTitleScanOptions"));
+
+  QString title;
+  QStringList texts;
+  TAnswerer answerer(idOK, [&](TFrmBrowseFolder& dialog) {
+    title = dialog.windowTitle();
+    for (const char* name : {"RBTypeFresh", "RBCbfState1", "RBCbfState3", "BtnOK", "BtnCancel"}) {
+      texts << dialog.findChild<QAbstractButton*>(name)->text();
+    }
+    texts << dialog.findChild<QGroupBox*>("RBCbfState")->title();
+  });
+  f.Find<QToolButton>("ButtonAddFo")->click();
+  QCOMPARE(answerer.FolderDialogs, 1);
+  QCOMPARE(title, value("lblAddFolderCpt"));
+  // The state captions' leading spaces made room for a picture the buttons carry themselves.
+  QCOMPARE(texts, QStringList({value("lblDirFresh"), value("lblDirRecursive").trimmed(), value("lblDirIgnore").trimmed(),
+                               value("lblOK"), value("lblCancel"), value("lblDirScanOptions")}));
 }
 
 QTEST_MAIN(TScanOptionsTest)

@@ -157,6 +157,7 @@ void TMainWindow::ApplyCaptions(const TLanguageFile& file) {
   for (size_t c = 0; c < columns.size(); ++c) columns[c] = file.Value(kColumnCaptionKeys[c]);
   resultModel_->SetColumnCaptions(columns);
   for (const TCaptionKey& c : kMenuCaptionKeys) menuCaptions_[c.Component] = FromCatalogue(file.Value(c.Key));
+  for (TScanOptionsPage* page : findChildren<TScanOptionsPage*>()) page->ApplyCaptions(file);
   ApplyCommonPagesCaptions(*this, file);
 }
 

@@ -1,5 +1,6 @@
 #include "ui/qt/scan_options_page.h"
 
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -19,6 +20,7 @@
 #include <QVBoxLayout>
 #include <tuple>
 
+#include "messages/language_file.h"
 #include "messages/message_catalogue.h"
 #include "ui/form1.h"
 #include "ui/qt/folder_list_view.h"
@@ -58,6 +60,41 @@ QLabel* Label(QWidget* parent, const char* name, const char* caption) {
   label->setObjectName(name);
   return label;
 }
+
+// Language file keys of the page's captions and hints and the components they name.
+enum class TCaptionKind { Caption, Hint, HintWithBreaks };
+struct TPageCaption {
+  const char* Key;
+  const char* Component;
+  TCaptionKind Kind;
+};
+constexpr TPageCaption kPageCaptions[] = {
+    {"lblDir1", "LblFo", TCaptionKind::Caption},
+    {"lblDir2", "LblFo2", TCaptionKind::Caption},
+    {"lblCBScanArchives", "CBScanArchives", TCaptionKind::Caption},
+    {"hntBtnAddFolder", "ButtonAddFo", TCaptionKind::Hint},
+    {"hntBtnAddCat", "ButtonAddCat", TCaptionKind::Hint},
+    {"hntBtnRemFolder", "ButtonRemoveFo", TCaptionKind::Hint},
+    {"hntCBScanArchives", "CBScanArchives", TCaptionKind::HintWithBreaks},
+    {"lblLimitMask", "LblLiMa", TCaptionKind::Caption},
+    {"lblExcludeMask", "LblExMa", TCaptionKind::Caption},
+    {"hntEditMask", "EditLiMa", TCaptionKind::Hint},
+    {"hntEditMask", "EditExMa", TCaptionKind::Hint},
+    {"hntCLBoxMask", "CLBoxLiMa", TCaptionKind::Hint},
+    {"hntCLBoxMask", "CLBoxExMa", TCaptionKind::Hint},
+    {"lblRBIgnore", "RBIgnoreAttributes", TCaptionKind::Caption},
+    {"lblRBExclude", "RBExcludeAttributes", TCaptionKind::Caption},
+    {"lblRBLimitTo", "RBLimitToAttributes", TCaptionKind::Caption},
+    {"lblCBReadOnly", "CheckBoxReadOnly", TCaptionKind::Caption},
+    {"lblCBHidden", "CheckBoxHidden", TCaptionKind::Caption},
+    {"lblCBArchive", "CheckBoxArchive", TCaptionKind::Caption},
+    {"lblCBSystem", "CheckBoxSystem", TCaptionKind::Caption},
+    {"lblRBIgnore", "RBIgnoreFilesize", TCaptionKind::Caption},
+    {"lblRBExclude", "RBExcludeFilesize", TCaptionKind::Caption},
+    {"lblRBLimitTo", "RBLimitToFilesize", TCaptionKind::Caption},
+    {"lblFilesizesOf", "lblFilesizesOf", TCaptionKind::Caption},
+    {"lblFilesizesTo", "lblFilesizesTo", TCaptionKind::Caption},
+};
 
 void SetTextIfChanged(QLineEdit* edit, const std::string& text) {
   const QString wanted = FromCatalogue(text);
@@ -369,6 +406,22 @@ QWidget* TScanOptionsPage::MakeAttribSizePanel() {
   layout->addWidget(sizes);
   layout->addStretch(1);
   return panel;
+}
+
+void TScanOptionsPage::ApplyCaptions(const TLanguageFile& file) {
+  for (const TPageCaption& c : kPageCaptions) {
+    auto* widget = findChild<QWidget*>(c.Component);
+    if (widget == nullptr) continue;
+    if (c.Kind != TCaptionKind::Caption) {
+      widget->setToolTip(FromCatalogue(c.Kind == TCaptionKind::HintWithBreaks ? file.Text(c.Key) : file.Value(c.Key)));
+      continue;
+    }
+    const QString text = FromCatalogue(file.Value(c.Key));
+    if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
+    if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+  }
+  // The title comes from the catalogue, which the file has just filled.
+  if (auto* title = findChild<QLabel*>("PBScanOptions")) title->setText(FromCatalogue(Str(lblTitleScanOptions)));
 }
 
 // ---------------------------------------------------------------- the person's actions

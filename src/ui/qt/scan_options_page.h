@@ -21,6 +21,7 @@ class QToolButton;
 namespace tw {
 
 class TForm1;
+class TLanguageFile;
 class TFolderListView;
 class TMaskListView;
 class TMaskListBox;
@@ -39,6 +40,8 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   // The hint window of the folder lists' state icons.
   QLabel& HintWindow() { return *hint_; }
   void RefreshAll();
+  // A loaded language's captions and hints; a key the file lacks empties its caption.
+  void ApplyCaptions(const TLanguageFile& file);
 
  protected:
   void showEvent(QShowEvent* event) override;
