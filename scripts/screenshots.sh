@@ -42,6 +42,8 @@ shoot 3 page-common-options.png
 shoot 4 page-help.png
 shoot 5 page-about.png
 # The same pages in English (LANG picks en.twl).
+LANG=en_US.UTF-8 shoot 2 page-scan-options-en.png
+LANG=en_US.UTF-8 shoot 2 dialog-add-folder-en.png "" addfolder
 LANG=en_US.UTF-8 shoot 3 page-common-options-en.png
 LANG=en_US.UTF-8 shoot 4 page-help-en.png
 LANG=en_US.UTF-8 shoot 5 page-about-en.png

@@ -467,6 +467,15 @@ void TScanOptionsTest::EnglishCaptionsOfThePageAndTheAddFolderDialog() {
   QCOMPARE(f.Find<QCheckBox>("CBScanArchives")->toolTip(), Q(english.Text("hntCBScanArchives")));
   QVERIFY(f.Find<QCheckBox>("CBScanArchives")->toolTip().contains('\n'));
   QCOMPARE(f.Find<QLabel>("PBScanOptions")->text(), value("lblTitleScanOptions"));
+  // The longer English captions are shown whole in the window's design size.
+  QApplication::processEvents();
+  auto* archives = f.Find<QCheckBox>("CBScanArchives");
+  QVERIFY(archives->width() >= archives->sizeHint().width());
+  QVERIFY(archives->geometry().right() < archives->parentWidget()->width());
+  for (const char* name : {"LblFo", "LblFo2"}) {
+    auto* label = f.Find<QLabel>(name);
+    QVERIFY2(label->height() >= label->heightForWidth(label->width()), name);
+  }
 
   QString title;
   QStringList texts;

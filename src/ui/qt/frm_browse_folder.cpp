@@ -126,6 +126,9 @@ TFrmBrowseFolder::TFrmBrowseFolder(const QString& caption, const TFolderChoice& 
   layout->addWidget(dir_);
   layout->addLayout(choices);
   layout->addLayout(buttons);
+  // Longer state captions than the built-in ones (a loaded language) widen the dialog
+  // rather than being cut off.
+  resize(sizeHint().expandedTo(size()));
 
   // With a folder to start from the tree shows it and the field holds it; without one the
   // tree opens at home and the field invites a choice.

@@ -1,6 +1,7 @@
 #include "ui/qt/scan_options_page.h"
 
 #include <QAbstractButton>
+#include <QBoxLayout>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -183,13 +184,17 @@ QWidget* TScanOptionsPage::MakeFolderPanel() {
   upperLayout->setContentsMargins(0, 0, 0, 0);
   upperLayout->setSpacing(2);
   upperLayout->addWidget(freshList_, 1);
-  upperLayout->addWidget(Label(upper, "LblFo", "'新鲜' - 内部会互相比较"));
+  // Captions of other languages can be longer than the panel is wide: they wrap.
+  QLabel* fresh = Label(upper, "LblFo", "'新鲜' - 内部会互相比较");
+  fresh->setWordWrap(true);
+  upperLayout->addWidget(fresh);
   auto* lower = new QWidget(panel);
   auto* lowerLayout = new QVBoxLayout(lower);
   lowerLayout->setContentsMargins(0, 0, 0, 0);
   lowerLayout->setSpacing(2);
   QLabel* library = Label(lower, "LblFo2", "'库存' - 只和'新鲜'比较");
   library->setCursor(Qt::SizeVerCursor);
+  library->setWordWrap(true);
   lowerLayout->addWidget(library);
   lowerLayout->addWidget(libraryList_, 1);
   freshList_->setMinimumHeight(22);
@@ -216,14 +221,19 @@ QWidget* TScanOptionsPage::MakeFolderPanel() {
   scanArchives_->setObjectName("CBScanArchives");
   connect(scanArchives_, &QCheckBox::clicked, this, [this](bool on) { form_.SetScanArchives(on); });
 
-  auto* buttons = new QHBoxLayout;
-  buttons->setSpacing(2);
-  buttons->addWidget(buttonAddFo_);
-  buttons->addWidget(buttonAddCat_);
-  buttons->addWidget(buttonRemoveFo_);
-  buttons->addSpacing(6);
-  buttons->addWidget(scanArchives_);
-  buttons->addStretch(1);
+  auto* icons = new QHBoxLayout;
+  icons->setSpacing(2);
+  icons->addWidget(buttonAddFo_);
+  icons->addWidget(buttonAddCat_);
+  icons->addWidget(buttonRemoveFo_);
+  icons->addStretch(1);
+  auto* buttons = new QBoxLayout(QBoxLayout::LeftToRight);
+  buttons->setSpacing(6);
+  buttons->addLayout(icons);
+  buttons->addWidget(scanArchives_, 1);
+  folderButtons_ = buttons;
+  folderPanel_ = panel;
+  panel->installEventFilter(this);
 
   auto* layout = new QVBoxLayout(panel);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -422,6 +432,7 @@ void TScanOptionsPage::ApplyCaptions(const TLanguageFile& file) {
   }
   // The title comes from the catalogue, which the file has just filled.
   if (auto* title = findChild<QLabel*>("PBScanOptions")) title->setText(FromCatalogue(Str(lblTitleScanOptions)));
+  FitFolderButtons();
 }
 
 // ---------------------------------------------------------------- the person's actions
@@ -447,7 +458,15 @@ void TScanOptionsPage::ShowHint(const QPoint& at, const QString& text) {
   hint_->show();
 }
 
+// The archive box sits beside the buttons while its caption fits there, else below them.
+void TScanOptionsPage::FitFolderButtons() {
+  const int beside = buttonAddFo_->sizeHint().width() * 3 + 4 + folderButtons_->spacing() + scanArchives_->sizeHint().width();
+  const auto direction = beside <= folderPanel_->width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
+  if (folderButtons_->direction() != direction) folderButtons_->setDirection(direction);
+}
+
 bool TScanOptionsPage::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == folderPanel_ && event->type() == QEvent::Resize) FitFolderButtons();
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
   for (auto [edit, field, unit] : {std::tuple{size1_, &form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},

@@ -9,6 +9,7 @@
 #include "ui/form_changes.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -54,6 +55,7 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QWidget* MakeAttribSizePanel();
   QWidget* MakeSizeBound(TSizeEdit& field, TComboBox& unit, QLineEdit*& edit, QComboBox*& box, const char* editName,
                          const char* spinName, const char* unitName);
+  void FitFolderButtons();
   void FormChanged(TFormChanges what) override;
   void RefreshFolders();
   void RefreshMasks();
@@ -75,6 +77,8 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QToolButton* buttonAddCat_ = nullptr;
   QToolButton* buttonRemoveFo_ = nullptr;
   QCheckBox* scanArchives_ = nullptr;
+  QWidget* folderPanel_ = nullptr;
+  QBoxLayout* folderButtons_ = nullptr;
   QLabel* hint_ = nullptr;
 
   struct TMaskRow {
