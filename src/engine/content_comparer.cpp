@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "engine/content_read_ahead.h"
@@ -153,6 +154,14 @@ void TContentComparer::Flush() {
 }
 
 void TContentComparer::Split(TFileChain rest) {
+  if (readers_ == 0 || rest.Count() < kIndexedSplitFiles) {
+    SplitPairwise(std::move(rest));
+  } else {
+    SplitIndexed(std::move(rest));
+  }
+}
+
+void TContentComparer::SplitPairwise(TFileChain rest) {
   while (!rest.Empty()) {
     if (thread_ != nullptr && thread_->CancelRequested()) return;
     if ((rest.Head()->Flags & fiLibrary) && !MoveFreshToFront(rest)) {
@@ -178,6 +187,140 @@ void TContentComparer::Split(TFileChain rest) {
     }
     Advance(1);
     rest = std::move(stay);
+  }
+}
+
+bool TContentComparer::NeverMatches(const TFileInfos& rec) const {
+  return rec.Size != 0 && ((rec.Flags & fiIoError) || (IsVirtual(rec) && !StoredValuesUsable(rec)));
+}
+
+namespace {
+
+// The records still waiting in a set being split, by what a head can tell about them
+// without reading anything. Compare decides a record that never matches, or one whose
+// known sample differs from the head's, before it touches a file, a record or the log;
+// so a head whose own sample is known need only be compared with the records of its
+// sample and those not yet sampled, and skipping the others changes nothing anyone sees.
+struct TWaitingIndex {
+  std::unordered_map<uint32_t, std::vector<size_t>> BySample;  // ascending positions
+  std::vector<size_t> Unsampled;                               // ascending positions
+};
+
+}  // namespace
+
+void TContentComparer::SplitIndexed(TFileChain chain) {
+  std::vector<TFileInfosPtr> order;  // in chain order; empty once handed on or done with
+  order.reserve(chain.Count());
+  while (TFileInfosPtr rec = chain.PopFront()) order.push_back(std::move(rec));
+
+  // Known sample, non-zero size and still able to match: such a record is compared only
+  // with heads of its own sample.
+  auto keyed = [this](const TFileInfos& rec) { return rec.Size != 0 && HasSample(rec) && !NeverMatches(rec); };
+  TWaitingIndex index;
+  size_t first = 0;
+  auto rebuild = [&] {
+    index = TWaitingIndex{};
+    for (size_t pos = first; pos < order.size(); ++pos) {
+      const TFileInfos* rec = order[pos].get();
+      if (rec == nullptr || NeverMatches(*rec)) continue;
+      if (keyed(*rec)) {
+        index.BySample[rec->MiddleSample].push_back(pos);
+      } else {
+        index.Unsampled.push_back(pos);
+      }
+    }
+  };
+  rebuild();
+
+  std::vector<size_t> candidates;
+  while (true) {
+    while (first < order.size() && !order[first]) ++first;
+    if (first == order.size()) return;
+    if (thread_ != nullptr && thread_->CancelRequested()) return;
+    if (order[first]->Flags & fiLibrary) {
+      // Fresh records move in front of the library records, both keeping their order.
+      std::vector<TFileInfosPtr> fresh;
+      std::vector<TFileInfosPtr> library;
+      for (size_t pos = first; pos < order.size(); ++pos) {
+        if (!order[pos]) continue;
+        ((order[pos]->Flags & fiLibrary) ? library : fresh).push_back(std::move(order[pos]));
+      }
+      if (fresh.empty()) {
+        // Library files only ever join a fresh file.
+        Advance(static_cast<int32_t>(library.size()));
+        return;
+      }
+      for (TFileInfosPtr& rec : library) fresh.push_back(std::move(rec));
+      order = std::move(fresh);
+      first = 0;
+      rebuild();
+      continue;
+    }
+
+    TFileInfosPtr head = std::move(order[first]);
+    const bool headKeyed = keyed(*head);
+    candidates.clear();
+    if (headKeyed) {
+      // Both lists merged by position; the sample's list drops what has left or can no
+      // longer match as it goes.
+      std::vector<size_t>& same = index.BySample[head->MiddleSample];
+      size_t kept = 0;
+      size_t u = 0;
+      const std::vector<size_t>& unsampled = index.Unsampled;
+      for (size_t pos : same) {
+        if (!order[pos] || NeverMatches(*order[pos])) continue;
+        same[kept++] = pos;
+        for (; u < unsampled.size() && unsampled[u] < pos; ++u) {
+          if (order[unsampled[u]]) candidates.push_back(unsampled[u]);
+        }
+        candidates.push_back(pos);
+      }
+      same.resize(kept);
+      for (; u < unsampled.size(); ++u) {
+        if (order[unsampled[u]]) candidates.push_back(unsampled[u]);
+      }
+    } else if (!NeverMatches(*head)) {
+      for (size_t pos = first + 1; pos < order.size(); ++pos) {
+        if (order[pos]) candidates.push_back(pos);
+      }
+    }
+
+    TFileChain group;
+    for (size_t pos : candidates) {
+      if (CheckStop()) return;  // records not handed on are freed with the order
+      if (Compare(*head, *order[pos])) {
+        group.Append(std::move(order[pos]));
+        Advance(1);
+      }
+    }
+    if (!group.Empty()) {
+      group.Prepend(std::move(head));
+      receiver_.AddSet(group.Release());
+    }
+    Advance(1);
+
+    if (!headKeyed) {
+      if (!candidates.empty()) rebuild();
+      continue;
+    }
+    // Only the unsampled records can have changed their place in the index.
+    std::vector<size_t> still;
+    std::vector<uint32_t> grown;
+    for (size_t pos : index.Unsampled) {
+      const TFileInfos* rec = order[pos].get();
+      if (rec == nullptr || NeverMatches(*rec)) continue;
+      if (keyed(*rec)) {
+        index.BySample[rec->MiddleSample].push_back(pos);
+        grown.push_back(rec->MiddleSample);
+      } else {
+        still.push_back(pos);
+      }
+    }
+    index.Unsampled = std::move(still);
+    for (uint32_t sample : grown) {
+      std::vector<size_t>& list = index.BySample[sample];
+      if (!std::is_sorted(list.begin(), list.end())) std::sort(list.begin(), list.end());
+    }
   }
 }
 

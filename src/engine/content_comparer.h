@@ -64,7 +64,8 @@ class TContentComparer : public TResultManager {
   void Flush();
 
   // Threads that read files ahead, the calling one included; 0 compares pair by pair as
-  // the files come, reading nothing ahead. The outcome is the same for every number.
+  // the files come, reading nothing ahead and walking every pair of a large set (the plain
+  // form the faster ones must match). The outcome is the same for every number.
   void SetReaders(unsigned readers);
   static unsigned DefaultReaders();
 
@@ -106,7 +107,14 @@ class TContentComparer : public TResultManager {
   // Status texts name the file at hand; a person reads a few a second, so more are dropped.
   static constexpr std::chrono::milliseconds kStatusInterval{50};
 
+  // Sets from this many files on are split with an index of their samples.
+  static constexpr size_t kIndexedSplitFiles = 32;
+
   void Split(TFileChain rest);
+  void SplitPairwise(TFileChain rest);
+  void SplitIndexed(TFileChain rest);
+  // A record whose comparison with any other of non-zero size fails before anything is read.
+  bool NeverMatches(const TFileInfos& rec) const;
 
   bool CheckStop();
   void Advance(int32_t n);

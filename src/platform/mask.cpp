@@ -1,5 +1,7 @@
 #include "platform/mask.h"
 
+#include <cstring>
+
 namespace tw {
 
 namespace {
@@ -81,6 +83,19 @@ char32_t FoldOther(char32_t c) {
   if (InRange(c, 0xFF21, 0xFF3A)) return c + 0x20;             // full-width Latin
   if (InRange(c, 0x10400, 0x10427)) return c + 0x28;           // Deseret
   return c;
+}
+
+bool IsAscii(std::string_view text) {
+  size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    uint64_t word;
+    std::memcpy(&word, text.data() + i, 8);
+    if (word & 0x8080808080808080u) return false;
+  }
+  for (; i < text.size(); ++i) {
+    if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -237,6 +252,12 @@ bool TMask::TokenMatches(const TToken& token, char32_t c, char32_t folded) const
 // Greedy matching that, on a mismatch, lets the last "*" take one more character.
 // Each "*" only ever resumes from the latest one, so the cost stays name length times mask length.
 bool TMask::Matches(std::string_view name) const {
+  // Most names are plain ASCII; they need no decoding and no table of foldings.
+  return IsAscii(name) ? MatchesName<true>(name) : MatchesName<false>(name);
+}
+
+template <bool kAsciiName>
+bool TMask::MatchesName(std::string_view name) const {
   size_t t = 0;
   size_t pos = 0;
   size_t starToken = tokens_.size();
@@ -249,15 +270,27 @@ bool TMask::Matches(std::string_view name) const {
     }
     if (t < tokens_.size()) {
       size_t next = pos;
-      const char32_t c = DecodeUtf8(name, next);
-      if (TokenMatches(tokens_[t], c, FoldCase(c))) {
+      char32_t c;
+      char32_t folded;
+      if constexpr (kAsciiName) {
+        c = static_cast<unsigned char>(name[next++]);
+        folded = (c >= U'A' && c <= U'Z') ? c + 0x20 : c;
+      } else {
+        c = DecodeUtf8(name, next);
+        folded = FoldCase(c);
+      }
+      if (TokenMatches(tokens_[t], c, folded)) {
         ++t;
         pos = next;
         continue;
       }
     }
     if (starToken == tokens_.size()) return false;
-    DecodeUtf8(name, starPos);
+    if constexpr (kAsciiName) {
+      ++starPos;
+    } else {
+      DecodeUtf8(name, starPos);
+    }
     pos = starPos;
     t = starToken + 1;
   }

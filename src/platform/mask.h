@@ -60,6 +60,10 @@ class TMask {
   };
 
   size_t ParseSet(std::string_view mask, size_t pos);
+  // kAsciiName: every byte of the name is below 0x80, so each is one character and folds
+  // by the ASCII table; the outcome is the one the general decoding gives.
+  template <bool kAsciiName>
+  bool MatchesName(std::string_view name) const;
   bool TokenMatches(const TToken& token, char32_t c, char32_t folded) const;
   bool SetMatches(const TToken& token, char32_t c, char32_t folded) const;
 

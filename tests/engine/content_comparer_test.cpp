@@ -716,6 +716,41 @@ class ContentReadAheadTest : public ContentComparerTest {
   }
 };
 
+// Hundreds of files of one size with few distinct contents, as a tree of many small files
+// gives: the split that indexes samples must hand on what the walk over every pair does.
+TEST_F(ContentReadAheadTest, CrowdOfOneSizeSplitsAsThePairwiseWalkDoes) {
+  constexpr size_t kSize = 2000;
+  TPlannedSet crowd;
+  for (int i = 0; i < 400; ++i) {
+    std::string content = RandomText(kSize, static_cast<uint32_t>(7000 + i % 9));
+    if (i % 13 == 4) content.back() ^= 0x21;  // same sample, other CRC
+    if (i % 17 == 5) content[kSize / 2] ^= 0x44;  // other sample
+    const std::string name = "crowd" + std::to_string(i);
+    if (i % 97 == 50) {
+      crowd.push_back({name, 0, kSize});  // gone before the comparison
+      continue;
+    }
+    Write(name, i % 61 == 30 ? content.substr(0, kSize / 2) : content);  // some shrank
+    crowd.push_back({name, static_cast<uint8_t>(i % 6 == 1 ? fiLibrary : 0), kSize});
+  }
+  // The first record a library copy: the fresh ones move in front mid-way through the split.
+  crowd.front().Flags = fiLibrary;
+  for (uint8_t methods : {uint8_t{cmFingerprint}, uint8_t{0}, uint8_t{cmFingerprint | cmByteByByte}}) {
+    SCOPED_TRACE(static_cast<int>(methods));
+    const TPassOutcome pairwise = Run({crowd}, methods, 0);
+    ASSERT_GT(pairwise.Sets.size(), 9u);
+    ASSERT_FALSE(pairwise.Log.empty());
+    for (unsigned readers : {1u, 2u}) {
+      SCOPED_TRACE(readers);
+      const TPassOutcome indexed = Run({crowd}, methods, readers);
+      EXPECT_EQ(indexed.Sets, pairwise.Sets);
+      EXPECT_EQ(indexed.Values, pairwise.Values);
+      EXPECT_EQ(indexed.Log, pairwise.Log);
+      EXPECT_EQ(indexed.Progress, pairwise.Progress);
+    }
+  }
+}
+
 TEST_F(ContentReadAheadTest, ReadingAheadOnSeveralThreadsGivesWhatOneThreadGives) {
   const std::vector<TPlannedSet> plan = MakeTree();
   for (uint8_t methods : {uint8_t{cmFingerprint}, uint8_t{0}, uint8_t{cmByteByByte},

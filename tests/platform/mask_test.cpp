@@ -132,6 +132,25 @@ INSTANTIATE_TEST_SUITE_P(Sets, MaskMatchTest,
                                            TMatchCase{"[[]x", "[x", true}, TMatchCase{"]", "]", true}),
                          MatchCaseName);
 
+// Plain ASCII names take a shorter road; letters beyond ASCII that fold onto ASCII ones,
+// and names whose first non-ASCII byte lies past a whole word, must still come out the same.
+INSTANTIATE_TEST_SUITE_P(AsciiNames, MaskMatchTest,
+                         ::testing::Values(TMatchCase{"ſ*", "S.txt", true},          // long s folds to s
+                                           TMatchCase{"*İ*", "ai", true},            // dotted capital I to i
+                                           TMatchCase{"[ſ]", "S", true}, TMatchCase{"[!ſ]", "s", false},
+                                           TMatchCase{"É*", "e", false},
+                                           TMatchCase{"*README*", "old-readme.TXT", true},
+                                           TMatchCase{"?????????", "ABCDEFGHI", true},
+                                           TMatchCase{"abcdefghij?", "ABCDEFGHIJ文", true},  // one character, 3 bytes
+                                           TMatchCase{"abcdefghij?", "abcdefghijé", true},
+                                           TMatchCase{"abcdefghijklmnop?", "abcdefghijklmnopé", true},
+                                           TMatchCase{"?????????", "abcdefgh\xff", true},  // stray byte at the tail
+                                           TMatchCase{"??????????", "abcdefgh\xff", false},
+                                           TMatchCase{"*[a-c]x", "zzCx", true}, TMatchCase{"*[a-c]x", "zzDx", false},
+                                           TMatchCase{"a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaab", true},
+                                           TMatchCase{"a*a*a*b", "aaaaaaaaaaaaaaaaaaaaaaaaa", false}),
+                         MatchCaseName);
+
 TEST(MaskTest, MalformedMasksThrowAndAreInvalid) {
   for (const char* mask : {"[", "[a", "a[bc", "[!", "[]", "[!]", "[z-a]", "*.[ch"}) {
     EXPECT_THROW(TMask{mask}, EMaskError) << mask;
