@@ -199,6 +199,8 @@ class TWindowTest : public QObject {
     QVERIFY(!f.Enabled("ButtonDelete"));
     QVERIFY(!f.Enabled("RBFilename"));
     QVERIFY(!f.Enabled("TabSheetCompOptions"));
+    QVERIFY(!f.Enabled("TabSheetScanOptions"));
+    QVERIFY(f.Enabled("TabSheetCommonOptions"));
     f.WaitIdle();
     QCOMPARE(f.Window.ResultModel().rowCount(), 6);
     QVERIFY(f.Enabled("ButtonRun"));

@@ -44,6 +44,7 @@
 #include "ui/qt/comp_options_page.h"
 #include "ui/qt/create_catfile_dialog.h"
 #include "ui/qt/help_pages.h"
+#include "ui/qt/option_title_bar.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_texts.h"
 #include "ui/qt/qt_user_interface.h"
@@ -184,7 +185,9 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   pages_->setObjectName("PageControl1");
   pages_->addTab(MakeResultPage(), "Twinsift");
   pages_->addTab(TCompOptionsPage::Install(MakeOptionPage("TabSheetCompOptions", "PBCompOptions", lblTitleCompOptions), form_), U8("比较选项"));
-  pages_->addTab(new TScanOptionsPage(form_), U8("扫描选项"));
+  auto* scanPage = new TScanOptionsPage(form_);
+  optionPages_.push_back(scanPage);
+  pages_->addTab(scanPage, U8("扫描选项"));
   pages_->addTab(TCommonOptionsPage::Fill(form_, MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), listView_), U8("通用选项"));
   pages_->addTab(MakeHelpPage(), U8("帮助"));
   pages_->addTab(MakeAboutPage(), U8("关于"));
@@ -429,19 +432,7 @@ QWidget* TMainWindow::MakeResultPage() {
 QWidget* TMainWindow::MakeOptionPage(const char* name, const char* titleBar, int titleKey) {
   auto* page = new QWidget;
   page->setObjectName(name);
-  auto* title = new QLabel(FromCatalogue(Str(titleKey)), page);
-  title->setObjectName(titleBar);
-  title->setAlignment(Qt::AlignCenter);
-  title->setFixedHeight(33);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  title->setAutoFillBackground(true);
-  QPalette palette = title->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Light));
-  title->setPalette(palette);
-  title->setFrameStyle(QFrame::Box | QFrame::Plain);
+  auto* title = MakeOptionTitleBar(FromCatalogue(Str(titleKey)), titleBar, page);
   auto* layout = new QVBoxLayout(page);
   layout->addWidget(title);
   layout->addStretch(1);

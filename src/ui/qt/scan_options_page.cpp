@@ -26,6 +26,7 @@
 #include "ui/form1.h"
 #include "ui/qt/folder_list_view.h"
 #include "ui/qt/mask_list_view.h"
+#include "ui/qt/option_title_bar.h"
 #include "ui/qt/qt_texts.h"
 
 namespace tw {
@@ -140,7 +141,7 @@ TScanOptionsPage::TScanOptionsPage(TForm1& form, QWidget* parent) : QWidget(pare
   body->addWidget(MakeAttribSizePanel());
 
   auto* layout = new QVBoxLayout(this);
-  layout->addWidget(MakeTitleBar());
+  layout->addWidget(MakeOptionTitleBar(FromCatalogue(Str(lblTitleScanOptions)), "PBScanOptions", this));
   layout->addLayout(body, 1);
 
   observer_ = form_.Attach(*this);
@@ -148,23 +149,6 @@ TScanOptionsPage::TScanOptionsPage(TForm1& form, QWidget* parent) : QWidget(pare
 }
 
 TScanOptionsPage::~TScanOptionsPage() { observer_.Reset(); }
-
-QWidget* TScanOptionsPage::MakeTitleBar() {
-  auto* title = new QLabel(FromCatalogue(Str(lblTitleScanOptions)), this);
-  title->setObjectName("PBScanOptions");
-  title->setAlignment(Qt::AlignCenter);
-  title->setFixedHeight(33);
-  QFont bold = title->font();
-  bold.setBold(true);
-  title->setFont(bold);
-  title->setAutoFillBackground(true);
-  QPalette palette = title->palette();
-  palette.setColor(QPalette::Window, palette.color(QPalette::Dark));
-  palette.setColor(QPalette::WindowText, palette.color(QPalette::Light));
-  title->setPalette(palette);
-  title->setFrameStyle(QFrame::Box | QFrame::Plain);
-  return title;
-}
 
 QWidget* TScanOptionsPage::MakeFolderPanel() {
   auto* panel = new QWidget(this);

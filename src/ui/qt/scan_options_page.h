@@ -49,7 +49,6 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  QWidget* MakeTitleBar();
   QWidget* MakeFolderPanel();
   QWidget* MakeMaskPanel();
   QWidget* MakeAttribSizePanel();
