@@ -38,6 +38,7 @@
 #include "ui/qt/qt_user_interface.h"
 #include "ui/qt/result_item_model.h"
 #include "ui/qt/result_table_view.h"
+#include "program_window.h"
 
 namespace {
 
@@ -54,30 +55,8 @@ class TUrlCatcher : public QObject {
   void Open(const QUrl& url) { Urls << url; }
 };
 
-// The window as the program makes it: settings loaded from the test's home, the language
-// box filled with the installed language files, the built-in texts in use.
-struct TWindow {
-  TQtMainLoop Loop;
-  TQtUserInterface Ui{Loop};
-  TForm1 Form{Loop, Ui};
-  std::unique_ptr<TMainWindow> Window;
-
-  TWindow() {
-    Form.LoadSettings();
-    FillLanguageBox(Form, ChooseLanguage(DataFolder(), "-lang zh", -1));
-    Window = std::make_unique<TMainWindow>(Form, Loop, Ui);
-    Window->show();
-  }
-  ~TWindow() {
-    if (Window) Window->close();
-  }
-
-  template <typename T>
-  T* Find(const char* name) {
-    T* found = Window->findChild<T*>(name);
-    if (found == nullptr) qWarning("no %s", name);
-    return found;
-  }
+// The program's window with the common options page's helpers.
+struct TWindow : tw::testing::TProgramWindow {
   TCommonOptionsPage& Page() { return *Window->findChild<TCommonOptionsPage*>(); }
   void Choose(const char* combo, int index) {
     auto* box = Find<QComboBox>(combo);

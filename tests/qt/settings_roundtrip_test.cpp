@@ -21,34 +21,14 @@
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
+#include "program_window.h"
 
 namespace {
 
 using namespace tw;
 
-// The window as the program makes it, with the settings of the test's home.
-struct TWindow {
-  TQtMainLoop Loop;
-  TQtUserInterface Ui{Loop};
-  TForm1 Form{Loop, Ui};
-  std::unique_ptr<TMainWindow> Window;
-
-  TWindow() {
-    Form.LoadSettings();
-    FillLanguageBox(Form, ChooseLanguage(DataFolder(), "-lang zh", -1));
-    Window = std::make_unique<TMainWindow>(Form, Loop, Ui);
-    Window->show();
-  }
-  ~TWindow() {
-    if (Window) Window->close();
-  }
-
-  template <typename T>
-  T* Find(const char* name) {
-    T* found = Window->findChild<T*>(name);
-    if (found == nullptr) qWarning("no %s", name);
-    return found;
-  }
+// The program's window with the settings of the test's home.
+struct TWindow : tw::testing::TProgramWindow {
   void Type(const char* field, const QString& text) {
     auto* edit = Find<QLineEdit>(field);
     edit->setFocus();
