@@ -145,6 +145,8 @@ void TContentComparer::Flush() {
     heads.reserve(batch.size());
     for (const TFileChain& set : batch) heads.push_back(set.Head());
     readAhead_->Read(heads, thread_);
+  } else {
+    for (const TFileChain& set : batch) TContentReadAhead::ForgetEarly(set.Head());
   }
   for (TFileChain& set : batch) {
     if (thread_ != nullptr && thread_->CancelRequested()) break;  // the rest is freed with the batch

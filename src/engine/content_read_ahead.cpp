@@ -42,9 +42,11 @@ uint32_t ReadExactly(const TFileHandle& file, uint8_t* buffer, size_t count, uin
 }  // namespace
 
 TContentReadAhead::TContentReadAhead(const TContentWork& criterion, unsigned threads)
-    : criterion_(criterion),
-      wholeRead_((criterion.Methods & cmFingerprint) != 0 && (criterion.Methods & cmByteByByte) == 0),
-      threads_(std::max(threads, 1u)) {}
+    : criterion_(criterion), wholeRead_(WholeReadOf(criterion)), threads_(std::max(threads, 1u)) {}
+
+bool TContentReadAhead::WholeReadOf(const TContentWork& criterion) {
+  return (criterion.Methods & cmFingerprint) != 0 && (criterion.Methods & cmByteByByte) == 0;
+}
 
 TContentReadAhead::~TContentReadAhead() {
   {
@@ -68,23 +70,69 @@ const TReadAheadResult* TContentReadAhead::Find(const TFileInfos* record) const 
 
 void TContentReadAhead::Read(const std::vector<TFileInfos*>& sets, const TSuspdSafeThread* thread) {
   Clear();
+  std::vector<size_t> unread;
   for (TFileInfos* head : sets) {
     for (TFileInfos* rec = head; rec != nullptr; rec = rec->Next) {
+      TReadAheadResult early;
+      const bool known = TakeEarly(*rec, early);
       if (!Eligible(*rec)) continue;
+      if (!known) unread.push_back(records_.size());
       slotOf_.emplace(rec, records_.size());
       records_.push_back(rec);
+      results_.push_back(early);
     }
   }
-  results_.assign(records_.size(), TReadAheadResult{});
-  RunEverywhere(records_.size(), [this](size_t slot) { ReadSample(slot); }, thread);
-  if ((criterion_.Methods & cmFingerprint) == 0 || (criterion_.Methods & cmByteByByte) != 0) return;
+  RunEverywhere(unread.size(), [this, &unread](size_t k) { ReadSample(unread[k]); }, thread);
+  if (!wholeRead_) return;
   const std::vector<size_t> crcSlots = SlotsNeedingCrc(sets);
   RunEverywhere(crcSlots.size(), [this, &crcSlots](size_t k) { ReadCrc(crcSlots[k]); }, thread);
 }
 
-void TContentReadAhead::ReadSample(size_t slot) {
-  const TFileInfos& rec = *records_[slot];
-  TReadAheadResult& out = results_[slot];
+void TContentReadAhead::ReadEarly(const TContentWork& criterion, TFileInfos& record) {
+  if (!Eligible(record) || (record.Flags & (fiLibrary | fiEarly)) != 0) return;
+  // The fields are borrowed while the flag is set; they must hold nothing of their own.
+  if (record.Crc != 0 || record.MiddleSample != 0) return;
+  TReadAheadResult out;
+  try {
+    ReadFirstLook(criterion, record, out);
+  } catch (...) {
+    return;  // left to the comparison, which reports what happens
+  }
+  if (out.State != TReadAheadResult::rsSampled) return;
+  record.MiddleSample = out.Sample;
+  if (out.CrcDone) record.Crc = out.Crc;
+  record.Flags |= fiEarly;
+}
+
+void TContentReadAhead::ForgetEarly(TFileInfos* chain) {
+  for (TFileInfos* rec = chain; rec != nullptr; rec = rec->Next) {
+    if ((rec->Flags & fiEarly) == 0) continue;
+    rec->Flags &= static_cast<uint8_t>(~fiEarly);
+    rec->MiddleSample = 0;
+    rec->Crc = 0;
+  }
+}
+
+bool TContentReadAhead::TakeEarly(TFileInfos& rec, TReadAheadResult& out) const {
+  if ((rec.Flags & fiEarly) == 0) return false;
+  out = TReadAheadResult{};
+  out.State = TReadAheadResult::rsSampled;
+  out.Sample = rec.MiddleSample;
+  TContentRange range;
+  // The same rule ReadFirstLook read by: a range read whole brought its CRC along.
+  if (wholeRead_ && ContentRangeOf(criterion_, rec.Size, range) && range.Length <= kWholeRead) {
+    out.Crc = rec.Crc;
+    out.CrcDone = true;
+  }
+  rec.Flags &= static_cast<uint8_t>(~fiEarly);
+  rec.MiddleSample = 0;
+  rec.Crc = 0;
+  return true;
+}
+
+void TContentReadAhead::ReadSample(size_t slot) { ReadFirstLook(criterion_, *records_[slot], results_[slot]); }
+
+void TContentReadAhead::ReadFirstLook(const TContentWork& criterion, const TFileInfos& rec, TReadAheadResult& out) {
   TFileHandle file;
   if (const uint32_t error = OpenListedFileForRead(rec.Path + rec.Name, file)) {
     out.State = TReadAheadResult::rsOpenFailed;
@@ -92,12 +140,12 @@ void TContentReadAhead::ReadSample(size_t slot) {
     return;
   }
   TContentRange range;
-  if (!ContentRangeOf(criterion_, rec.Size, range)) {
+  if (!ContentRangeOf(criterion, rec.Size, range)) {
     out.State = TReadAheadResult::rsTooSmall;
     return;
   }
   const TSamplePlace place = MiddleSamplePlace(range);
-  if (wholeRead_ && range.Length <= kWholeRead) {
+  if (WholeReadOf(criterion) && range.Length <= kWholeRead) {
     uint8_t* buffer = ThreadBuffer();
     const size_t length = static_cast<size_t>(range.Length);
     // A failure here leaves the slot empty: the comparison then meets it in its own reads,

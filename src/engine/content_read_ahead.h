@@ -50,12 +50,24 @@ class TContentReadAhead {
   const TReadAheadResult* Find(const TFileInfos* record) const;
   void Clear();
 
+  // The first look at one record (open, middle sample and, for a range read whole, its
+  // CRC), taken at once on the calling thread while the walk still delivers records, and
+  // kept in the record itself (fiEarly) until Read moves it into the record's slot. A
+  // failure keeps nothing: the slot then reads the file again and meets it there.
+  static void ReadEarly(const TContentWork& criterion, TFileInfos& record);
+  // Leaves the records of a chain as the walk made them, dropping what ReadEarly kept.
+  static void ForgetEarly(TFileInfos* chain);
+
   // Ranges up to this length are read whole at the first look: for a small file one read
   // costs what the sample alone costs, and it saves opening the file a second time.
   static constexpr uint64_t kWholeRead = 128u << 10;
 
  private:
   void ReadSample(size_t slot);
+  static bool WholeReadOf(const TContentWork& criterion);
+  static void ReadFirstLook(const TContentWork& criterion, const TFileInfos& rec, TReadAheadResult& out);
+  // Moves what ReadEarly kept in the record into out; false when it kept nothing.
+  bool TakeEarly(TFileInfos& rec, TReadAheadResult& out) const;
   void ReadCrc(size_t slot);
   std::vector<size_t> SlotsNeedingCrc(const std::vector<TFileInfos*>& sets) const;
   // Runs job(0..count-1) on every thread, the caller's included; returns when all are done.

@@ -15,6 +15,10 @@ enum : uint8_t {
   fiVirtual = 0x10,
   fiInZip = 0x20,
   fiDatePacked = 0x40,
+  // MiddleSample (and Crc, for a range short enough to be read whole) hold what was read
+  // while the walk still ran, not yet values of the record: only the read-ahead looks at
+  // them, and it clears them before the comparison starts.
+  fiEarly = 0x80,
 };
 
 struct TFileInfos {

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "engine/early_reads.h"
 #include "engine/fp_sorted_by_date.h"
 #include "engine/fp_sorted_by_filename.h"
 #include "engine/fp_sorted_by_size.h"
@@ -137,6 +138,7 @@ void TThreadFindDupes::Execute() {
   }
   // Whatever the pool still holds (after a cancel or a crash) is freed here, not when the
   // main thread gets round to freeing the thread.
+  early_.reset();
   pool_.reset();
   queue_.reset();
   if (manager_ != nullptr) manager_->SetState(tmsFinished);
@@ -147,6 +149,7 @@ void TThreadFindDupes::SetUp() {
                                   stored_.Date ? &*stored_.Date : nullptr,
                                   stored_.Content ? &*stored_.Content : nullptr);
   pool_ = MakeFilePool(criteria_, resultList_, this, &status_);
+  if (TEarlyReads::Worthwhile(criteria_)) early_ = std::make_unique<TEarlyReads>(*criteria_.Content);
 }
 
 void TThreadFindDupes::Collect() {
@@ -154,9 +157,12 @@ void TThreadFindDupes::Collect() {
   const std::stop_token stop = StopToken();
   TFileInfosPtr record = queue_->Pop(stop);
   while (record && !CheckStop() && (record->Flags & fiLibrary) == 0) {
+    TFileInfos& fresh = *record;
     pool_->AddFresh(std::move(record));
+    if (early_) early_->Add(fresh);  // the pool owns it now, until the comparison
     record = queue_->Pop(stop);
   }
+  early_.reset();
   const int32_t fresh = pool_->FileCount();
   while (record && !CheckStop()) {
     pool_->AddLibrary(std::move(record));

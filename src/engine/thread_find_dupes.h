@@ -19,6 +19,7 @@ namespace tw {
 
 class TTwStatusServer;
 class TTwThreadManager;
+class TEarlyReads;
 
 // Ranks of the criterion codes; the lower rank wins, code 0 ranks last.
 uint8_t PrimaryRank(uint8_t code);
@@ -79,6 +80,7 @@ class TThreadFindDupes : public TSuspdSafeThread {
   TTwStatusServer& status_;
   TTwThreadManager* manager_;
   std::unique_ptr<TFilePool> pool_;
+  std::unique_ptr<TEarlyReads> early_;
   std::atomic<int> stage_{fsStarted};
 };
 

@@ -678,7 +678,8 @@ class ContentReadAheadTest : public ContentComparerTest {
     return sets;
   }
 
-  TPassOutcome Run(const std::vector<TPlannedSet>& plan, uint8_t methods, unsigned readers) {
+  // early: every record takes its first look before it is queued, as while the walk runs.
+  TPassOutcome Run(const std::vector<TPlannedSet>& plan, uint8_t methods, unsigned readers, bool early = false) {
     const size_t logStart = TTwLog::Instance().Count();
     testing::TQueueMainLoop loop;
     testing::TFakeStatusWindow window;
@@ -693,6 +694,7 @@ class ContentReadAheadTest : public ContentComparerTest {
         for (const TPlannedRecord& planned : set) {
           TFileInfosPtr rec = Record(planned.Name, planned.Flags);
           rec->Size = planned.Size;
+          if (early) TContentReadAhead::ReadEarly(Work(methods), *rec);
           records.push_back(std::move(rec));
         }
         comparer.Queue(Chain(std::move(records)));
@@ -760,13 +762,16 @@ TEST_F(ContentReadAheadTest, ReadingAheadOnSeveralThreadsGivesWhatOneThreadGives
     // The fixture is only worth something if it has sets and failures to get right.
     ASSERT_GT(alone.Sets.size(), 40u);
     ASSERT_FALSE(alone.Log.empty());
-    for (unsigned readers : {1u, 2u, 4u}) {
-      SCOPED_TRACE(readers);
-      const TPassOutcome ahead = Run(plan, methods, readers);
-      EXPECT_EQ(ahead.Sets, alone.Sets);
-      EXPECT_EQ(ahead.Values, alone.Values);
-      EXPECT_EQ(ahead.Log, alone.Log);
-      EXPECT_EQ(ahead.Progress, alone.Progress);
+    for (unsigned readers : {0u, 1u, 2u, 4u}) {
+      for (bool early : {false, true}) {
+        if (readers == 0 && !early) continue;
+        SCOPED_TRACE(::testing::Message() << readers << (early ? " early" : ""));
+        const TPassOutcome ahead = Run(plan, methods, readers, early);
+        EXPECT_EQ(ahead.Sets, alone.Sets);
+        EXPECT_EQ(ahead.Values, alone.Values);
+        EXPECT_EQ(ahead.Log, alone.Log);
+        EXPECT_EQ(ahead.Progress, alone.Progress);
+      }
     }
   }
 }

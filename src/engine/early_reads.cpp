@@ -1,0 +1,24 @@
+#include "engine/early_reads.h"
+
+#include "engine/content_read_ahead.h"
+#include "engine/thread_find_dupes.h"
+
+namespace tw {
+
+bool TEarlyReads::Worthwhile(const TWorkingCriteria& criteria) {
+  // With a name or date criterion beside the size, two files of one size may never meet.
+  return criteria.Content.has_value() && PlanCriteria(criteria) == TCriterionPlan{ccSizeExact, {ccNone, ccNone}};
+}
+
+void TEarlyReads::Add(TFileInfos& record) {
+  if (record.Size == 0 || (record.Flags & (fiLibrary | fiVirtual)) != 0) return;
+  const auto [first, inserted] = firstOfSize_.try_emplace(record.Size, &record);
+  if (inserted) return;
+  if (first->second != nullptr) {
+    TContentReadAhead::ReadEarly(criterion_, *first->second);
+    first->second = nullptr;
+  }
+  TContentReadAhead::ReadEarly(criterion_, record);
+}
+
+}  // namespace tw
