@@ -15,10 +15,16 @@ void TEarlyReads::Add(TFileInfos& record) {
   const auto [first, inserted] = firstOfSize_.try_emplace(record.Size, &record);
   if (inserted) return;
   if (first->second != nullptr) {
-    TContentReadAhead::ReadEarly(criterion_, *first->second);
+    waiting_.push_back(first->second);
     first->second = nullptr;
   }
-  TContentReadAhead::ReadEarly(criterion_, record);
+  waiting_.push_back(&record);
+}
+
+bool TEarlyReads::ReadNext() {
+  if (next_ == waiting_.size()) return false;
+  TContentReadAhead::ReadEarly(criterion_, *waiting_[next_++]);
+  return true;
 }
 
 }  // namespace tw

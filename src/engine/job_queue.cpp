@@ -65,6 +65,11 @@ bool TJobQueue::Finished() const {
   return finished_;
 }
 
+bool TJobQueue::WouldWait() const {
+  std::lock_guard lock(mutex_);
+  return chain_.Empty() && !finished_;
+}
+
 size_t TJobQueue::Count() const {
   std::lock_guard lock(mutex_);
   return chain_.Count();

@@ -40,6 +40,8 @@ class TJobQueue {
 
   bool Finished() const;
   size_t Count() const;
+  // Whether Pop would wait now: nothing queued and the end not pushed yet.
+  bool WouldWait() const;
 
  private:
   bool Available() const;

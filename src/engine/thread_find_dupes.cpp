@@ -155,12 +155,12 @@ void TThreadFindDupes::SetUp() {
 void TThreadFindDupes::Collect() {
   if (!queue_ || !pool_) return;
   const std::stop_token stop = StopToken();
-  TFileInfosPtr record = queue_->Pop(stop);
+  TFileInfosPtr record = NextRecord(stop);
   while (record && !CheckStop() && (record->Flags & fiLibrary) == 0) {
     TFileInfos& fresh = *record;
     pool_->AddFresh(std::move(record));
     if (early_) early_->Add(fresh);  // the pool owns it now, until the comparison
-    record = queue_->Pop(stop);
+    record = NextRecord(stop);
   }
   early_.reset();
   const int32_t fresh = pool_->FileCount();
@@ -169,6 +169,13 @@ void TThreadFindDupes::Collect() {
     record = queue_->Pop(stop);
   }
   pool_->SetHasLibraryFiles(pool_->FileCount() > fresh);
+}
+
+TFileInfosPtr TThreadFindDupes::NextRecord(const std::stop_token& stop) {
+  // Reading ahead only while no record waits: the walk's records come first.
+  while (early_ && queue_->WouldWait() && !CheckStop() && early_->ReadNext()) {
+  }
+  return queue_->Pop(stop);
 }
 
 void TThreadFindDupes::Cut() {

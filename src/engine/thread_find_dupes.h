@@ -71,6 +71,7 @@ class TThreadFindDupes : public TSuspdSafeThread {
  private:
   void SetUp();
   void Collect();
+  TFileInfosPtr NextRecord(const std::stop_token& stop);
   void Cut();
 
   std::shared_ptr<TJobQueue> queue_;
