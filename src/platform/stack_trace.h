@@ -35,6 +35,7 @@ bool StackOfThrow(const void* thrownObject, TStackFrames& frames);
 const void* ThrownObjectOf(const std::exception_ptr& exception);
 
 // One line per frame: "#1  tw::Foo::Bar() at src/foo.cpp:42 [0x5581c2a3b4c5] in twinsift".
+// The first call reads the debug information; not for signal handlers.
 std::vector<std::string> SymbolizeStack(const TStackFrames& frames);
 
 // Writes the frames as SymbolizeStack would, without malloc (C++ names shortened to their
@@ -44,7 +45,8 @@ std::vector<std::string> SymbolizeStack(const TStackFrames& frames);
 void WriteStackSafe(int fd1, int fd2, const TStackFrames& frames);
 
 // The frames from `first` on without names: "#3  ?? [0x000055d0c0a3b4c5] in twinsift+0x3b4c5"
-// (the module and the offset for addr2line when the module was loaded by PrepareStackTraces).
+// (the module and the offset for addr2line when the module was loaded before
+// PrepareStackTraces last ran).
 void WriteRawStackSafe(int fd1, int fd2, const TStackFrames& frames, size_t first = 0);
 
 // Writes the frames as WriteStackSafe would, named by a child process so that this one takes
