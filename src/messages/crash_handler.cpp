@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysinfo.h>
 #include <sys/utsname.h>
@@ -24,6 +25,12 @@ namespace tw {
 namespace {
 
 constexpr int kFatalSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// How long the process naming the frames may take; it reads the debug information of
+// every module first. Past this it is taken to wait on a lock the crash left held.
+constexpr int kNamingTimeoutMs = 5000;
+// The handler's stack when the thread's own has overflowed. Naming the frames happens on
+// it too, in the child, and libbacktrace's first read needs room.
+constexpr size_t kAlternateStackSize = 256 * 1024;
 
 // Filled once at installation; the signal handler only reads them.
 char gFolder[4096];
@@ -181,7 +188,7 @@ void OnFatalSignal(int signal, siginfo_t* info, void* context) {
     WriteUtcTime(out, frames.RecordedAt);
     out.Char('\n');
   }
-  WriteStackSafe(STDERR_FILENO, file, frames);
+  WriteNamedStackSafe(STDERR_FILENO, file, frames, kNamingTimeoutMs);
   if (file >= 0) {
     ::fsync(file);
     ::close(file);
@@ -217,11 +224,20 @@ void OnTerminate() {
 
 void InstallAlternateStack() {
   // A stack overflow leaves no stack for the handler; it runs on this one instead. It lives
-  // until the program ends, as the handler may need it at any moment.
-  static char stack[64 * 1024];
+  // until the program ends, as the handler may need it at any moment. Pages are committed
+  // only when touched, so its size costs nothing until a crash; the lowest page is left
+  // unmapped to stop an overflow of this stack too.
+  static void* const stack = [] {
+    void* mapped = ::mmap(nullptr, kAlternateStackSize, PROT_READ | PROT_WRITE,
+                          MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+    if (mapped == MAP_FAILED) return static_cast<void*>(nullptr);
+    ::mprotect(mapped, static_cast<size_t>(::sysconf(_SC_PAGESIZE)), PROT_NONE);
+    return mapped;
+  }();
+  if (stack == nullptr) return;
   stack_t alternate{};
   alternate.ss_sp = stack;
-  alternate.ss_size = sizeof stack;
+  alternate.ss_size = kAlternateStackSize;
   ::sigaltstack(&alternate, nullptr);
 }
 

@@ -3,8 +3,18 @@
 #include <backtrace.h>
 #include <cxxabi.h>
 #include <dlfcn.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -158,14 +168,202 @@ bool WriteShortName(TSafeWriter& out, const char* mangled) {
   return true;
 }
 
+void WriteNamedFrame(TSafeWriter& out, size_t index, uintptr_t pc) {
+  const TFrameInfo info = Describe(pc);
+  out.Char('#').Dec(index).Text("  ");
+  const char* name = info.Function != nullptr ? info.Function : info.Symbol;
+  if (name == nullptr) {
+    out.Text("??");
+  } else if (!WriteShortName(out, name)) {
+    out.Text(name);
+  }
+  if (info.Function != nullptr && info.File != nullptr) out.Text(" at ").Text(info.File).Char(':').Dec(static_cast<uint64_t>(info.Line));
+  if (info.Function == nullptr && info.Symbol != nullptr) out.Text(" + ").Dec(pc - info.SymbolStart);
+  out.Text(" [0x").Hex(pc, 16).Text("]\n");
+}
+
+// ---- where the modules lie, noted at start, for frames written without names
+
+struct TModule {
+  uintptr_t Start = 0;
+  uintptr_t End = 0;
+  uintptr_t Bias = 0;  // what addr2line wants subtracted
+  char Name[64] = {};
+};
+
+constexpr size_t kMaxModules = 256;
+// Written by PrepareStackTraces before the crash handlers exist; read by them. Modules
+// loaded later (plug-ins) are not in it: their frames then carry the address alone.
+TModule gModules[kMaxModules];
+std::atomic<size_t> gModuleCount{0};
+
+int NoteModule(dl_phdr_info* info, size_t, void* data) {
+  size_t& count = *static_cast<size_t*>(data);
+  if (count >= kMaxModules) return 1;
+  TModule& module = gModules[count];
+  module.Start = UINTPTR_MAX;
+  module.End = 0;
+  for (int i = 0; i < info->dlpi_phnum; ++i) {
+    const ElfW(Phdr)& header = info->dlpi_phdr[i];
+    if (header.p_type != PT_LOAD) continue;
+    const uintptr_t start = info->dlpi_addr + header.p_vaddr;
+    if (start < module.Start) module.Start = start;
+    if (start + header.p_memsz > module.End) module.End = start + header.p_memsz;
+  }
+  if (module.End == 0) return 0;
+  module.Bias = info->dlpi_addr;
+  // The program itself comes without a name.
+  const char* path = info->dlpi_name != nullptr && info->dlpi_name[0] != '\0' ? info->dlpi_name : program_invocation_name;
+  const char* name = BaseName(path != nullptr ? path : "?");
+  const size_t length = std::min(std::strlen(name), sizeof module.Name - 1);
+  std::memcpy(module.Name, name, length);
+  module.Name[length] = '\0';
+  ++count;
+  return 0;
+}
+
+void NoteModules() {
+  gModuleCount.store(0, std::memory_order_release);
+  size_t count = 0;
+  ::dl_iterate_phdr(NoteModule, &count);
+  gModuleCount.store(count, std::memory_order_release);
+}
+
+const TModule* ModuleAt(uintptr_t pc) {
+  const size_t count = gModuleCount.load(std::memory_order_acquire);
+  for (size_t i = 0; i < count; ++i) {
+    if (pc >= gModules[i].Start && pc < gModules[i].End) return &gModules[i];
+  }
+  return nullptr;
+}
+
+void WriteRawFrame(TSafeWriter& out, size_t index, uintptr_t pc) {
+  out.Char('#').Dec(index).Text("  ?? [0x").Hex(pc, 16).Char(']');
+  if (const TModule* module = ModuleAt(pc); module != nullptr) {
+    out.Text(" in ").Text(module->Name).Text("+0x").Hex(pc - module->Bias, 1);
+  }
+  out.Char('\n');
+}
+
+// ---- naming the frames in a child process
+
+// Lets tests make the child fail: TW_STACK_CHILD_TEST=hang or =exit. Read at preparation,
+// since the environment is not safe to read in a signal handler.
+enum EChildTestHook : int { hkNone, hkHang, hkExit };
+std::atomic<int> gChildTestHook{hkNone};
+
+int ReadChildTestHook() {
+  const char* hook = std::getenv("TW_STACK_CHILD_TEST");
+  if (hook == nullptr) return hkNone;
+  if (std::strcmp(hook, "hang") == 0) return hkHang;
+  if (std::strcmp(hook, "exit") == 0) return hkExit;
+  return hkNone;
+}
+
+// The child is a single-threaded copy of the crashed process: whatever locks other threads
+// held stay held, but nothing else competes for memory or the reader's state.
+[[noreturn]] void NameFramesInChild(int out, pid_t parent, const TStackFrames& frames) {
+  // A fault while reading the debug information ends the child at once; the crash
+  // handler it inherited would wait for ever, as a report is already being written.
+  struct sigaction fallback {};
+  fallback.sa_handler = SIG_DFL;
+  sigemptyset(&fallback.sa_mask);
+  for (int signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGPIPE}) ::sigaction(signal, &fallback, nullptr);
+  ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+  if (::getppid() != parent) ::_exit(2);
+  switch (gChildTestHook.load(std::memory_order_relaxed)) {
+    case hkHang:
+      for (;;) ::pause();
+    case hkExit: ::_exit(0);
+    default: break;
+  }
+  for (size_t i = 0; i < frames.Count; ++i) {
+    // One write per line: what reached the parent is whole even if a later frame hangs.
+    TSafeWriter line(out);
+    WriteNamedFrame(line, i, frames.Pc[i]);
+  }
+  ::_exit(0);
+}
+
+int64_t MonotonicMs() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<int64_t>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
+}
+
+// Passes the child's text on line by line as it arrives. One crash is reported at a time,
+// so one buffer serves.
+class TLineRelay {
+ public:
+  TLineRelay(int fd1, int fd2) : fd1_(fd1), fd2_(fd2) {}
+
+  // Reads `from` until its end (true) or until the deadline or an error (false).
+  bool RelayUntilEnd(int from, int64_t deadlineMs) {
+    for (;;) {
+      const int64_t left = deadlineMs - MonotonicMs();
+      if (left <= 0) return false;
+      pollfd wanted{from, POLLIN, 0};
+      const int ready = ::poll(&wanted, 1, static_cast<int>(left));
+      if (ready < 0 && errno == EINTR) continue;
+      if (ready <= 0) return false;
+      if (used_ == sizeof buffer_) PassOn(used_);  // a line longer than the buffer goes in pieces
+      const ssize_t n = ::read(from, buffer_ + used_, sizeof buffer_ - used_);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) return false;
+      if (n == 0) return true;
+      used_ += static_cast<size_t>(n);
+      size_t whole = used_;
+      while (whole > 0 && buffer_[whole - 1] != '\n') --whole;
+      PassOn(whole);
+    }
+  }
+
+  size_t Lines() const { return lines_; }
+  // True when a line was passed on in part and never finished.
+  bool MidLine() const { return midLine_; }
+
+ private:
+  void PassOn(size_t length) {
+    if (length == 0) return;
+    {
+      TSafeWriter out(fd1_, fd2_);
+      out.Text(buffer_, length);
+    }
+    for (size_t i = 0; i < length; ++i) lines_ += buffer_[i] == '\n' ? 1 : 0;
+    midLine_ = buffer_[length - 1] != '\n';
+    std::memmove(buffer_, buffer_ + length, used_ - length);
+    used_ -= length;
+  }
+
+  int fd1_;
+  int fd2_;
+  size_t lines_ = 0;
+  bool midLine_ = false;
+  size_t used_ = 0;
+  static char buffer_[16384];
+};
+
+char TLineRelay::buffer_[16384];
+
+// Waits for the child to end, killing it first when it has not finished in time.
+void EndChild(pid_t child, bool finished) {
+  if (!finished) ::kill(child, SIGKILL);
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 void PrepareStackTraces() {
-  // Reading the debug information of every loaded module happens on first use; do it now,
-  // while allocating and locking are still allowed.
+  // Only what a crash cannot do safely itself: the reader's state and the unwinder's first
+  // run both allocate. The debug information is read when a name is first wanted, which for
+  // a fatal signal happens in a child process (WriteNamedStackSafe).
+  State();
   TStackFrames frames;
   CaptureStack(frames, 0);
-  for (size_t i = 0; i < frames.Count; ++i) Describe(frames.Pc[i]);
+  NoteModules();
+  gChildTestHook.store(ReadChildTestHook(), std::memory_order_relaxed);
 }
 
 // Not inlined: the frames to skip are counted from here.
@@ -237,20 +435,38 @@ std::vector<std::string> SymbolizeStack(const TStackFrames& frames) {
 
 void WriteStackSafe(int fd1, int fd2, const TStackFrames& frames) {
   TSafeWriter out(fd1, fd2);
-  for (size_t i = 0; i < frames.Count; ++i) {
-    const uintptr_t pc = frames.Pc[i];
-    const TFrameInfo info = Describe(pc);
-    out.Char('#').Dec(i).Text("  ");
-    const char* name = info.Function != nullptr ? info.Function : info.Symbol;
-    if (name == nullptr) {
-      out.Text("??");
-    } else if (!WriteShortName(out, name)) {
-      out.Text(name);
-    }
-    if (info.Function != nullptr && info.File != nullptr) out.Text(" at ").Text(info.File).Char(':').Dec(static_cast<uint64_t>(info.Line));
-    if (info.Function == nullptr && info.Symbol != nullptr) out.Text(" + ").Dec(pc - info.SymbolStart);
-    out.Text(" [0x").Hex(pc, 16).Text("]\n");
+  for (size_t i = 0; i < frames.Count; ++i) WriteNamedFrame(out, i, frames.Pc[i]);
+}
+
+void WriteRawStackSafe(int fd1, int fd2, const TStackFrames& frames, size_t first) {
+  TSafeWriter out(fd1, fd2);
+  for (size_t i = first; i < frames.Count; ++i) WriteRawFrame(out, i, frames.Pc[i]);
+}
+
+void WriteNamedStackSafe(int fd1, int fd2, const TStackFrames& frames, int timeoutMs) {
+  const int64_t deadline = MonotonicMs() + timeoutMs;
+  int pipe[2];
+  if (::pipe2(pipe, O_CLOEXEC) != 0) {
+    WriteRawStackSafe(fd1, fd2, frames, 0);
+    return;
   }
+  const pid_t parent = ::getpid();
+  // Not fork: that runs the atfork handlers, which may lock and allocate.
+  const pid_t child = ::_Fork();
+  if (child == 0) {
+    ::close(pipe[0]);
+    NameFramesInChild(pipe[1], parent, frames);
+  }
+  ::close(pipe[1]);
+  TLineRelay relay(fd1, fd2);
+  if (child > 0) EndChild(child, relay.RelayUntilEnd(pipe[0], deadline));
+  ::close(pipe[0]);
+  if (relay.Lines() >= frames.Count) return;
+  if (relay.MidLine()) {
+    TSafeWriter out(fd1, fd2);
+    out.Char('\n');
+  }
+  WriteRawStackSafe(fd1, fd2, frames, relay.Lines());
 }
 
 }  // namespace tw

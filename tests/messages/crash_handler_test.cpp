@@ -101,5 +101,26 @@ TEST_F(CrashHandlerDeathTest, WorkerThreadCrashEndsInTheReportWithItsFunction) {
   }
 }
 
+// The frames are named by a child process; when that one gives up, the report still ends
+// with every frame's address and the program still ends with exit code 1.
+TEST_F(CrashHandlerDeathTest, CrashWhoseNamesCannotBeReadKeepsTheAddresses) {
+  const std::string folder = dir_.string();
+  fs::remove_all(dir_);
+  ::setenv("TW_STACK_CHILD_TEST", "exit", 1);
+  EXPECT_EXIT(
+      {
+        InstallCrashHandlers(folder);
+        std::thread(CrashWorkerByAborting).join();
+      },
+      ::testing::ExitedWithCode(1),
+      "Exception of class SIGABRT(.|\n)*Stack trace, generated [^\n]*\n#0  \\?\\? \\[0x[0-9a-f]{16}\\] in [^\n]+\\+0x[0-9a-f]+\n"
+      "#1  \\?\\? ");
+  ::unsetenv("TW_STACK_CHILD_TEST");
+  const std::string saved = SavedReport();
+  EXPECT_NE(saved.find("\n#0  ?? [0x"), std::string::npos) << saved;
+  EXPECT_NE(saved.find(" in test_messages+0x"), std::string::npos) << saved;
+  EXPECT_EQ(saved.find("CrashWorkerByAborting"), std::string::npos) << saved;
+}
+
 }  // namespace
 }  // namespace tw

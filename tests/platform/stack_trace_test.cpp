@@ -1,0 +1,145 @@
+// Naming a crashed program's frames in a child process: the names when the child manages,
+// the bare addresses (with module and offset) when it hangs or gives up, and never a child
+// left behind.
+#include "platform/stack_trace.h"
+
+#include <dlfcn.h>
+#include <errno.h>
+#include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace tw {
+namespace {
+
+// Where the test's stack is recorded; named so the output can be searched for it.
+__attribute__((noinline)) void RecordStackForNaming(TStackFrames& frames) {
+  CaptureStack(frames, 0);
+  asm volatile("");  // keeps the call above from becoming a tail call
+}
+
+// An output the test can read back, as the crash report's file would be.
+class TMemoryOutput {
+ public:
+  TMemoryOutput() : fd_(::memfd_create("stack", MFD_CLOEXEC)) {}
+  ~TMemoryOutput() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  TMemoryOutput(const TMemoryOutput&) = delete;
+  TMemoryOutput& operator=(const TMemoryOutput&) = delete;
+
+  int Fd() const { return fd_; }
+  std::string Text() const {
+    std::string text;
+    char buffer[4096];
+    for (off_t at = 0;;) {
+      const ssize_t n = ::pread(fd_, buffer, sizeof buffer, at);
+      if (n <= 0) return text;
+      text.append(buffer, static_cast<size_t>(n));
+      at += n;
+    }
+  }
+
+ private:
+  int fd_;
+};
+
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+// The line a frame gets without its name: its address, and where addr2line finds it.
+std::string RawLine(size_t index, uintptr_t pc) {
+  char line[160];
+  std::snprintf(line, sizeof line, "#%zu  ?? [0x%016llx]", index, static_cast<unsigned long long>(pc));
+  std::string expected = line;
+  Dl_info module{};
+  if (::dladdr(reinterpret_cast<void*>(pc), &module) != 0 && module.dli_fname != nullptr) {
+    const std::string path = module.dli_fname;
+    std::snprintf(line, sizeof line, "+0x%llx",
+                  static_cast<unsigned long long>(pc - reinterpret_cast<uintptr_t>(module.dli_fbase)));
+    expected += " in " + path.substr(path.rfind('/') + 1) + line;
+  }
+  return expected;
+}
+
+bool ChildLeftBehind() {
+  int status = 0;
+  return !(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
+}
+
+class NamedStackTest : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    ::unsetenv("TW_STACK_CHILD_TEST");
+    PrepareStackTraces();
+  }
+};
+
+TEST_F(NamedStackTest, ChildNamesEveryFrameOnBothOutputs) {
+  PrepareStackTraces();
+  TStackFrames frames;
+  RecordStackForNaming(frames);
+  ASSERT_GT(frames.Count, 2u);
+  TMemoryOutput first;
+  TMemoryOutput second;
+  // The limit is only reached by a child that hangs, which this one must not.
+  WriteNamedStackSafe(first.Fd(), second.Fd(), frames, 120000);
+
+  const std::string text = first.Text();
+  EXPECT_EQ(text, second.Text());
+  const std::vector<std::string> lines = LinesOf(text);
+  ASSERT_EQ(lines.size(), frames.Count) << text;
+  EXPECT_TRUE(lines[0].starts_with("#0  RecordStackForNaming at ")) << text;
+  EXPECT_NE(lines[0].find("stack_trace_test.cpp:"), std::string::npos) << text;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_TRUE(lines[i].starts_with("#" + std::to_string(i) + "  ")) << lines[i];
+    char address[32];
+    std::snprintf(address, sizeof address, "[0x%016llx]", static_cast<unsigned long long>(frames.Pc[i]));
+    EXPECT_NE(lines[i].find(address), std::string::npos) << lines[i];
+  }
+  EXPECT_FALSE(ChildLeftBehind());
+}
+
+TEST_F(NamedStackTest, ChildThatFailsLeavesTheAddressesWithModuleAndOffset) {
+  struct Case {
+    const char* Hook;
+    int TimeoutMs;
+  };
+  // A hanging child is only ended by the limit, so it is short here; one that exits early
+  // must not have to wait for it.
+  const Case cases[] = {{"hang", 300}, {"exit", 120000}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Hook);
+    ::setenv("TW_STACK_CHILD_TEST", c.Hook, 1);
+    PrepareStackTraces();
+    TStackFrames frames;
+    RecordStackForNaming(frames);
+    ASSERT_GT(frames.Count, 2u);
+    TMemoryOutput first;
+    TMemoryOutput second;
+    WriteNamedStackSafe(first.Fd(), second.Fd(), frames, c.TimeoutMs);
+
+    const std::string text = first.Text();
+    EXPECT_EQ(text, second.Text());
+    const std::vector<std::string> lines = LinesOf(text);
+    ASSERT_EQ(lines.size(), frames.Count) << text;
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], RawLine(i, frames.Pc[i]));
+    // The frame in this test's own program is found in it, not just an address.
+    EXPECT_NE(lines[0].find(" in test_platform+0x"), std::string::npos) << text;
+    EXPECT_FALSE(ChildLeftBehind());
+  }
+}
+
+}  // namespace
+}  // namespace tw
