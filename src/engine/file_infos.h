@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 
+#include "engine/folder_name.h"
+
 namespace tw {
 
 enum : uint8_t {
@@ -25,7 +27,7 @@ struct TFileInfos {
   TFileInfos* Next = nullptr;
   std::string Name;
   std::unique_ptr<char[]> NameKey;  // zero-terminated comparison key, computed by the grouping
-  std::string Path;                 // folder, always ending in "/"; "box.zip>/inner/" for entries
+  TFolderName Path;                 // folder, always ending in "/"; "box.zip>/inner/" for entries
   uint64_t Size = 0;
   uint64_t Date = 0;  // local FILETIME, or the packed date when fiDatePacked is set
   uint32_t Attributes = 0;

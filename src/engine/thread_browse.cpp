@@ -153,7 +153,8 @@ class TThreadBrowse::TFolderWalk {
     }
     TFileInfosPtr record = NewFileInfos();
     record->Name.assign(entry.Name);
-    record->Path = path_;
+    if (folderName_.empty()) folderName_ = TFolderName(path_);  // one copy for all its files
+    record->Path = folderName_;
     record->Size = entry.Size;
     record->Date = FileTimeToLocalFileTime(entry.Time);
     record->Attributes = entry.Attr;
@@ -169,6 +170,7 @@ class TThreadBrowse::TFolderWalk {
 
   TThreadBrowse& browse_;
   std::string& path_;
+  TFolderName folderName_;  // path_ as this folder's records share it
   // Its files were taken by an earlier walk without subfolders; now only those are wanted.
   bool foldersOnly_ = false;
 };

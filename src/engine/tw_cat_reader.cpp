@@ -37,7 +37,7 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const std::string kNoFolder;
+const TFolderName kNoFolder;
 
 }  // namespace
 
@@ -104,15 +104,16 @@ void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
   const size_t index = static_cast<size_t>(entry.Id) - baseId_ - 1;
   // Grown before the parent's folder is looked up: growing moves the folders.
   if (index >= folders_.size()) folders_.resize(index + 1);
-  const std::string& parent = Folder(entry.DirId);
-  std::string& folder = folders_[index];
+  const TFolderName& parent = Folder(entry.DirId);
+  TFolderName& folder = folders_[index];
   if (!folder.empty()) return;
-  folder.reserve(parent.size() + entry.Name.size() + 1);
-  folder.append(parent).append(cat_.NameToUtf8(entry.Name)).push_back('/');
+  std::string text = parent + cat_.NameToUtf8(entry.Name);
+  text.push_back('/');
+  folder = TFolderName(std::move(text));
 }
 
 void TTwCatReader::TakeFile(const TCatEntry& entry) {
-  const std::string& folder = Folder(entry.DirId);
+  const TFolderName& folder = Folder(entry.DirId);
   if (folder.empty()) return;
   if (!browse_.SizeFilter().Passes(entry.Size)) return;
   std::string name = cat_.NameToUtf8(entry.Name);
@@ -132,7 +133,7 @@ void TTwCatReader::TakeFile(const TCatEntry& entry) {
   ++filesFound_;
 }
 
-const std::string& TTwCatReader::Folder(int64_t id) const {
+const TFolderName& TTwCatReader::Folder(int64_t id) const {
   if (id < 0 || static_cast<uint64_t>(id) >= slotCount_) return kNoFolder;
   if (static_cast<uint64_t>(id) <= baseId_) return rootPath_;
   const uint64_t index = static_cast<uint64_t>(id) - baseId_ - 1;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "catalogue/tw_catfile.h"
+#include "engine/folder_name.h"
 
 namespace tw {
 
@@ -29,19 +30,19 @@ class TTwCatReader {
   void TakeDirectory(const TCatEntry& entry);
   void TakeFile(const TCatEntry& entry);
   // The folder of a directory id; empty when the directory was not taken.
-  const std::string& Folder(int64_t id) const;
+  const TFolderName& Folder(int64_t id) const;
   void LogReadError(uint32_t code) const;
 
   TThreadBrowse& browse_;
   std::string catalogPath_;
-  std::string rootPath_;  // the catalogue's file name + ">/": every id up to the base id
+  TFolderName rootPath_;  // the catalogue's file name + ">/": every id up to the base id
   TTwCatfile cat_;
   bool dirAttributes_ = false;
   uint32_t baseId_ = 0;
   size_t slotCount_ = 0;
   // Folders of the ids above the base id, grown as directories arrive, never beyond
   // slotCount_, so a header's counts alone allocate nothing.
-  std::vector<std::string> folders_;
+  std::vector<TFolderName> folders_;  // shared by the records of each folder
   uint64_t filesFound_ = 0;
 };
 

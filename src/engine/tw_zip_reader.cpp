@@ -58,8 +58,10 @@ void TTwZipReader::TakeEntry(const TZipEntry& entry) {
   TFileInfosPtr record = NewFileInfos();
   record->Name.assign(name);
   const std::string_view inner = entry.InnerFolder();
-  record->Path.reserve(rootPath_.size() + inner.size());
-  record->Path.append(rootPath_).append(inner);
+  if (lastFolder_.size() != rootPath_.size() + inner.size() || lastFolder_.view().substr(rootPath_.size()) != inner) {
+    lastFolder_ = TFolderName(rootPath_ + std::string(inner));
+  }
+  record->Path = lastFolder_;
   record->Size = entry.UncompressedSize;
   uint64_t date = 0;
   // A date MS-DOS cannot hold (such as 0) reads as no date at all rather than failing the entry.

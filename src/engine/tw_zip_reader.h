@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/folder_name.h"
+
 namespace tw {
 
 class TThreadBrowse;
@@ -28,6 +30,8 @@ class TTwZipReader {
   TThreadBrowse& browse_;
   std::string archivePath_;
   std::string rootPath_;  // display prefix + ">/"
+  // The folder of the entry before: entries of one folder usually follow each other.
+  TFolderName lastFolder_;
   uint64_t filesFound_ = 0;
 };
 

@@ -221,7 +221,7 @@ void TResultList::MakeEntry(TFileInfos& record, TResultEntry& entry) {
                                      EntryFlagsFromRecord(record.Flags));
   // The record dies right after, so its name is taken rather than copied.
   entry.Name = std::move(record.Name);
-  entry.Path = paths_.Intern(record.Path);
+  entry.Path = paths_.Intern(record.Path.view());
   entry.Size = record.Size;
   entry.Date = record.Date;
   entry.Attributes = record.Attributes;

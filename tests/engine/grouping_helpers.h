@@ -37,7 +37,7 @@ class TSetCollector : public TResultManager {
   void AddSet(TFileInfos* chain) override {
     TFileChain owned(chain);
     std::vector<std::string> ids;
-    for (const TFileInfos* p = owned.Head(); p != nullptr; p = p->Next) ids.push_back(byName_ ? p->Name : p->Path);
+    for (const TFileInfos* p = owned.Head(); p != nullptr; p = p->Next) ids.push_back(byName_ ? p->Name : p->Path.str());
     std::lock_guard lock(mutex_);
     sets_.push_back(std::move(ids));
   }
