@@ -13,6 +13,7 @@
 #include "engine/tw_status_server.h"
 #include "messages/messages.h"
 #include "platform/locale_info.h"
+#include "platform/memory_use.h"
 #include "results/result_list.h"
 #include "ui/console/console_main_loop.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
+  tw::ReturnFreedMemoryPromptly();
   tw::InitLocale();
   // Unattended: questions take their defaults.
   tw::TTwMessages::Instance().SetExecMode(tw::TTwMessages::ExecModePassive);

@@ -31,6 +31,7 @@
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
+#include "platform/memory_use.h"
 
 namespace {
 
@@ -161,6 +162,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tw::InitLocale();
+  tw::ReturnFreedMemoryPromptly();
   tw::InstallCrashHandlers(tw::DefaultCrashReportFolder());
   try {
     return Run(argc, argv);

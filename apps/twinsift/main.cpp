@@ -31,6 +31,7 @@
 #include "ui/console/console_main_loop.h"
 #include "ui/console/console_user_interface.h"
 #include "ui/form1.h"
+#include "platform/memory_use.h"
 
 namespace {
 
@@ -189,6 +190,7 @@ int Run(int argc, char** argv) {
 
 int main(int argc, char** argv) {
   tw::InitLocale();
+  tw::ReturnFreedMemoryPromptly();
   tw::InstallCrashHandlers(tw::DefaultCrashReportFolder());
   try {
     return Run(argc, argv);
