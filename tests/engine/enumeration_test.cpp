@@ -57,6 +57,8 @@ TEST_F(EnumerationTest, RecordsOfRealFilesCarryNamePathSizeLocalDateAndAttribute
   ASSERT_NE(plain, nullptr);
   EXPECT_EQ(plain->Name, "plain.txt");
   EXPECT_EQ(plain->Path, folder);
+  EXPECT_TRUE(plain->Path.SameText(walk.Find(folder + "locked.txt")->Path))
+      << "the records of one folder share one copy of its path";
   EXPECT_EQ(plain->Size, 5u);
   EXPECT_EQ(plain->Attributes, 0x20u);
   EXPECT_EQ(plain->Flags, 0);

@@ -6,16 +6,48 @@
 #include <functional>
 #include <tuple>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "common/case_names.h"
 #include "engine/criteria.h"
 #include "engine/directories.h"
+#include "engine/folder_name.h"
 #include "engine/packed_date.h"
 #include "engine/size_units.h"
 
 namespace tw {
 namespace {
+
+// ---- shared folder names ----
+
+// Records of one folder share its name across the walk, grouping and reading threads, and
+// each may be the last to let go of it.
+TEST(FolderNameTest, CopiesShareTheTextAndTheLastOneOnAnyThreadFreesIt) {
+  TFolderName original(std::string("/media/disk/photos/"));
+  std::vector<TFolderName> copies(8, original);
+  EXPECT_TRUE(copies.back().SameText(original));
+  EXPECT_EQ(copies.back() + "a.jpg", "/media/disk/photos/a.jpg");
+  original = TFolderName();  // the creator lets go first
+  EXPECT_TRUE(original.empty());
+  std::vector<std::thread> threads;
+  for (TFolderName& copy : copies) {
+    threads.emplace_back([name = std::move(copy)]() mutable {
+      for (int i = 0; i < 1000; ++i) {
+        TFolderName again = name;
+        name = again;
+      }
+      EXPECT_EQ(name, "/media/disk/photos/");
+    });
+  }
+  for (std::thread& thread : threads) thread.join();
+  TFolderName self("/x/");
+  self = self;  // NOLINT: assigning a name to itself keeps it
+  EXPECT_EQ(self, "/x/");
+  TFolderName moved = std::move(self);
+  EXPECT_EQ(moved, std::string("/x/"));
+  EXPECT_FALSE(moved == TFolderName("/y/"));
+}
 
 // ---- packed dates ----
 
