@@ -25,22 +25,27 @@ mkdir "$work/empty"
 
 measure() {  # prints "seconds cpu_seconds peak_KB" of one run
   /usr/bin/time -f '%e %U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || true
-  awk '{ printf "%s %.2f %s", $1, $2 + $3, $4 }' "$work/time"
+  tail -n 1 "$work/time" | awk '{ printf "%s %.2f %s", $1, $2 + $3, $4 }'
 }
-ours() { env XDG_CONFIG_HOME="$work/config" "$program" -execmode p -nosavereg -addfolder "$1" -setcompare s c -run; }
-# shellcheck disable=SC2086
-theirs() { jdupes $jflags "$1"; }
+# /usr/bin/time runs programs, not shell functions: these print the command line.
+ours() { echo env XDG_CONFIG_HOME="$work/config" "$program" -execmode p -nosavereg -addfolder "$1" -setcompare s c -run; }
+theirs() { echo jdupes $jflags "$1"; }
 
-read -r _ _ ours_base <<<"$(measure ours "$work/empty")"
-read -r _ _ theirs_base <<<"$(measure theirs "$work/empty")"
+# shellcheck disable=SC2046
+read -r _ _ ours_base <<<"$(measure $(ours "$work/empty"))"
+# shellcheck disable=SC2046
+read -r _ _ theirs_base <<<"$(measure $(theirs "$work/empty"))"
 printf "%-28s %9s | %8s %7s %8s %7s %6s | %8s %7s %8s %7s | %6s\n" tree files s cpu_s MB B/file x_time s cpu_s MB B/file /jdupes
 first_time="" first_files=""
 for tree in "$@"; do
   files=$(find "$tree" -type f | wc -l)
-  ours "$tree" >/dev/null 2>&1 || true
-  read -r t c m <<<"$(measure ours "$tree")"
-  theirs "$tree" >/dev/null 2>&1 || true
-  read -r jt jc jm <<<"$(measure theirs "$tree")"
+  # shellcheck disable=SC2046
+  {
+    $(ours "$tree") >/dev/null 2>&1 || true
+    read -r t c m <<<"$(measure $(ours "$tree"))"
+    $(theirs "$tree") >/dev/null 2>&1 || true
+    read -r jt jc jm <<<"$(measure $(theirs "$tree"))"
+  }
   if [[ -z "$first_time" ]]; then first_time=$c; first_files=$files; fi
   python3 - "$tree" "$files" "$t" "$c" "$m" "$ours_base" "$jt" "$jc" "$jm" "$theirs_base" "$first_time" "$first_files" <<'PY'
 import sys
