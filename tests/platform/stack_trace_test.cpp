@@ -84,29 +84,36 @@ class NamedStackTest : public ::testing::Test {
     ::unsetenv("TW_STACK_CHILD_TEST");
     PrepareStackTraces();
   }
+
+  // Records a stack here and has it named into two outputs, which must agree line for line.
+  void NameStack(int timeoutMs) {
+    PrepareStackTraces();
+    RecordStackForNaming(frames_);
+    ASSERT_GT(frames_.Count, 2u);
+    TMemoryOutput first;
+    TMemoryOutput second;
+    WriteNamedStackSafe(first.Fd(), second.Fd(), frames_, timeoutMs);
+    text_ = first.Text();
+    EXPECT_EQ(text_, second.Text());
+    lines_ = LinesOf(text_);
+    ASSERT_EQ(lines_.size(), frames_.Count) << text_;
+  }
+
+  TStackFrames frames_;
+  std::string text_;
+  std::vector<std::string> lines_;
 };
 
 TEST_F(NamedStackTest, ChildNamesEveryFrameOnBothOutputs) {
-  PrepareStackTraces();
-  TStackFrames frames;
-  RecordStackForNaming(frames);
-  ASSERT_GT(frames.Count, 2u);
-  TMemoryOutput first;
-  TMemoryOutput second;
   // The limit is only reached by a child that hangs, which this one must not.
-  WriteNamedStackSafe(first.Fd(), second.Fd(), frames, 120000);
-
-  const std::string text = first.Text();
-  EXPECT_EQ(text, second.Text());
-  const std::vector<std::string> lines = LinesOf(text);
-  ASSERT_EQ(lines.size(), frames.Count) << text;
-  EXPECT_TRUE(lines[0].starts_with("#0  RecordStackForNaming at ")) << text;
-  EXPECT_NE(lines[0].find("stack_trace_test.cpp:"), std::string::npos) << text;
-  for (size_t i = 0; i < lines.size(); ++i) {
-    EXPECT_TRUE(lines[i].starts_with("#" + std::to_string(i) + "  ")) << lines[i];
+  ASSERT_NO_FATAL_FAILURE(NameStack(120000));
+  EXPECT_TRUE(lines_[0].starts_with("#0  RecordStackForNaming at ")) << text_;
+  EXPECT_NE(lines_[0].find("stack_trace_test.cpp:"), std::string::npos) << text_;
+  for (size_t i = 0; i < lines_.size(); ++i) {
+    EXPECT_TRUE(lines_[i].starts_with("#" + std::to_string(i) + "  ")) << lines_[i];
     char address[32];
-    std::snprintf(address, sizeof address, "[0x%016llx]", static_cast<unsigned long long>(frames.Pc[i]));
-    EXPECT_NE(lines[i].find(address), std::string::npos) << lines[i];
+    std::snprintf(address, sizeof address, "[0x%016llx]", static_cast<unsigned long long>(frames_.Pc[i]));
+    EXPECT_NE(lines_[i].find(address), std::string::npos) << lines_[i];
   }
   EXPECT_FALSE(ChildLeftBehind());
 }
@@ -122,21 +129,10 @@ TEST_F(NamedStackTest, ChildThatFailsLeavesTheAddressesWithModuleAndOffset) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.Hook);
     ::setenv("TW_STACK_CHILD_TEST", c.Hook, 1);
-    PrepareStackTraces();
-    TStackFrames frames;
-    RecordStackForNaming(frames);
-    ASSERT_GT(frames.Count, 2u);
-    TMemoryOutput first;
-    TMemoryOutput second;
-    WriteNamedStackSafe(first.Fd(), second.Fd(), frames, c.TimeoutMs);
-
-    const std::string text = first.Text();
-    EXPECT_EQ(text, second.Text());
-    const std::vector<std::string> lines = LinesOf(text);
-    ASSERT_EQ(lines.size(), frames.Count) << text;
-    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], RawLine(i, frames.Pc[i]));
+    ASSERT_NO_FATAL_FAILURE(NameStack(c.TimeoutMs));
+    for (size_t i = 0; i < lines_.size(); ++i) EXPECT_EQ(lines_[i], RawLine(i, frames_.Pc[i]));
     // The frame in this test's own program is found in it, not just an address.
-    EXPECT_NE(lines[0].find(" in test_platform+0x"), std::string::npos) << text;
+    EXPECT_NE(lines_[0].find(" in test_platform+0x"), std::string::npos) << text_;
     EXPECT_FALSE(ChildLeftBehind());
   }
 }
