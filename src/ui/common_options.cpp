@@ -56,6 +56,9 @@ void FillLanguageBox(TForm1& form, const TLanguageChoice& choice) {
   form.CBLanguage.ItemIndex = form.LanguageFiles.empty() ? -1 : index;
   form.LanguageInUse = form.CBLanguage.ItemIndex;
   form.WindowSettings.LanguageId = form.LanguageFiles.empty() ? 0 : form.LanguageFiles[static_cast<size_t>(index)].Id;
+  // The chosen language's file was loaded before the window existed; its unit names go into
+  // the boxes that were filled with the built-in ones.
+  form.FillSizeLimitUnitBoxes();
   AnnounceLanguageBox(form);
 }
 
@@ -116,6 +119,7 @@ void RebuildCatalogueTexts(TForm1& form) {
   TFormChangeBatch batch(form.Notifier(), fcAllAreas);
   FillColourBoxes(form);
   FillSizeUnitBox(form);
+  form.FillSizeLimitUnitBoxes();
   form.WriteCompSummaries();
   if (!form.Busy()) {
     form.ShowStatusLine(form.ResultList().Count() > 0 ? CheckedCountText(form.ResultList()) : Str(strIdle));
