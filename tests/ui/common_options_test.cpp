@@ -12,6 +12,7 @@
 #include "common/file_contents.h"
 #include "messages/languages.h"
 #include "platform/data_folder.h"
+#include "results/result_list.h"
 #include "ui/common_options.h"
 #include "ui/form_fixture.h"
 #include "ui/form_notice_recorder.h"
@@ -282,6 +283,75 @@ TEST_F(CommonOptionsTest, ChoosingColoursReachesTheRowsAndCancelKeepsTheOldOne) 
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], kDefaultListColour);
   // The other boxes were not touched.
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccLight], kDefaultListColour);
+}
+
+// The pop-up's background colours item leads to the colour box of the row the person is on.
+TEST_F(CommonOptionsTest, BackgroundColoursFromThePopUpFocusTheBoxOfTheFocusedRowsClass) {
+  TResultList& list = form().ResultList();
+  list.PrepareLoad(4, 2);
+  for (int row = 0; row < 4; ++row) {
+    TResultEntryFields fields;
+    fields.SetIndex = row / 2;
+    fields.Name = std::to_string(row) + ".txt";
+    fields.Path = "/data/";
+    fields.Size = 10;
+    fields.Flags = row % 2 == 0 ? reChecked : 0;  // the first of each set checked
+    ASSERT_NE(list.AppendEntry(fields), nullptr);
+  }
+  list.RecountChecked();
+  list.MarkGroups();
+  ASSERT_NE(list.Item(0)->Has(reDark), list.Item(2)->Has(reDark)) << "the two sets are shaded apart";
+  const auto boxOf = [&](int row) {
+    const bool dark = list.Item(row)->Has(reDark);
+    return std::string(dark ? "CBListDark" : "CBListLight") + (list.Item(row)->Has(reChecked) ? "Checked" : "");
+  };
+  testing::TNoticeRecorder recorder;
+  const TFormObserverHandle handle = form().Attach(recorder);
+  for (const int row : {0, 1, 2, 3, -1, 4}) {
+    SCOPED_TRACE(row);
+    recorder.Clear();
+    form().ActivePage = pgTwinsift;
+    PopBgColorsClick(form(), row);
+    EXPECT_EQ(form().ActivePage, pgCommonOptions);
+    EXPECT_EQ(form().FocusedControl, row >= 0 && row < 4 ? boxOf(row) : "CBListLight");
+    ASSERT_EQ(recorder.Count(), 1u);
+    EXPECT_TRUE(recorder.Union().Has(fcPage));
+  }
+}
+
+// Apply in the pop-up's font dialog puts a font in use at once; Cancel takes back every font
+// applied since the dialog opened, the page and the list hearing of each step.
+TEST_F(CommonOptionsTest, AFontAppliedFromThePopUpIsInUseAtOnceAndCancelPutsBackTheOldOne) {
+  SetResultFont(form(), "DejaVu Sans", 11, fsBold);
+  const TFontSettings before = form().WindowSettings.ResultFont;
+  testing::TNoticeRecorder recorder;
+  const TFormObserverHandle handle = form().Attach(recorder);
+  {
+    const TResultFontTrial trial(form());
+    trial.Apply("DejaVu Serif", 14, fsItalic);
+    EXPECT_EQ(form().WindowSettings.ResultFont, (TFontSettings{"DejaVu Serif", fsItalic, 14}));
+    EXPECT_EQ(recorder.Count(), 1u);
+    trial.Apply("DejaVu Serif", 300, fsItalic);
+    EXPECT_EQ(form().WindowSettings.ResultFont.Size, 127);
+    trial.Cancel();
+    EXPECT_EQ(form().WindowSettings.ResultFont, before);
+    EXPECT_EQ(recorder.Count(), 3u);
+    EXPECT_TRUE(recorder.Union().Has(fcCommon));
+  }
+  {
+    // Nothing applied: Cancel has nothing to announce.
+    recorder.Clear();
+    const TResultFontTrial trial(form());
+    trial.Cancel();
+    EXPECT_EQ(recorder.Count(), 0u);
+  }
+  {
+    // OK keeps the font chosen last.
+    const TResultFontTrial trial(form());
+    trial.Apply("DejaVu Sans Mono", 8, 0);
+    trial.Apply("DejaVu Sans Mono", 10, fsUnderline);
+    EXPECT_EQ(form().WindowSettings.ResultFont, (TFontSettings{"DejaVu Sans Mono", fsUnderline, 10}));
+  }
 }
 
 TEST_F(CommonOptionsTest, CheckBoxesCarryTheirDependentRules) {
