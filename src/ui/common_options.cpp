@@ -9,6 +9,7 @@
 #include "results/result_list.h"
 #include "ui/form1.h"
 #include "ui/reg_filetypes.h"
+#include "ui/result_rows.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -56,6 +57,9 @@ void FillLanguageBox(TForm1& form, const TLanguageChoice& choice) {
   form.CBLanguage.ItemIndex = form.LanguageFiles.empty() ? -1 : index;
   form.LanguageInUse = form.CBLanguage.ItemIndex;
   form.WindowSettings.LanguageId = form.LanguageFiles.empty() ? 0 : form.LanguageFiles[static_cast<size_t>(index)].Id;
+  // The chosen language's file was loaded before the window existed; its unit names go into
+  // the boxes that were filled with the built-in ones.
+  form.FillSizeLimitUnitBoxes();
   AnnounceLanguageBox(form);
 }
 
@@ -116,6 +120,7 @@ void RebuildCatalogueTexts(TForm1& form) {
   TFormChangeBatch batch(form.Notifier(), fcAllAreas);
   FillColourBoxes(form);
   FillSizeUnitBox(form);
+  form.FillSizeLimitUnitBoxes();
   form.WriteCompSummaries();
   if (!form.Busy()) {
     form.ShowStatusLine(form.ResultList().Count() > 0 ? CheckedCountText(form.ResultList()) : Str(strIdle));
@@ -226,6 +231,34 @@ bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked) {
 void SetResultFont(TForm1& form, const std::string& name, int size, uint8_t style) {
   form.WindowSettings.ResultFont = TFontSettings{name, static_cast<uint8_t>(style & 0x0F), std::clamp(size, 1, 127)};
   form.Notifier().Changed(fcCommon);
+}
+
+// ---------------------------------------------------------------- the result list's pop-up menu
+
+void PopBgColorsClick(TForm1& form, int focusedRow) {
+  static constexpr const char* kBoxNames[4] = {"CBListLight", "CBListLightChecked", "CBListDark", "CBListDarkChecked"};
+  int colourClass = 0;
+  {
+    // A scan may be adding sets while the menu is open.
+    TResultList& list = form.ResultList();
+    const TResultList::TLockScope lock(list);
+    if (focusedRow >= 0 && focusedRow < list.Count()) colourClass = ColourClass(list.Item(focusedRow)->Flags);
+  }
+  TFormChangeBatch batch(form.Notifier(), fcPage);
+  form.ActivePage = pgCommonOptions;
+  form.FocusedControl = kBoxNames[colourClass];
+}
+
+TResultFontTrial::TResultFontTrial(TForm1& form) : form_(form), before_(form.WindowSettings.ResultFont) {}
+
+void TResultFontTrial::Apply(const std::string& name, int size, uint8_t style) const {
+  SetResultFont(form_, name, size, style);
+}
+
+void TResultFontTrial::Cancel() const {
+  if (form_.WindowSettings.ResultFont == before_) return;
+  form_.WindowSettings.ResultFont = before_;
+  form_.Notifier().Changed(fcCommon);
 }
 
 // ---------------------------------------------------------------- settings storage

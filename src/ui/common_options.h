@@ -12,6 +12,7 @@
 #include "messages/language_file.h"
 #include "messages/languages.h"
 #include "ui/controls.h"
+#include "ui/settings.h"
 
 namespace tw {
 
@@ -78,6 +79,28 @@ bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked);
 
 // The result list's font was chosen in the font dialog.
 void SetResultFont(TForm1& form, const std::string& name, int size, uint8_t style);
+
+// ---------------------------------------------------------------- the result list's pop-up menu
+// Its display items are the page's controls by another way in: the size units go through
+// CBFilesizeDisplayUnitChange, the three switches through SetCommonCheckBox, so the page
+// and the list hear of them the same way.
+
+// popBgColors: the common options page, with the colour box of the focused row's class as
+// the focused control (CBListLight when no row has the focus).
+void PopBgColorsClick(TForm1& form, int focusedRow);
+
+// The font dialog opened from the pop-up menu has an Apply button: a font applied there is
+// in use at once, and Cancel puts back the font the list had when the dialog opened.
+class TResultFontTrial {
+ public:
+  explicit TResultFontTrial(TForm1& form);
+  void Apply(const std::string& name, int size, uint8_t style) const;
+  void Cancel() const;
+
+ private:
+  TForm1& form_;
+  TFontSettings before_;
+};
 
 // ---------------------------------------------------------------- settings storage
 

@@ -257,6 +257,9 @@ class TForm1 : public TStatusWindow {
   // Dependent enabling of the attribute boxes, the size inputs and the criterion labels.
   void RBAttributesClick();
   void RBFilesizeClick();
+  // After a language file came into use: the two size-limit unit boxes take its short unit
+  // names (itmByteUnitsShort), each keeping its selected unit.
+  void FillSizeLimitUnitBoxes();
   void CBCompClick(TCheckBox& box);
   // The four criterion summaries from the records: at start, after loading the settings and
   // after an advanced dialog wrote its record.

@@ -1,6 +1,9 @@
 #include "ui/form1.h"
 
+#include <string>
+#include <string_view>
 #include <utility>
+#include <vector>
 
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
@@ -29,6 +32,34 @@ void TForm1::RBFilesizeClick() {
              on);
   ELimitSize1.Color = ELimitSize2.Color = colour;
   ComboBoxLimitSizeUnit1.Color = ComboBoxLimitSizeUnit2.Color = colour;
+}
+
+namespace {
+
+// The lines of a catalogue list: the text before each line break, and a last line without
+// one when it holds anything.
+std::vector<std::string> CatalogueLines(std::string_view list) {
+  std::vector<std::string> lines;
+  size_t start = 0;
+  for (size_t end = list.find("\r\n"); end != std::string_view::npos; end = list.find("\r\n", start)) {
+    lines.emplace_back(list.substr(start, end - start));
+    start = end + 2;
+  }
+  if (start < list.size()) lines.emplace_back(list.substr(start));
+  return lines;
+}
+
+}  // namespace
+
+// The box index is the unit itself (bytes shifted by 10 times it), so a file with fewer
+// lines renames only those units and one with more adds no unit the conversion lacks.
+void TForm1::FillSizeLimitUnitBoxes() {
+  const std::vector<std::string> lines = CatalogueLines(Str(itmByteUnitsShort));
+  if (lines.empty()) return;
+  TFormChangeBatch batch(notifier_, fcFilters);
+  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2}) {
+    for (size_t unit = 0; unit < lines.size() && unit < box->Items.size(); ++unit) box->Items[unit] = lines[unit];
+  }
 }
 
 void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {

@@ -194,6 +194,7 @@ class TCommonOptionsTest : public QObject {
     QVERIFY(english > 0);
     w.Choose("CBLanguage", english);
     QVERIFY(load->isEnabled());
+    w.Choose("ComboBoxLimitSizeUnit2", 3);
     load->click();
     QCOMPARE(w.Form.WindowSettings.LanguageId, 1033);
     QVERIFY(!load->isEnabled());
@@ -205,6 +206,14 @@ class TCommonOptionsTest : public QObject {
     QCOMPARE(w.Find<QLabel>("PBCommonOptions")->text(), QString::fromStdString(Str(lblTitleCommonOptions)));
     QCOMPARE(w.Find<QLabel>("lblHelpCpt")->text(), QString::fromStdString(Str(lblHelpCpt1)));
     QCOMPARE(w.Find<QComboBox>("CBListLight")->itemText(0), QString::fromStdString(Str(sclDefault)));
+    // The scan options page's unit boxes show the file's short units, each on the unit it had.
+    for (const char* name : {"ComboBoxLimitSizeUnit1", "ComboBoxLimitSizeUnit2"}) {
+      auto* unit = w.Find<QComboBox>(name);
+      QCOMPARE(unit->count(), 7);
+      QCOMPARE(unit->itemText(1), QString("kB"));
+    }
+    QCOMPARE(w.Find<QComboBox>("ComboBoxLimitSizeUnit1")->currentIndex(), 1);
+    QCOMPARE(w.Find<QComboBox>("ComboBoxLimitSizeUnit2")->currentIndex(), 3);
     QVERIFY(w.Find<QLabel>("LabelStatus")->text() != QString::fromUtf8("状态: 空闲"));
   }
 

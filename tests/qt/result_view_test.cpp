@@ -3,8 +3,11 @@
 // dragged out to a file manager. Runs on Qt's offscreen platform.
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFileDialog>
+#include <QFontDialog>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollBar>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QToolButton>
@@ -25,6 +29,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "results/result_sorter.h"
+#include "ui/common_options.h"
 #include "ui/form1.h"
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
@@ -145,6 +150,22 @@ struct TWindowFixture {
     List.NoteRowsChanged(row, row);
   }
 };
+
+// Opens the pop-up menu over the first row and triggers the item pick finds in it.
+void ChooseFromPopUp(TWindowFixture& f, const std::function<QAction*(QMenu&)>& pick) {
+  bool triggered = false;
+  QTimer::singleShot(0, [&] {
+    auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    if (menu == nullptr) return;
+    if (QAction* item = pick(*menu); item != nullptr && item->isEnabled()) {
+      item->trigger();
+      triggered = true;
+    }
+    menu->close();
+  });
+  f.Window.ShowPopupMenu(f.View.visualRect(f.Model.index(0, 0)).center(), false);
+  QVERIFY2(triggered, "the item was not in the menu or not enabled");
+}
 
 }  // namespace
 
@@ -295,6 +316,124 @@ class TResultViewTest : public QObject {
       if (shift) QCOMPARE(f.List.Item(row)->Crc, crc);
     }
     QCOMPARE(f.Model.data(f.Model.index(2, rcCrc)).toString().isEmpty(), !shift);
+  }
+
+  // The display items of the pop-up are the common options page's controls: the page shows
+  // what they change at once, without waiting for its next refresh.
+  void displayItemsOfThePopUpShowOnTheCommonOptionsPageAtOnce() {
+    TWindowFixture f;
+    f.Scan();
+    struct Case {
+      const char* Item;
+      const char* Box;
+      const TCheckBox& Model;
+    };
+    const Case cases[] = {
+        {"popAltPathShortening", "CBAltPathShortening", f.Form.CBAltPathShortening},
+        {"popDisplaySecs", "CBDisplaySecs", f.Form.CBDisplaySecs},
+        {"popHideExtensions", "CBHideExtensions", f.Form.CBHideExtensions},
+    };
+    for (const Case& c : cases) {
+      auto* box = f.Window.findChild<QCheckBox*>(c.Box);
+      QVERIFY2(box != nullptr, c.Box);
+      for (int round = 0; round < 2; ++round) {
+        const bool before = c.Model.Checked;
+        ChooseFromPopUp(f, [&](QMenu& menu) { return menu.findChild<QAction*>(c.Item); });
+        QVERIFY2(c.Model.Checked != before, c.Item);
+        QCOMPARE(box->isChecked(), c.Model.Checked);
+      }
+    }
+    auto* unitBox = f.Window.findChild<QComboBox*>("CBFilesizeDisplayUnit");
+    QVERIFY(unitBox != nullptr);
+    for (const int unit : {2, 0, kBestFittingUnitIndex}) {
+      ChooseFromPopUp(f, [unit](QMenu& menu) { return menu.findChild<QMenu*>("popFilesizeUnit")->actions().value(unit); });
+      QCOMPARE(f.Form.CBFilesizeDisplayUnit.ItemIndex, unit);
+      QCOMPARE(unitBox->currentIndex(), unit);
+    }
+    // The list shows the unit too.
+    ChooseFromPopUp(f, [](QMenu& menu) { return menu.findChild<QMenu*>("popFilesizeUnit")->actions().value(0); });
+    QVERIFY(f.Model.data(f.Model.index(0, rcSize)).toString().endsWith(" B"));
+  }
+
+  void backgroundColoursLeadToTheBoxOfTheFocusedRowsClass() {
+    TWindowFixture f;
+    f.Scan();
+    f.List.Check(0);
+    f.List.NoteRowsChanged(0, 0);
+    QVERIFY(f.List.Item(0)->Has(reDark) != f.List.Item(2)->Has(reDark));
+    f.Window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window));
+    auto* pages = f.Window.findChild<QTabWidget*>("PageControl1");
+    for (const int row : {0, 1, 2, 3, -1}) {
+      pages->setCurrentIndex(pgTwinsift);
+      f.View.SetFocusedRow(row);
+      ChooseFromPopUp(f, [](QMenu& menu) { return menu.findChild<QAction*>("popBgColors"); });
+      QString expected = "CBListLight";
+      if (row >= 0) {
+        expected = f.List.Item(row)->Has(reDark) ? "CBListDark" : "CBListLight";
+        if (f.List.Item(row)->Has(reChecked)) expected += "Checked";
+      }
+      QCOMPARE(pages->currentIndex(), int(pgCommonOptions));
+      auto* box = f.Window.findChild<QComboBox*>(expected);
+      QVERIFY(box != nullptr);
+      QVERIFY2(f.Window.focusWidget() == box, qPrintable(QString("row %1: %2").arg(row).arg(expected)));
+    }
+  }
+
+  // The font dialog of the pop-up, answered as a person would: Apply shows the font in the
+  // list at once; Cancel puts back the list's font, OK keeps the one chosen.
+  void fontFromThePopUpAppliesAtOnceAndCancelPutsBackTheListsFont_data() {
+    QTest::addColumn<bool>("ok");
+    QTest::newRow("Apply, then Cancel") << false;
+    QTest::newRow("Apply, then OK with another size") << true;
+  }
+  void fontFromThePopUpAppliesAtOnceAndCancelPutsBackTheListsFont() {
+    QFETCH(bool, ok);
+    TWindowFixture f;
+    f.Scan();
+    const QFont original = f.View.font();
+    const int applied = original.pointSize() + 7;
+    const int chosen = original.pointSize() + 3;
+    int sizeAfterApply = -1;
+    int pageSizeAfterApply = -1;
+    bool answered = false;
+    QTimer person;
+    person.setInterval(10);
+    QObject::connect(&person, &QTimer::timeout, [&] {
+      auto* dialog = qobject_cast<QFontDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr || answered) return;
+      answered = true;
+      QFont font = original;
+      font.setPointSize(applied);
+      dialog->setCurrentFont(font);
+      auto* apply = dialog->findChild<QPushButton*>("ApplyButton");
+      if (apply == nullptr) {
+        dialog->reject();
+        return;
+      }
+      apply->click();
+      sizeAfterApply = f.View.font().pointSize();
+      pageSizeAfterApply = f.Form.WindowSettings.ResultFont.Size;
+      if (!ok) {
+        dialog->reject();
+        return;
+      }
+      font.setPointSize(chosen);
+      dialog->setCurrentFont(font);
+      dialog->accept();
+    });
+    person.start();
+    ChooseFromPopUp(f, [](QMenu& menu) { return menu.findChild<QAction*>("popResultFont"); });
+    QVERIFY(answered);
+    QCOMPARE(sizeAfterApply, applied);
+    QCOMPARE(pageSizeAfterApply, applied);
+    if (ok) {
+      QCOMPARE(f.View.font().pointSize(), chosen);
+      QCOMPARE(f.Form.WindowSettings.ResultFont.Size, chosen);
+    } else {
+      QCOMPARE(f.View.font(), original);
+      QVERIFY(f.Form.WindowSettings.ResultFont == TFontSettings());
+    }
   }
 
   // ---------------------------------------------------------------- renaming in place

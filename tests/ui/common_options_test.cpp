@@ -7,12 +7,16 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "common/file_contents.h"
 #include "messages/languages.h"
 #include "platform/data_folder.h"
+#include "results/result_list.h"
 #include "ui/common_options.h"
 #include "ui/form_fixture.h"
+#include "ui/form_notice_recorder.h"
+#include "ui/input_checks.h"
 #include "ui/result_rows.h"
 #include "ui/settings.h"
 
@@ -88,6 +92,71 @@ TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
   EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
   // Pressing again has nothing to do.
   EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Nothing);
+}
+
+// The size-limit unit boxes of the scan options page take the file's short unit names in
+// place, each keeping the unit it had, and the page hears of it.
+TEST_F(CommonOptionsTest, LoadingAFileRenamesTheSizeLimitUnitsAndKeepsTheChosenOnes) {
+  struct Case {
+    const char* Name;
+    const char* Line;  // the file's itmByteUnitsShort line, nullptr: none (a file of another build)
+    std::vector<std::string> Items;
+  };
+  const Case cases[] = {
+      {"seven lines", "itmByteUnitsShort=B\\nkB\\nMB\\nGB\\nTB\\nPB\\nEB\\n", {"B", "kB", "MB", "GB", "TB", "PB", "EB"}},
+      // A line longer than a short name is shown whole; units the file does not name keep theirs.
+      {"three lines", "itmByteUnitsShort=o\\nKio\\nMo\\n", {"o", "Kio", "Mo", "GB", "TB", "PB", "EB"}},
+      {"a last line without its break", "itmByteUnitsShort=o\\nko", {"o", "ko", "MB", "GB", "TB", "PB", "EB"}},
+      // No unit beyond exabytes: the box index is the unit.
+      {"more lines than units", "itmByteUnitsShort=1\\n2\\n3\\n4\\n5\\n6\\n7\\n8\\n", {"1", "2", "3", "4", "5", "6", "7"}},
+      {"no unit names", nullptr, {"B", "KB", "MB", "GB", "TB", "PB", "EB"}},
+  };
+  const size_t at = english_.find("itmByteUnitsShort=");
+  ASSERT_NE(at, std::string::npos);
+  const size_t end = english_.find('\n', at);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TTwCatalogue::Instance().ResetToBuiltIn();
+    ResetUnitNames();
+    form().WindowSettings.LanguageId = 0;
+    form().ComboBoxLimitSizeUnit1 = MakeSizeUnitBox();
+    form().ComboBoxLimitSizeUnit2 = MakeSizeUnitBox();
+    form().ComboBoxLimitSizeUnit1.ItemIndex = 3;
+    form().ComboBoxLimitSizeUnit2.ItemIndex = 6;
+    std::string text = english_;
+    text.replace(at, end - at, c.Line != nullptr ? c.Line : "");
+    if (c.Line == nullptr) {
+      // A file of this build lacking a text is refused; one of another build may lack it.
+      text.replace(text.find("build=104"), 9, "build=103");
+      ui_.QueueCountdownIndex(1);
+    }
+    MakeFile("lang/en.twl", text);
+    StartBuiltIn();
+    CBLanguageChange(form(), 1);
+    testing::TNoticeRecorder recorder;
+    const TFormObserverHandle handle = form().Attach(recorder);
+
+    ASSERT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Loaded);
+    EXPECT_EQ(form().ComboBoxLimitSizeUnit1.Items, c.Items);
+    EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Items, c.Items);
+    EXPECT_EQ(form().ComboBoxLimitSizeUnit1.ItemIndex, 3);
+    EXPECT_EQ(form().ComboBoxLimitSizeUnit2.ItemIndex, 6);
+    EXPECT_TRUE(recorder.Union().Has(fcFilters)) << FormChangesText(recorder.Union());
+  }
+}
+
+// At start the chosen language's file is read before the window exists: the boxes made with
+// the built-in units take its names when the window learns the choice.
+TEST_F(CommonOptionsTest, TheLanguageChosenAtStartRenamesTheSizeLimitUnits) {
+  TLanguageChoice choice = ChooseLanguage(langFolder_, "-lang en", -1);
+  LoadChosenLanguage(langFolder_, choice);
+  ASSERT_EQ(choice.Id, 1033);
+  form().ComboBoxLimitSizeUnit2.ItemIndex = 2;
+  FillLanguageBox(form(), choice);
+  EXPECT_THAT(form().ComboBoxLimitSizeUnit1.Items, ElementsAre("B", "kB", "MB", "GB", "TB", "PB", "EB"));
+  EXPECT_EQ(form().ComboBoxLimitSizeUnit1.ItemIndex, 1);
+  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Items[2], "MB");
+  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.ItemIndex, 2);
 }
 
 TEST_F(CommonOptionsTest, TheBuildQuestionDecidesWhetherTheFileIsRead) {
@@ -214,6 +283,75 @@ TEST_F(CommonOptionsTest, ChoosingColoursReachesTheRowsAndCancelKeepsTheOldOne) 
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], kDefaultListColour);
   // The other boxes were not touched.
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccLight], kDefaultListColour);
+}
+
+// The pop-up's background colours item leads to the colour box of the row the person is on.
+TEST_F(CommonOptionsTest, BackgroundColoursFromThePopUpFocusTheBoxOfTheFocusedRowsClass) {
+  TResultList& list = form().ResultList();
+  list.PrepareLoad(4, 2);
+  for (int row = 0; row < 4; ++row) {
+    TResultEntryFields fields;
+    fields.SetIndex = row / 2;
+    fields.Name = std::to_string(row) + ".txt";
+    fields.Path = "/data/";
+    fields.Size = 10;
+    fields.Flags = row % 2 == 0 ? reChecked : 0;  // the first of each set checked
+    ASSERT_NE(list.AppendEntry(fields), nullptr);
+  }
+  list.RecountChecked();
+  list.MarkGroups();
+  ASSERT_NE(list.Item(0)->Has(reDark), list.Item(2)->Has(reDark)) << "the two sets are shaded apart";
+  const auto boxOf = [&](int row) {
+    const bool dark = list.Item(row)->Has(reDark);
+    return std::string(dark ? "CBListDark" : "CBListLight") + (list.Item(row)->Has(reChecked) ? "Checked" : "");
+  };
+  testing::TNoticeRecorder recorder;
+  const TFormObserverHandle handle = form().Attach(recorder);
+  for (const int row : {0, 1, 2, 3, -1, 4}) {
+    SCOPED_TRACE(row);
+    recorder.Clear();
+    form().ActivePage = pgTwinsift;
+    PopBgColorsClick(form(), row);
+    EXPECT_EQ(form().ActivePage, pgCommonOptions);
+    EXPECT_EQ(form().FocusedControl, row >= 0 && row < 4 ? boxOf(row) : "CBListLight");
+    ASSERT_EQ(recorder.Count(), 1u);
+    EXPECT_TRUE(recorder.Union().Has(fcPage));
+  }
+}
+
+// Apply in the pop-up's font dialog puts a font in use at once; Cancel takes back every font
+// applied since the dialog opened, the page and the list hearing of each step.
+TEST_F(CommonOptionsTest, AFontAppliedFromThePopUpIsInUseAtOnceAndCancelPutsBackTheOldOne) {
+  SetResultFont(form(), "DejaVu Sans", 11, fsBold);
+  const TFontSettings before = form().WindowSettings.ResultFont;
+  testing::TNoticeRecorder recorder;
+  const TFormObserverHandle handle = form().Attach(recorder);
+  {
+    const TResultFontTrial trial(form());
+    trial.Apply("DejaVu Serif", 14, fsItalic);
+    EXPECT_EQ(form().WindowSettings.ResultFont, (TFontSettings{"DejaVu Serif", fsItalic, 14}));
+    EXPECT_EQ(recorder.Count(), 1u);
+    trial.Apply("DejaVu Serif", 300, fsItalic);
+    EXPECT_EQ(form().WindowSettings.ResultFont.Size, 127);
+    trial.Cancel();
+    EXPECT_EQ(form().WindowSettings.ResultFont, before);
+    EXPECT_EQ(recorder.Count(), 3u);
+    EXPECT_TRUE(recorder.Union().Has(fcCommon));
+  }
+  {
+    // Nothing applied: Cancel has nothing to announce.
+    recorder.Clear();
+    const TResultFontTrial trial(form());
+    trial.Cancel();
+    EXPECT_EQ(recorder.Count(), 0u);
+  }
+  {
+    // OK keeps the font chosen last.
+    const TResultFontTrial trial(form());
+    trial.Apply("DejaVu Sans Mono", 8, 0);
+    trial.Apply("DejaVu Sans Mono", 10, fsUnderline);
+    EXPECT_EQ(form().WindowSettings.ResultFont, (TFontSettings{"DejaVu Sans Mono", fsUnderline, 10}));
+  }
 }
 
 TEST_F(CommonOptionsTest, CheckBoxesCarryTheirDependentRules) {

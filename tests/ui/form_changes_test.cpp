@@ -151,5 +151,77 @@ TEST_F(FormChangesTest, AskingThePersonDeliversWhatTheBatchHoldsSoFar) {
   EXPECT_EQ(recorder_.Notices()[1].What, TFormChanges(fcFolders));
 }
 
+// Wherever the question comes, each area marked in a batch reaches every observer exactly
+// once: before the box what was marked so far, at the batch's end what came after it.
+TEST_F(FormChangesTest, AQuestionInsideABatchLosesAndRepeatsNoArea) {
+  TFakeUserInterface fake;
+  TFlushingUserInterface ui(fake, notifier_);
+  fake.SetBoxHandler([](const TBoxCall&) { return idYes; });
+  auto ask = [&] { ui.MessageBox("?", "", 0, 0); };
+  struct Case {
+    const char* Name;
+    std::function<void()> Run;
+  };
+  const Case cases[] = {
+      {"asked in an inner batch, marked after it in the outer one", [&] {
+         TFormChangeBatch outer(notifier_, fcPage);
+         {
+           TFormChangeBatch inner(notifier_, fcFolders);
+           ask();
+           notifier_.Changed(fcMasks);
+         }
+         notifier_.Changed(fcFilters);
+       }},
+      {"asked twice", [&] {
+         TFormChangeBatch batch(notifier_, fcPage);
+         ask();
+         notifier_.Changed(fcFolders);
+         ask();
+         notifier_.Changed(fcMasks);
+         ask();
+         notifier_.Changed(fcFilters);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    recorder_.Clear();
+    c.Run();
+    EXPECT_FALSE(notifier_.InBatch());
+    EXPECT_EQ(recorder_.Union(), fcPage | fcFolders | fcMasks | fcFilters) << FormChangesText(recorder_.Union());
+    uint32_t seen = 0;
+    for (const auto& notice : recorder_.Notices()) {
+      EXPECT_EQ(seen & notice.What.Bits(), 0u) << "told twice: " << FormChangesText(notice.What);
+      seen |= notice.What.Bits();
+    }
+  }
+}
+
+// An observer that answers a notice with an operation of its own, which asks the person:
+// what that operation marks after its question still arrives once the round is through.
+TEST_F(FormChangesTest, AQuestionAskedWhileObserversAreToldLosesNothing) {
+  TFakeUserInterface fake;
+  TFlushingUserInterface ui(fake, notifier_);
+  fake.SetBoxHandler([](const TBoxCall&) { return idYes; });
+  TActingObserver asker;
+  TFormObserverHandle askerHandle = notifier_.Attach(asker);
+  asker.Act = [&] {
+    TFormChangeBatch batch(notifier_, fcStatus);
+    ui.MessageBox("?", "", 0, 0);
+    notifier_.Changed(fcCommon);
+  };
+  {
+    TFormChangeBatch batch(notifier_, fcPage);
+    ui.MessageBox("?", "", 0, 0);
+    notifier_.Changed(fcFolders);
+  }
+  EXPECT_EQ(recorder_.Union(), fcPage | fcFolders | fcStatus | fcCommon) << FormChangesText(recorder_.Union());
+  EXPECT_EQ(asker.Recorder.Union(), recorder_.Union());
+  uint32_t seen = 0;
+  for (const auto& notice : recorder_.Notices()) {
+    EXPECT_EQ(seen & notice.What.Bits(), 0u) << "told twice: " << FormChangesText(notice.What);
+    seen |= notice.What.Bits();
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDesktopServices>
+#include <QDialogButtonBox>
 #include <QFontDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -95,6 +96,38 @@ std::optional<QFont> AskFont(QWidget* parent, const QFont& initial) {
   return font;
 }
 
+std::optional<QFont> AskFontWithApply(QWidget* parent, const QFont& initial,
+                                      const TCommonOptionsPage::TApplyFont& apply) {
+  QFontDialog dialog(initial, parent);
+  dialog.setObjectName("ResultFontDialog");
+  // The desktop's own dialog could not carry the Apply button.
+  dialog.setOption(QFontDialog::DontUseNativeDialog);
+  if (auto* buttons = dialog.findChild<QDialogButtonBox*>()) {
+    QPushButton* button = buttons->addButton(QDialogButtonBox::Apply);
+    button->setObjectName("ApplyButton");
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog, &apply] { apply(dialog.currentFont()); });
+  }
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return dialog.selectedFont();
+}
+
+struct TFontChoice {
+  std::string Name;
+  int Size = 9;
+  uint8_t Style = 0;
+};
+
+TFontChoice FontChoiceOf(const QFont& font) {
+  TFontChoice choice;
+  choice.Name = ToUtf8(font.family());
+  if (font.bold()) choice.Style |= fsBold;
+  if (font.italic()) choice.Style |= fsItalic;
+  if (font.underline()) choice.Style |= fsUnderline;
+  if (font.strikeOut()) choice.Style |= fsStrikeOut;
+  choice.Size = font.pointSize() > 0 ? font.pointSize() : 9;
+  return choice;
+}
+
 }  // namespace
 
 QWidget* TCommonOptionsPage::Fill(TForm1& form, QWidget* page, QTableView* resultView) {
@@ -122,6 +155,9 @@ TCommonOptionsPage::TCommonOptionsPage(TForm1& form, QTableView* resultView, QWi
   setObjectName("CommonOptionsContent");
   PickColour = [this](const QColor& initial, const std::array<QColor, 3>& presets) { return AskColour(this, initial, presets); };
   PickFont = [this](const QFont& initial) { return AskFont(this, initial); };
+  PickFontWithApply = [this](const QFont& initial, const TApplyFont& apply) {
+    return AskFontWithApply(this, initial, apply);
+  };
   Restart = [](const QStringList& arguments) {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
   };
@@ -369,14 +405,29 @@ void TCommonOptionsPage::ApplyResultFont() {
   if (resultView_ == nullptr) return;
   const TFontSettings& chosen = form_.WindowSettings.ResultFont;
   // Until a font is chosen the list keeps the desktop's font, which reads better than a
-  // stand-in for a font the system does not have.
-  if (chosen == TFontSettings()) return;
+  // stand-in for a font the system does not have; a trial font taken back returns to it.
+  if (chosen == TFontSettings()) {
+    if (!fontApplied_) return;
+    fontApplied_ = false;
+    appliedFont_ = QFont();
+    const QModelIndex top = resultView_->indexAt(QPoint(0, 0));
+    resultView_->setFont(QFont());
+    resultView_->verticalHeader()->setMinimumSectionSize(minimumRowHeight_);
+    resultView_->verticalHeader()->setDefaultSectionSize(defaultRowHeight_);
+    if (top.isValid()) resultView_->scrollTo(top, QAbstractItemView::PositionAtTop);
+    return;
+  }
   QFont font(FromCatalogue(chosen.Name), std::clamp(chosen.Size, 1, 127));
   font.setBold((chosen.Style & fsBold) != 0);
   font.setItalic((chosen.Style & fsItalic) != 0);
   font.setUnderline((chosen.Style & fsUnderline) != 0);
   font.setStrikeOut((chosen.Style & fsStrikeOut) != 0);
-  if (font == appliedFont_) return;
+  if (fontApplied_ && font == appliedFont_) return;
+  if (!fontApplied_) {
+    minimumRowHeight_ = resultView_->verticalHeader()->minimumSectionSize();
+    defaultRowHeight_ = resultView_->verticalHeader()->defaultSectionSize();
+  }
+  fontApplied_ = true;
   appliedFont_ = font;
   // The top row stays where it was while rows take their new height.
   const QModelIndex top = resultView_->indexAt(QPoint(0, 0));
@@ -411,13 +462,23 @@ void TCommonOptionsPage::BtnResultFontClick() {
   const QFont initial = resultView_ != nullptr ? resultView_->font() : font();
   const std::optional<QFont> font = PickFont(initial);
   if (!font) return;
-  uint8_t style = 0;
-  if (font->bold()) style |= fsBold;
-  if (font->italic()) style |= fsItalic;
-  if (font->underline()) style |= fsUnderline;
-  if (font->strikeOut()) style |= fsStrikeOut;
-  const int size = font->pointSize() > 0 ? font->pointSize() : 9;
-  SetResultFont(form_, ToUtf8(font->family()), size, style);
+  const TFontChoice choice = FontChoiceOf(*font);
+  SetResultFont(form_, choice.Name, choice.Size, choice.Style);
+}
+
+void TCommonOptionsPage::PopResultFontClick() {
+  const QFont initial = resultView_ != nullptr ? resultView_->font() : font();
+  const TResultFontTrial trial(form_);
+  const auto use = [&trial](const QFont& font) {
+    const TFontChoice choice = FontChoiceOf(font);
+    trial.Apply(choice.Name, choice.Size, choice.Style);
+  };
+  const std::optional<QFont> font = PickFontWithApply(initial, use);
+  if (font) {
+    use(*font);
+  } else {
+    trial.Cancel();
+  }
 }
 
 void TCommonOptionsPage::BtnLoadLangClick() {

@@ -46,6 +46,10 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   // at initial with the three custom presets given; a font (nullopt on Cancel).
   std::function<std::optional<QColor>(const QColor& initial, const std::array<QColor, 3>& presets)> PickColour;
   std::function<std::optional<QFont>(const QFont& initial)> PickFont;
+  // The font dialog of the result list's pop-up menu, with an Apply button that calls apply
+  // with the font shown (nullopt on Cancel).
+  using TApplyFont = std::function<void(const QFont& font)>;
+  std::function<std::optional<QFont>(const QFont& initial, const TApplyFont& apply)> PickFontWithApply;
   // Starting the program again for the built-in texts, after the window closed.
   std::function<void(const QStringList& arguments)> Restart;
 
@@ -53,6 +57,9 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   void BtnLoadLangClick();
   void ColourBoxActivated(int box, int entry);
   void BtnResultFontClick();
+  // popResultFont: fonts applied in the dialog are in use at once; Cancel puts back the
+  // font the list had.
+  void PopResultFontClick();
 
  private:
   void FormChanged(TFormChanges what) override;
@@ -77,6 +84,10 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   QPushButton* regFiletypes_ = nullptr;
   QPushButton* delReg_ = nullptr;
   QFont appliedFont_;
+  // The list's own font and row heights, put back when the chosen font returns to the default.
+  bool fontApplied_ = false;
+  int defaultRowHeight_ = 0;
+  int minimumRowHeight_ = 0;
   bool refreshing_ = false;
 };
 

@@ -15,6 +15,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollArea>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -36,6 +37,7 @@
 #include "results/selection.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "ui/common_options.h"
 #include "ui/create_catfile_model.h"
 #include "ui/form1.h"
 #include "ui/form_check_by_criteria.h"
@@ -135,6 +137,8 @@ constexpr TCaptionKey kMenuCaptionKeys[] = {
     {"lblCBDisplaySeconds", "popDisplaySecs"},
     {"lblPopHideExtensions", "popHideExtensions"},
     {"lblPopFilesizeUnit", "popFilesizeUnit"},
+    {"lblPopBgColors", "popBgColors"},
+    {"lblPopResultFont", "popResultFont"},
 };
 constexpr const char* kPageCaptionKeys[] = {"lblPageCompOptions", "lblPageScanOptions", "lblPageCommonOptions",
                                              "lblPageHelp", "lblPageAbout"};
@@ -865,25 +869,42 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
     QAction* unit = units->addAction(u < kBestFittingUnitIndex ? QString(unitNames[u]) : FromCatalogue(Str(lblBestFittingUnit)));
     unit->setCheckable(true);
     unit->setChecked(form_.CBFilesizeDisplayUnit.ItemIndex == u);
-    connect(unit, &QAction::triggered, this, [this, u] {
-      form_.CBFilesizeDisplayUnit.ItemIndex = u;
-      ApplyDisplayOptions();
-    });
+    connect(unit, &QAction::triggered, this, [this, u] { CBFilesizeDisplayUnitChange(form_, u); });
   }
-  auto toggle = [&](const char* name, const char* caption, TCheckBox& box) {
+  // Each switch is the page's check box by another way in.
+  auto toggle = [&](const char* name, const char* caption, const char* boxName, const TCheckBox& box) {
     QAction* action = display->addAction(MenuCaption(name, caption));
     action->setObjectName(name);
     action->setCheckable(true);
     action->setChecked(box.Checked);
-    connect(action, &QAction::triggered, this, [this, &box](bool on) {
-      box.Checked = on;
-      ApplyDisplayOptions();
-    });
+    connect(action, &QAction::triggered, this, [this, boxName](bool on) { SetCommonCheckBox(form_, boxName, on); });
   };
-  toggle("popAltPathShortening", "显示短路径", form_.CBAltPathShortening);
-  toggle("popDisplaySecs", "文件时间显示秒", form_.CBDisplaySecs);
-  toggle("popHideExtensions", "重命名时隐藏扩展名", form_.CBHideExtensions);
+  toggle("popAltPathShortening", "显示短路径", "CBAltPathShortening", form_.CBAltPathShortening);
+  toggle("popDisplaySecs", "文件时间显示秒", "CBDisplaySecs", form_.CBDisplaySecs);
+  toggle("popHideExtensions", "重命名时隐藏扩展名", "CBHideExtensions", form_.CBHideExtensions);
+  // These two lead to the page or a dialog: they run once the menu has closed, so the focus
+  // they set is not handed back to the list by the closing menu.
+  std::function<void()> afterMenu;
+  auto later = [&](const char* name, const char* caption, bool enabled, std::function<void()> run) {
+    QAction* action = display->addAction(MenuCaption(name, caption));
+    action->setObjectName(name);
+    action->setEnabled(enabled);
+    connect(action, &QAction::triggered, this, [&afterMenu, run = std::move(run)] { afterMenu = run; });
+  };
+  later("popBgColors", "背景颜色...", form_.CBListLight.Enabled, [this] { PopBgColorsClick(); });
+  later("popResultFont", "结果列表字体...", form_.BtnResultFont.Enabled, [this] {
+    if (auto* page = findChild<TCommonOptionsPage*>()) page->PopResultFontClick();
+  });
   menu.exec(listView_->viewport()->mapToGlobal(position));
+  if (afterMenu) afterMenu();
+}
+
+void TMainWindow::PopBgColorsClick() {
+  tw::PopBgColorsClick(form_, listView_->FocusedRow());
+  auto* box = findChild<QWidget*>(QString::fromStdString(form_.FocusedControl));
+  if (box == nullptr) return;
+  if (auto* scroll = findChild<QScrollArea*>("CommonOptionsScroll")) scroll->ensureWidgetVisible(box);
+  box->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWindow::ButtonCheckByCriteriaClick() {

@@ -86,6 +86,8 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   void ButtonCheckByCriteriaClick();
   // The catalogue dialog, then the catalogue written with progress and Cancel in the strip.
   void PopCreateCatfileClick();
+  // The common options page with the colour box of the focused row's class in focus.
+  void PopBgColorsClick();
 
   enum : int { cbAll = 0, cbSelected = 1, cbFirst = 2, cbLast = 3 };
   enum : int { abMove = 0, abRecycle = 1, abDelete = 2, abReplace = 3 };

@@ -15,6 +15,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSplitter>
+#include <QStringList>
 #include <QStyle>
 #include <QTabWidget>
 #include <QToolButton>
@@ -568,9 +569,14 @@ void TScanOptionsPage::RefreshFilters() {
         std::tuple{size2_, unit2_, &form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}}) {
     SetTextIfChanged(edit, field->Text);
     const QSignalBlocker block(box);
-    if (box->count() != static_cast<int>(unit->Items.size())) {
+    // A language file renames the units in place: the texts, not only their count, decide.
+    QStringList items;
+    for (const std::string& item : unit->Items) items << FromCatalogue(item);
+    QStringList shown;
+    for (int i = 0; i < box->count(); ++i) shown << box->itemText(i);
+    if (shown != items) {
       box->clear();
-      for (const std::string& item : unit->Items) box->addItem(FromCatalogue(item));
+      box->addItems(items);
     }
     if (box->currentIndex() != unit->ItemIndex) box->setCurrentIndex(unit->ItemIndex);
   }
