@@ -42,7 +42,8 @@ TExceptionReport::TExceptionReport(std::string className, std::string message, s
       state_(std::move(state)),
       exception_(std::move(exception)),
       address_(address),
-      stackTrace_(std::move(stackTrace)) {}
+      stackTrace_(std::move(stackTrace)),
+      systemLines_(SystemStateLines()) {}
 
 std::string TExceptionReport::MessageLine() const {
   if (!message_.empty() && message_.back() == '.') return message_;
@@ -58,7 +59,7 @@ std::vector<std::string> TExceptionReport::Lines() const {
     lines.push_back("State: " + state_);
     lines.emplace_back();
   }
-  for (std::string& line : SystemStateLines()) lines.push_back(std::move(line));
+  lines.insert(lines.end(), systemLines_.begin(), systemLines_.end());
   lines.emplace_back();
   lines.insert(lines.end(), stackTrace_.begin(), stackTrace_.end());
   return lines;

@@ -42,6 +42,8 @@ class TExceptionReport {
   std::exception_ptr exception_;  // kept alive as long as the report
   uintptr_t address_ = 0;
   std::vector<std::string> stackTrace_;
+  // Taken when the report is made: shown later, it must still tell the state of that moment.
+  std::vector<std::string> systemLines_;
 };
 
 using TTwExceptInfo = TExceptionReport;
