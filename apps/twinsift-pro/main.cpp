@@ -18,6 +18,7 @@
 #include "messages/messages.h"
 #include "platform/data_folder.h"
 #include "platform/locale_info.h"
+#include "platform/memory_use.h"
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "ui/common_options.h"
@@ -31,7 +32,6 @@
 #include "ui/qt/main_window.h"
 #include "ui/qt/qt_main_loop.h"
 #include "ui/qt/qt_user_interface.h"
-#include "platform/memory_use.h"
 
 namespace {
 

@@ -24,6 +24,7 @@
 #include "platform/data_folder.h"
 #include "platform/delphi_format.h"
 #include "platform/locale_info.h"
+#include "platform/memory_use.h"
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
@@ -31,7 +32,6 @@
 #include "ui/console/console_main_loop.h"
 #include "ui/console/console_user_interface.h"
 #include "ui/form1.h"
-#include "platform/memory_use.h"
 
 namespace {
 
