@@ -140,11 +140,7 @@ int AskIncompatible(const std::string& path, const TLanguageFile& file) {
   // Nobody to ask: keep the texts in use rather than start a browser unasked.
   if (ui == nullptr) return 2;
   // The dialog shows the text as it is; a "%d" in it would otherwise take a count of seconds.
-  std::string shown;
-  for (char c : text) {
-    shown += c;
-    if (c == '%') shown += '%';
-  }
+  const std::string shown = EscapePercent(text);
   const std::vector<std::string> labels{file.Value("lblYes"), file.Value("lblNo"), file.Value("lblCancel")};
   return ui->CountdownDialog(shown, file.Value("strWarning"), 3, 0, labels, -1);
 }

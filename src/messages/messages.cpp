@@ -178,7 +178,8 @@ int AskMsgBox(int key, int defaultAnswer) {
 int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds) {
   const TMsg& msg = TTwCatalogue::Instance().Msg(key);
   const std::string question = MessageText(msg, args);
-  std::string text = question + "\r\n\r\n" + Str(strCountdownDialog);
+  // The dialog fills in the seconds; a percent sign of a file name must stay as it is.
+  std::string text = EscapePercent(question) + "\r\n\r\n" + Str(strCountdownDialog);
   int buttonSet = ButtonSet(msg.Style);
   std::vector<std::string> labels = CountdownLabels(buttonSet);
   if (labels.empty()) return kNoAnswer;

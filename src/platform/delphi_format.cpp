@@ -315,4 +315,26 @@ bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, s
   return TryFormat(templ, std::span<const TFormatArg>(args.begin(), args.size()), out);
 }
 
+std::string EscapePercent(std::string_view text) {
+  std::string escaped;
+  escaped.reserve(text.size());
+  for (const char c : text) {
+    escaped += c;
+    if (c == '%') escaped += '%';
+  }
+  return escaped;
+}
+
+bool HasConversion(std::string_view templ) {
+  for (size_t i = 0; i < templ.size(); ++i) {
+    if (templ[i] != '%') continue;
+    if (i + 1 < templ.size() && templ[i + 1] == '%') {
+      ++i;
+      continue;
+    }
+    return true;
+  }
+  return false;
+}
+
 }  // namespace tw

@@ -68,4 +68,10 @@ std::string Format(std::string_view templ, std::initializer_list<TFormatArg> arg
 bool TryFormat(std::string_view templ, std::span<const TFormatArg> args, std::string& out);
 bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, std::string& out);
 
+// A text that is put into a template as it stands (a file name may hold "%d"): each percent
+// sign doubled, so that formatting gives the text back.
+std::string EscapePercent(std::string_view text);
+// Whether the template takes an argument somewhere ("%%" takes none).
+bool HasConversion(std::string_view templ);
+
 }  // namespace tw

@@ -74,7 +74,8 @@ bool TTwTouchedDirectories::SubfolderAcceptable(TDirEntry& node, const std::stri
 
 int TTwTouchedDirectories::Ask(const TDirEntry& node, TUserInterface* ui) {
   if (ui == nullptr) return kAnswerNone;
-  const std::string text = Format(Str(askDeleteEmptyDir), {node.Path});
+  // The dialog reads its text as a template; a folder named "50%d" must be shown as it is.
+  const std::string text = EscapePercent(Format(Str(askDeleteEmptyDir), {node.Path}));
   const std::vector<std::string> labels{Str(lblYes), Str(lblNo), Str(lblAll), Str(lblNone)};
   return ui->CountdownDialog(text, Str(strConfirmation), kQuestionIcon, kAnswerYes, labels, kNoCountdown);
 }

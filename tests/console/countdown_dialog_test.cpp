@@ -109,6 +109,18 @@ TEST(ConsoleCountdownTest, WithoutATerminalTheDefaultIsTakenWithoutReading) {
   EXPECT_NE(out.str().find("30 s left."), std::string::npos);
 }
 
+TEST(ConsoleCountdownTest, PercentSignsOfNamesAreShownAsTheyAre) {
+  std::vector<bool> limited;
+  std::ostringstream out, err;
+  TConsoleUserInterface ui(std::make_unique<TScriptedInput>(std::deque<TScriptedInput::TEvent>{}, limited), out,
+                           err, {false, false, false});
+  // The name comes escaped, as the messages put it into the template.
+  EXPECT_EQ(ui.CountdownDialog("Delete \"50%%d off %%s.jpg\"?\r\n\r\n%d s left.", "Confirm", 2, 0, kLabels, 30),
+            0);
+  EXPECT_NE(out.str().find("Delete \"50%d off %s.jpg\"?"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("30 s left."), std::string::npos) << out.str();
+}
+
 TEST(ConsoleCountdownTest, SplitKeepsTheCountLineApart) {
   EXPECT_EQ(SplitCountdownText(kText).Body, "Delete?");
   EXPECT_EQ(SplitCountdownText(kText).Live, "%d s left.");

@@ -6,6 +6,7 @@
 
 #include "common/case_names.h"
 #include "messages_fixture.h"
+#include "platform/delphi_format.h"
 #include "platform/user_interface.h"
 
 namespace tw {
@@ -59,6 +60,14 @@ TEST_F(MessagesTest, CountdownTextCarriesTheSecondsPlaceholder) {
   AskMsgCountdown(askNoFolderSelected, {}, idYes, 5);
   ASSERT_THAT(ui_.Countdowns(), SizeIs(1));
   EXPECT_EQ(ui_.Countdowns()[0].Text, "Sure?\r\n\r\n%d 秒后自动选择默认的选项.");
+}
+
+TEST_F(MessagesTest, CountdownTextKeepsPercentSignsOfNames) {
+  TTwCatalogue::Instance().SetMessageText(askNoFolderSelected, "Delete %s?");
+  AskMsgCountdown(askNoFolderSelected, {"50%d off.jpg"}, idYes, 5);
+  ASSERT_THAT(ui_.Countdowns(), SizeIs(1));
+  const std::string shown = Format(ui_.Countdowns()[0].Text, {5});
+  EXPECT_EQ(shown, "Delete 50%d off.jpg?\r\n\r\n5 秒后自动选择默认的选项.");
 }
 
 // Keys and answers by name, for the names of the cases.

@@ -143,6 +143,17 @@ TEST(Format, ErrorMessageNamesTheTemplate) {
   }
 }
 
+TEST(Format, EscapedTextSurvivesFormattingAndHasNoConversion) {
+  for (const std::string text : {"50%d off.jpg", "100%", "%s%%%1:d", "plain", ""}) {
+    const std::string escaped = EscapePercent(text);
+    EXPECT_FALSE(HasConversion(escaped)) << text;
+    EXPECT_EQ(Format(escaped + " in %d s", {30}), text + " in 30 s") << text;
+  }
+  EXPECT_TRUE(HasConversion("in %d seconds"));
+  EXPECT_TRUE(HasConversion("100%% in %1:d"));
+  EXPECT_TRUE(HasConversion("ends in %"));
+}
+
 TEST(Format, InitializerListOverloadMatchesSpan) {
   const std::vector<TFormatArg> args{"a", 3};
   EXPECT_EQ(Format("%s=%d", {"a", 3}), Format("%s=%d", args));

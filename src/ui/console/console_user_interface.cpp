@@ -192,7 +192,7 @@ TCountdownText SplitCountdownText(const std::string& text) {
   TCountdownText parts;
   size_t live = lines.size();
   for (size_t i = 0; i < lines.size(); ++i) {
-    if (lines[i].find("%d") != std::string::npos) {
+    if (HasConversion(lines[i])) {
       live = i;
       break;
     }
