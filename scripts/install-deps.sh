@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian 12 packages the build needs, only those that are missing.
 set -euo pipefail
-packages=(g++ libgcc-12-dev cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3
+packages=(g++ libgcc-12-dev cmake ninja-build libgtest-dev libgmock-dev libbenchmark-dev python3 zlib1g-dev
           qt6-base-dev fonts-noto-cjk xvfb xauth
           desktop-file-utils libxml2-utils shared-mime-info xdg-utils libglib2.0-bin librsvg2-bin dpkg-dev "$@")
 missing=()

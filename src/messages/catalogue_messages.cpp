@@ -120,6 +120,11 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
     {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
     {TW_KEY(msgUninstallWithPackageManager), 0x40, 0, 0, 0, "Twinsift Pro 是作为软件包安装的, 程序文件只能由软件包管理器删除.\r\n请运行下面的命令: %s"},
+    {TW_KEY(logCatalogueCopyTrusted), 0x30, 0, 1, 2, "文件 \"%s\" 保留的副本只记录在目录文件 \"%s\" 中 (\"%s\", 不在这台计算机上): 依据记录的 CRC32 处理"},
+    {TW_KEY(logSysErrorOnDelete), 0x10, 0, 1, 2, "不能删除文件 \"%s\" (系统错误: %s)"},
+    {TW_KEY(logSysErrorOnMove), 0x10, 0, 1, 2, "不能移动文件 \"%s\" (系统错误: %s)"},
+    {TW_KEY(logSysErrorOnRecycle), 0x10, 0, 1, 2, "不能回收文件 \"%s\" (系统错误: %s)"},
+    {TW_KEY(logSysErrorOnLink), 0x10, 0, 1, 2, "不能替换文件 \"%s\" (系统错误: %s)"},
 }};
 
 #undef TW_KEY

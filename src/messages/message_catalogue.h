@@ -367,6 +367,11 @@ enum TMsgKey : int {
   // The program's own messages, after the original table.
   msgLanguageFileInvalid = 110,
   msgUninstallWithPackageManager = 111,
+  logCatalogueCopyTrusted = 112,
+  logSysErrorOnDelete = 113,
+  logSysErrorOnMove = 114,
+  logSysErrorOnRecycle = 115,
+  logSysErrorOnLink = 116,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -400,7 +405,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 112;
+inline constexpr int kMessageCount = 117;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

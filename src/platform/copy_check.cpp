@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstring>
 
+#include "platform/mount_root.h"
 #include "platform/win_error.h"
 
 namespace tw {
@@ -85,6 +86,7 @@ uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bo
   if (!MatchesExpect(taken_, expect)) return ERROR_FILE_CHANGED;
   takenFolderKnown_ = place.FolderStat(path, takenFolder_);
   takenName_ = NameOf(path);
+  takenMountRoot_ = IsMountRootAt(place.Dir(), place.Name());
   if (!withContent) return ERROR_SUCCESS;
   int err = 0;
   if (OpenSeen(place, taken_, file_, err)) return ERROR_SUCCESS;
@@ -96,7 +98,11 @@ TCopyState TCopyCheck::Compare(const std::string& kept) {
   const TEntryPlace place(kept);
   struct stat st {};
   if (place.Lstat(st) != 0 || !S_ISREG(st.st_mode)) return TCopyState::Missing;
-  if (SameEntry(st, taken_)) return IsTakenEntry(place, kept) ? TCopyState::SameEntry : TCopyState::Same;
+  if (SameEntry(st, taken_)) {
+    // A bind-mounted file shows the same inode under another name, and it is still one file.
+    if (!MayBeTwoEntries(st, takenMountRoot_, IsMountRootAt(place.Dir(), place.Name()))) return TCopyState::SameEntry;
+    return IsTakenEntry(place, kept) ? TCopyState::SameEntry : TCopyState::Same;
+  }
   if (!withContent_) return TCopyState::Same;
   if (!file_.IsOpen()) return TCopyState::Differs;
   if (st.st_size != taken_.st_size) return TCopyState::Differs;

@@ -1,8 +1,9 @@
 #pragma once
 // Making sure a duplicate that is about to go is not the last copy of its content. The copy
 // that stays must be another directory entry (not the same path spelt twice, nor the same
-// name reached through a folder alias or bind mount; a hard link is another entry, and the
-// content stays with it) and, where the content goes away with the file, hold the same
+// name reached through a folder alias or bind mount, nor the file bind-mounted onto another
+// name; a hard link is another entry, and the content stays with it) and, where the
+// content goes away with the file, hold the same
 // bytes: equal size and CRC32 can still hide two different files.
 #include <sys/stat.h>
 
@@ -50,6 +51,7 @@ class TCopyCheck {
   struct stat takenFolder_ {};
   bool takenFolderKnown_ = false;
   std::string takenName_;
+  bool takenMountRoot_ = true;
   bool withContent_ = false;
   // Kept from file to file: a run compares thousands of files.
   std::vector<char> mine_;

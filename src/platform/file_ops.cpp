@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/file_time.h"
+#include "platform/mount_root.h"
 
 namespace tw {
 
@@ -239,6 +240,23 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
   return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing);
 }
 
+namespace {
+
+// target leads to the inode of parts.Name in the open folder dir: it keeps the content
+// only as another hard link, neither the same name nor a bind mount of the file.
+bool IsOtherHardLink(int dir, const TPathParts& parts, const struct stat& goal, const std::string& target) {
+  if (!MayBeTwoEntries(goal, IsMountRootAt(dir, parts.Name.c_str()), IsMountRoot(target))) return false;
+  const size_t slash = target.rfind('/');
+  if (target.compare(slash + 1, std::string::npos, parts.Name) != 0) return true;
+  struct stat here {};
+  struct stat there {};
+  const std::string targetFolder = slash == 0 ? "/" : target.substr(0, slash);
+  if (fstat(dir, &here) != 0 || stat(targetFolder.c_str(), &there) != 0) return false;
+  return here.st_dev != there.st_dev || here.st_ino != there.st_ino;
+}
+
+}  // namespace
+
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect) {
   TPathParts parts;
@@ -253,7 +271,9 @@ uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, 
   struct stat goal {};
   if (lstat(target.c_str(), &goal) != 0 || !S_ISREG(goal.st_mode)) return ERROR_FILE_NOT_FOUND;
   if (!Matches(goal, targetExpect)) return ERROR_FILE_CHANGED;
-  if (goal.st_dev == file.st_dev && goal.st_ino == file.st_ino) return ERROR_INVALID_NAME;
+  if (goal.st_dev == file.st_dev && goal.st_ino == file.st_ino && !IsOtherHardLink(dir.Fd(), parts, goal, target)) {
+    return ERROR_INVALID_NAME;
+  }
 
   std::string temp;
   for (int attempt = 0;; ++attempt) {
@@ -298,6 +318,10 @@ uint32_t CreateFolders(const std::string& folder) {
 bool FolderExists(const std::string& folder) {
   struct stat st {};
   return !folder.empty() && stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool FolderAcceptsWrites(const std::string& folder) {
+  return FolderExists(folder) && faccessat(AT_FDCWD, folder.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }
 
 uint32_t RemoveEmptyFolder(const std::string& folder) {

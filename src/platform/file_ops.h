@@ -65,7 +65,9 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
 // a temporary name in the same folder and renamed over the file, so the file is never gone
 // without its link. A target that is missing or not a regular file gives
 // ERROR_FILE_NOT_FOUND and leaves the file alone, as does a target that no longer matches
-// targetExpect (when given).
+// targetExpect (when given). A target that is the file itself (the same name, or the file
+// bind-mounted elsewhere) gives ERROR_INVALID_NAME; a hard link of the file is a target
+// like any other, it keeps the content.
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect = nullptr);
 
@@ -76,6 +78,8 @@ uint32_t RenameFileNoReplace(const std::string& folder, const std::string& oldNa
 // Creates the folder with every missing parent; an existing folder is success.
 uint32_t CreateFolders(const std::string& folder);
 bool FolderExists(const std::string& folder);
+// False when files cannot be made in the folder (missing, read-only, no permission).
+bool FolderAcceptsWrites(const std::string& folder);
 // Removes the folder only when it is empty, without following links on its way.
 uint32_t RemoveEmptyFolder(const std::string& folder);
 

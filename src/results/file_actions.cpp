@@ -2,12 +2,14 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <optional>
 #include <unordered_set>
 #include <vector>
 
+#include "catalogue/zip_member_proof.h"
 #include "engine/crc32.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
@@ -39,22 +41,31 @@ struct TActionTexts {
   int Animation;  // -1: none
   int LogStart;
   int LogFailure;
+  int LogSysFailure;  // for errors outside the table, with the system's text
   int Closing;
   bool SearchEmptyFolders;
 };
 
 constexpr TActionTexts kDeleteTexts{msgNoFilesChecked2Delete, askAllFilesOfPairChecked2Delete, askDeleteFiles,
-                                    strDeletingChecked, aniDeleteFiles, logDeleteFiles, logIOErrorOnDelete,
-                                    msgSomeFilesNotDeleted, true};
+                                    strDeletingChecked,       aniDeleteFiles,
+                                    logDeleteFiles,           logIOErrorOnDelete,
+                                    logSysErrorOnDelete,      msgSomeFilesNotDeleted,
+                                    true};
 constexpr TActionTexts kMoveTexts{msgNoFilesChecked2Move, askAllFilesOfPairChecked2Move, askMoveFiles,
-                                  strMovingChecked, aniCopyFiles, logMoveFiles, logIOErrorOnMove,
-                                  msgSomeFilesNotMoved, true};
+                                  strMovingChecked,       aniCopyFiles,
+                                  logMoveFiles,           logIOErrorOnMove,
+                                  logSysErrorOnMove,      msgSomeFilesNotMoved,
+                                  true};
 constexpr TActionTexts kRecycleTexts{msgNoFilesChecked2Recycle, askAllFilesOfPairChecked2Recycle, askRecycleFiles,
-                                     strRecyclingChecked, aniRecycleFile, logRecycleFiles, logIOErrorOnRecycle,
-                                     msgSomeFilesNotRecycled, true};
+                                     strRecyclingChecked,       aniRecycleFile,
+                                     logRecycleFiles,           logIOErrorOnRecycle,
+                                     logSysErrorOnRecycle,      msgSomeFilesNotRecycled,
+                                     true};
 constexpr TActionTexts kLinkTexts{msgNoFilesChecked2Link, askAllFilesOfPairChecked2Link, askLinkFiles,
-                                  strLinkingChecked, -1, logLinkFiles, logIOErrorOnLink,
-                                  msgSomeFilesNotLinked, false};
+                                  strLinkingChecked,      -1,
+                                  logLinkFiles,           logIOErrorOnLink,
+                                  logSysErrorOnLink,      msgSomeFilesNotLinked,
+                                  false};
 
 int AskByMode(int key, std::initializer_list<TFormatArg> args, int mode, int defaultAnswer) {
   if (mode == famInteractive) return AskMsgFmt(key, args, defaultAnswer);
@@ -151,6 +162,11 @@ class TActionRun {
     // Not an I/O error: the file is kept on purpose, and the log says why in words.
     if (code == ERROR_FILE_CHANGED) {
       LogMsgFmt(logFileChangedSinceScan, {fullName}, code);
+      return;
+    }
+    // A number of our own making would mean nothing to anybody: the system says what it was.
+    if (code >= kErrnoErrorBase) {
+      LogMsgFmt(texts_.LogSysFailure, {fullName, SysErrorMessage(code)}, code);
       return;
     }
     LogMsgFmt(texts_.LogFailure, {fullName, code}, -2);
@@ -263,10 +279,12 @@ constexpr uint32_t kKeptByGuard = 0xFFFFFFFFu;
 // saw, and a member of its set that stays must still be on disk as another directory entry;
 // where the content goes with the file (delete, link), that member must hold the same bytes.
 // A member checked for this run but not handled yet is still on disk and counts; once it is
-// handled it no longer does, so of a set checked whole the last file stays. An entry of a
-// catalogue or archive cannot be opened: it counts where the content stays anyway (recycle,
-// move), and where it goes only when the CRC32 it recorded matches the file's bytes now,
-// which is the whole point of scanning against the catalogue of an offline disc.
+// handled it no longer does, so of a set checked whole the last file stays. Where the
+// content stays anyway (recycle, move), an entry of a catalogue or archive counts as it is.
+// Where it goes, an archive member counts only when the archive, read now, still holds it
+// with the bytes of the file; a catalogue entry counts as the file it records when that
+// path is on this machine, and on its recorded CRC32 alone only when it is on no medium
+// that is here (the offline disc the catalogue was made for).
 class TLastCopyGuard {
  public:
   TLastCopyGuard(TActionRun& run, bool contentGoes) : run_(run), contentGoes_(contentGoes) {}
@@ -282,7 +300,7 @@ class TLastCopyGuard {
         for (const TResultEntry* member = run_.List().SetHead(entry.SetIndex); member != nullptr;
              member = member->NextInSet) {
           if (member->Has(reChecked) != checked || member->Has(reVirtual) != recorded) continue;
-          if (Stays(*member, entry) && IsCopy(*member, entry)) return ERROR_SUCCESS;
+          if (Stays(*member, entry) && IsCopy(*member, entry, fullName)) return ERROR_SUCCESS;
         }
       }
     }
@@ -294,7 +312,7 @@ class TLastCopyGuard {
   uint32_t AdmitWithTarget(const TResultEntry& entry, const TResultEntry& target) {
     const std::string fullName = entry.FullName();
     if (!Take(entry, fullName)) return kKeptByGuard;
-    if (IsCopy(target, entry)) return ERROR_SUCCESS;
+    if (IsCopy(target, entry, fullName)) return ERROR_SUCCESS;
     run_.KeptAsLastCopy(fullName);
     return kKeptByGuard;
   }
@@ -311,16 +329,39 @@ class TLastCopyGuard {
   bool Stays(const TResultEntry& member, const TResultEntry& entry) const {
     return &member != &entry && !run_.WasHandled(member);
   }
-  bool IsCopy(const TResultEntry& member, const TResultEntry& entry) {
-    if (member.Has(reVirtual)) return IsRecordedCopy(member, entry);
-    return check_.Compare(member.FullName()) == TCopyState::Same;
-  }
-  bool IsRecordedCopy(const TResultEntry& member, const TResultEntry& entry) {
+  bool IsCopy(const TResultEntry& member, const TResultEntry& entry, const std::string& fullName) {
+    if (!member.Has(reVirtual)) return check_.Compare(member.FullName()) == TCopyState::Same;
     if (!contentGoes_) return true;
+    if (member.Has(reInZip)) return IsArchivedCopy(member, entry);
+    return IsCataloguedCopy(member, entry, fullName);
+  }
+  bool RecordedCrcMatches(const TResultEntry& member, const TResultEntry& entry) {
     if (!member.Has(reCrcKnown) || member.Size != entry.Size) return false;
-    if (member.Has(reInZip) && !ArchiveStillThere(member)) return false;
     if (!takenCrc_) takenCrc_ = CrcOfTaken();
     return takenCrc_->has_value() && **takenCrc_ == member.Crc;
+  }
+  bool IsArchivedCopy(const TResultEntry& member, const TResultEntry& entry) {
+    if (!RecordedCrcMatches(member, entry)) return false;
+    std::string archive;
+    std::string inner;
+    if (!SplitArchivePath(member, archive, inner)) return false;
+    return ProveZipMember(archive, inner, member.Size, member.Crc) == TZipProof::Proved;
+  }
+  bool IsCataloguedCopy(const TResultEntry& member, const TResultEntry& entry, const std::string& fullName) {
+    const std::string& path = member.Path.str();
+    const size_t mark = path.find(">/");
+    if (mark == std::string::npos) return false;
+    const std::string recorded = path.substr(mark + 1) + member.Name;
+    if (recorded == fullName) return false;
+    struct stat st {};
+    if (lstat(recorded.c_str(), &st) == 0) return check_.Compare(recorded) == TCopyState::Same;
+    const int err = errno;
+    // A file gone from a folder that is here was deleted, maybe earlier in this very run;
+    // only a path whose folder is missing too lies on a medium that is not mounted.
+    if (!IsAbsent(err) || !IsAbsentPath(FolderOf(recorded))) return false;
+    if (!RecordedCrcMatches(member, entry)) return false;
+    LogMsgFmt(logCatalogueCopyTrusted, {fullName, path.substr(0, mark), recorded}, 0);
+    return true;
   }
   std::optional<uint32_t> CrcOfTaken() {
     uint32_t reg = kCrc32Preset;
@@ -328,12 +369,29 @@ class TLastCopyGuard {
     if (!read) return std::nullopt;
     return ~reg;
   }
-  static bool ArchiveStillThere(const TResultEntry& member) {
-    const std::string& path = member.Path.str();
-    const size_t mark = path.rfind('>');
-    if (mark == std::string::npos) return false;
+  static bool IsAbsent(int err) { return err == ENOENT || err == ENOTDIR; }
+  static bool IsAbsentPath(const std::string& path) {
     struct stat st {};
-    return lstat(path.substr(0, mark).c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return stat(path.c_str(), &st) != 0 && IsAbsent(errno);
+  }
+  static std::string FolderOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    return slash == 0 || slash == std::string::npos ? "/" : path.substr(0, slash);
+  }
+  // The archive is the first part of the path, up to a ">/", that is a regular file; an
+  // archive known by its name only (listed itself rather than found in a folder) cannot be
+  // read again and proves nothing.
+  static bool SplitArchivePath(const TResultEntry& member, std::string& archive, std::string& inner) {
+    const std::string& path = member.Path.str();
+    if (path.empty() || path.front() != '/') return false;
+    for (size_t mark = path.find(">/"); mark != std::string::npos; mark = path.find(">/", mark + 1)) {
+      archive = path.substr(0, mark);
+      struct stat st {};
+      if (lstat(archive.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+      inner = path.substr(mark + 2) + member.Name;
+      return true;
+    }
+    return false;
   }
 
   TActionRun& run_;
@@ -392,8 +450,11 @@ bool IsWriteRefusal(uint32_t code) {
          code == ERROR_WRITE_FAULT;
 }
 
-void MoveFailed(TActionRun& run, const std::string& fullName, uint32_t code, bool& goOnDespiteWriteErrors) {
-  if (IsWriteRefusal(code)) {
+// The question about the destination is asked only when the destination refused: a source
+// that could not be removed is a failure of that file alone.
+void MoveFailed(TActionRun& run, const std::string& fullName, const std::string& folder, uint32_t code,
+                bool& goOnDespiteWriteErrors) {
+  if (IsWriteRefusal(code) && !FolderAcceptsWrites(folder)) {
     if (goOnDespiteWriteErrors) {
       run.Fail(fullName, code);
       return;
@@ -660,7 +721,7 @@ bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::
     if (code == ERROR_SUCCESS) code = CreateFolders(folder);
     const TFileExpect expect = ExpectOf(entry);
     if (code == ERROR_SUCCESS) code = MoveFileNoReplace(fullName, folder + entry.Name, &expect, keepGoing);
-    if (code != ERROR_SUCCESS) MoveFailed(run, fullName, code, goOnDespiteWriteErrors);
+    if (code != ERROR_SUCCESS) MoveFailed(run, fullName, folder, code, goOnDespiteWriteErrors);
     return code;
   });
   return run.Close();

@@ -19,6 +19,7 @@
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "platform/file_time.h"
+#include "platform/mount_root.h"
 
 namespace tw {
 namespace {
@@ -278,6 +279,66 @@ TEST(ReplaceWithSymlink, ReadOnlyFolderKeepsTheFile) {
   ASSERT_TRUE(volume.MakeReadOnly());
   EXPECT_EQ(ReplaceWithSymlink(volume / "dupe", dir / "keep", nullptr), ERROR_WRITE_PROTECT);
   EXPECT_EQ(ReadAll(volume / "dupe"), "same");
+}
+
+// A file bind-mounted onto a name of its own folder, unmounted on every way out of the test.
+class TFileBind {
+ public:
+  TFileBind(const std::string& source, const std::string& target) : target_(target) {
+    WriteAll(target, "");
+    ok_ = geteuid() == 0 && mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) == 0;
+  }
+  ~TFileBind() {
+    if (ok_) umount2(target_.c_str(), MNT_DETACH);
+  }
+  TFileBind(const TFileBind&) = delete;
+  TFileBind& operator=(const TFileBind&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  std::string target_;
+  bool ok_ = false;
+};
+
+TEST(IsMountRoot, TellsABindMountFromAHardLink) {
+  TTempFolder dir;
+  WriteAll(dir / "file", "bytes");
+  fs::create_hard_link(dir / "file", dir / "hard");
+  EXPECT_FALSE(IsMountRoot(dir / "file"));
+  EXPECT_FALSE(IsMountRoot(dir / "hard"));
+  EXPECT_TRUE(IsMountRoot(dir / "missing")) << "what cannot be looked at is taken for a mount";
+  EXPECT_TRUE(IsMountRoot("/"));
+  TFileBind bind(dir / "file", dir / "bound");
+  if (!bind.Ok()) GTEST_SKIP() << "bind mounts need root";
+  EXPECT_TRUE(IsMountRoot(dir / "bound"));
+  EXPECT_FALSE(IsMountRoot(dir / "file"));
+}
+
+// A hard link keeps the content when the file becomes a link to it; the file itself under
+// another spelling, or bind-mounted onto another name, does not.
+TEST(ReplaceWithSymlink, AHardLinkIsATargetTheFileItselfIsNot) {
+  TTempFolder dir;
+  auto fresh = [&] {
+    for (const char* name : {"a", "hard", "alias", "bound"}) fs::remove_all(dir / name);
+    fs::create_directories(dir / "a");
+    WriteAll(dir / "a/dupe", "same");
+    fs::create_hard_link(dir / "a/dupe", dir / "hard");
+    fs::create_directory_symlink(dir / "a", dir / "alias");
+  };
+  fresh();
+  EXPECT_EQ(ReplaceWithSymlink(dir / "a/dupe", dir / "alias/dupe", nullptr), ERROR_INVALID_NAME);
+  EXPECT_FALSE(IsLink(dir / "a/dupe"));
+  EXPECT_EQ(ReplaceWithSymlink(dir / "a/dupe", dir / "hard", nullptr), ERROR_SUCCESS);
+  EXPECT_TRUE(IsLink(dir / "a/dupe"));
+  EXPECT_EQ(ReadAll(dir / "a/dupe"), "same");
+
+  // The hard link left elsewhere gives the file two links: only the mount tells.
+  fresh();
+  TFileBind bind(dir / "a/dupe", dir / "bound");
+  if (!bind.Ok()) GTEST_SKIP() << "bind mounts need root";
+  EXPECT_EQ(ReplaceWithSymlink(dir / "a/dupe", dir / "bound", nullptr), ERROR_INVALID_NAME);
+  EXPECT_FALSE(IsLink(dir / "a/dupe"));
+  EXPECT_EQ(ReadAll(dir / "a/dupe"), "same");
 }
 
 // ---------------------------------------------------------------- rename, folders

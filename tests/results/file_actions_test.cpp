@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 #include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <csignal>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/zip_builder.h"
 #include "common/fake_user_interface.h"
 #include "common/file_contents.h"
 #include "common/file_times.h"
@@ -782,12 +785,10 @@ TEST_F(FileActionsTest, NoActionRemovesTheLastCopy) {
   }
 }
 
-// A hard link is another directory entry: the content stays with it.
+// A hard link is another directory entry: the content stays with it, also as a link's target.
 TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
   for (const bool hardLink : {false, true}) {
     for (const TGuardAction& action : GuardActions()) {
-      // A link to a hard link of the file itself is refused further down, whatever the guard says.
-      if (hardLink && std::string(action.name) == "link") continue;
       SCOPED_TRACE(std::string(action.name) + (hardLink ? " (hard link)" : ""));
       host.list.Clear();
       for (const char* leftover : {"c", "dest"}) fs::remove_all(root + leftover);
@@ -799,6 +800,9 @@ TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
       EXPECT_TRUE(action.run(host, root));
       EXPECT_EQ(Names(host.list), "k");
       EXPECT_EQ(ReadAll(root + "c/k"), std::string(3 << 20, 'q'));
+      if (std::string(action.name) == "link") {
+        EXPECT_TRUE(IsLink(root + "c/a"));
+      }
     }
   }
 }
@@ -839,36 +843,157 @@ TEST_F(FileActionsTest, RecordedEntriesCountAsCopiesOnlyWhereTheyCanBeTrusted) {
   }
 }
 
-TEST_F(FileActionsTest, ALinkToAnArchiveNeedsTheArchiveAndTheRecordedCrc) {
-  const std::string content = "zipped bytes";
+// An archive member is the copy that stays only while the archive, read right before the
+// file goes, still holds it with the file's bytes. Each case makes c/backup.zip as it stands
+// at that moment; the list recorded photo.jpg in it as the scan saw it.
+TEST_F(FileActionsTest, AnArchiveMemberCountsOnlyWhileTheArchiveHoldsIt) {
+  const std::string content = "holiday photo, the only bytes of it";
+  auto stored = [](const std::string& name, const std::string& data) {
+    testing::TZipItem item;
+    item.Name = name;
+    item.Data = data;
+    item.Crc = Crc32(data.data(), data.size());
+    return item;
+  };
+  auto zipOf = [](std::vector<testing::TZipItem> items) {
+    testing::TZipBuilder zip;
+    for (testing::TZipItem& item : items) zip.Add(std::move(item));
+    return zip.Build();
+  };
+  const testing::TZipItem notes = stored("notes.txt", "the other file of the archive");
+  struct TCase {
+    const char* name;
+    std::function<std::string()> archive;  // empty: no archive at all
+    bool byNameOnly;                       // the archive was listed itself, so its place is unknown
+    bool goesOn;
+  };
+  const std::vector<TCase> cases{
+      {"member intact", [&] { return zipOf({stored("2004/photo.jpg", content), notes}); }, false, true},
+      {"member taken out of the archive", [&] { return zipOf({notes}); }, false, false},
+      {"member damaged",
+       [&] {
+         testing::TZipItem item = stored("2004/photo.jpg", content);
+         item.Data[3] ^= 0x20;
+         return zipOf({item, notes});
+       },
+       false, false},
+      {"member in a method we cannot unpack",
+       [&] {
+         testing::TZipItem item = stored("2004/photo.jpg", content);
+         item.Method = 14;
+         return zipOf({item, notes});
+       },
+       false, false},
+      {"member encrypted",
+       [&] {
+         testing::TZipItem item = stored("2004/photo.jpg", content);
+         item.Flags = 1;
+         return zipOf({item, notes});
+       },
+       false, false},
+      {"archive gone", nullptr, false, false},
+      {"archive known by its name only", [&] { return zipOf({stored("2004/photo.jpg", content), notes}); }, true,
+       false},
+  };
+  const uint32_t crc = Crc32(content.data(), content.size());
+  for (const TGuardAction& action : GuardActions()) {
+    if (!action.contentGoes) continue;  // recycle and move keep the content: no proof needed
+    const bool link = std::string(action.name) == "link";
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(action.name) + ": " + c.name);
+      host.list.Clear();
+      fs::remove_all(root + "c");
+      logStart = TTwLog::Instance().Count();
+      const TRec a = Real("c/a", content);
+      if (c.archive) std::ofstream(root + "c/backup.zip", std::ios::binary) << c.archive();
+      const std::string archivePath = c.byNameOnly ? std::string("backup.zip") : root + "c/backup.zip";
+      TRec inZip{"photo.jpg", archivePath + ">/2004/", content.size(), fiVirtual | fiInZip | fiCrcKnown, crc};
+      host.list.AddSet(testing::Chain({a, inZip}));
+      host.list.Check(0);
+      if (link) host.ui.QueueCountdownIndex(0);  // link to the archive
+      EXPECT_EQ(link ? ShortcutCheckedFiles(host, famInteractive) : DeleteCheckedFiles(host, famPassive), c.goesOn);
+      if (link) {
+        EXPECT_EQ(IsLink(root + "c/a"), c.goesOn);
+      } else {
+        EXPECT_EQ(fs::exists(root + "c/a"), !c.goesOn);
+      }
+      if (!c.goesOn) {
+        EXPECT_EQ(ReadAll(root + "c/a"), content);
+        EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/a")));
+      }
+    }
+  }
+}
+
+// A catalogue made of the very folder being scanned records the files themselves: an entry
+// counts as the file it records when that path is here, and on its CRC32 alone only when
+// that path lies on no medium that is here. Each case names the path the catalogue recorded.
+TEST_F(FileActionsTest, ACatalogueEntryCountsOnlyAsTheFileItRecords) {
+  const std::string content = "holiday photo bytes";
   const uint32_t crc = Crc32(content.data(), content.size());
   struct TCase {
     const char* name;
-    uint32_t crc;
-    bool archiveThere;
-    bool linked;
+    std::function<std::string()> recorded;  // the recorded full path, made as it stands now
+    bool goesOn;
   };
+  const std::string offline = "/twinsift-offline-disc-" + std::to_string(getpid()) + "/c/a";
   const std::vector<TCase> cases{
-      {"archive there, CRC32 matches", crc, true, true},
-      {"archive there, CRC32 differs", crc ^ 1u, true, false},
-      {"archive gone", crc, false, false},
+      {"the file itself", [&] { return root + "c/a"; }, false},
+      {"the file itself through a folder alias",
+       [&] {
+         fs::create_directory_symlink(root + "c", root + "alias");
+         return root + "alias/a";
+       },
+       false},
+      {"another file here with other bytes of the same size",
+       [&] {
+         Real("d/a", "HOLIDAY PHOTO BYTES");
+         return root + "d/a";
+       },
+       false},
+      {"another file here with the same bytes",
+       [&] {
+         Real("d/a", content);
+         return root + "d/a";
+       },
+       true},
+      {"gone from a folder that is here", [&] { return root + "c/gone"; }, false},
+      {"on a medium that is not here", [&] { return offline; }, true},
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.name);
     host.list.Clear();
-    fs::remove_all(root + "c");
-    fs::remove(root + "photos.zip");
-    if (c.archiveThere) Real("photos.zip", "zip bytes");
-    TRec inZip{"p.jpg", root + "photos.zip>/2004/", content.size(), fiVirtual | fiInZip | fiCrcKnown, c.crc};
-    host.list.AddSet(testing::Chain({Real("c/a", content), inZip}));
+    for (const char* leftover : {"c", "d", "alias"}) fs::remove_all(root + leftover);
+    logStart = TTwLog::Instance().Count();
+    const TRec a = Real("c/a", content);
+    const std::string recorded = c.recorded();
+    const size_t slash = recorded.rfind('/');
+    TRec entry{recorded.substr(slash + 1), "photos.twc>" + recorded.substr(0, slash + 1), content.size(),
+               fiVirtual | fiCrcKnown, crc};
+    host.list.AddSet(testing::Chain({a, entry}));
     host.list.Check(0);
-    host.ui.QueueCountdownIndex(0);  // link to the archive
-    EXPECT_EQ(ShortcutCheckedFiles(host, famInteractive), c.linked);
-    EXPECT_EQ(IsLink(root + "c/a"), c.linked);
-    if (!c.linked) {
-      EXPECT_EQ(ReadAll(root + "c/a"), content);
-    }
+    EXPECT_EQ(DeleteCheckedFiles(host, famPassive), c.goesOn);
+    EXPECT_EQ(fs::exists(root + "c/a"), !c.goesOn);
+    EXPECT_EQ(Logged(LogText(logLastCopyKept, root + "c/a")), !c.goesOn);
+    const std::string trusted = Format(TTwCatalogue::Instance().Msg(logCatalogueCopyTrusted).Text,
+                                       {root + "c/a", std::string("photos.twc"), offline});
+    EXPECT_EQ(Logged(trusted), recorded == offline) << "the catalogue relied on is named";
   }
+}
+
+// The catalogue of the scanned folder itself, every file checked: whatever the order, one
+// copy of the content stays on disk.
+TEST_F(FileActionsTest, ScanAgainstACatalogueOfItselfKeepsOneCopy) {
+  const std::string content = "holiday photo bytes";
+  const uint32_t crc = Crc32(content.data(), content.size());
+  const TRec a = Real("photos/a.jpg", content);
+  const TRec b = Real("photos/b.jpg", content);
+  const std::string recordedFolder = "photos.twc>" + root + "photos/";
+  host.list.AddSet(testing::Chain({a, b, TRec{"a.jpg", recordedFolder, content.size(), fiVirtual | fiCrcKnown, crc},
+                                   TRec{"b.jpg", recordedFolder, content.size(), fiVirtual | fiCrcKnown, crc}}));
+  host.list.CheckAll(TCheckMode::Check);
+  EXPECT_FALSE(DeleteCheckedFiles(host, famPassive));
+  EXPECT_NE(fs::exists(root + "photos/a.jpg"), fs::exists(root + "photos/b.jpg"));
 }
 
 // Files handled earlier in a run are gone: of a set checked whole, the last file stays.
@@ -894,6 +1019,123 @@ TEST_F(FileActionsTest, ASetCheckedWholeKeepsItsLastFile) {
     EXPECT_FALSE(fs::exists(root + "c/a") || fs::exists(root + "c/b"));
     EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/z")));
   }
+}
+
+// A file bind-mounted onto another name shows one device and inode under both, like a hard
+// link, yet it is one file: after the unmount nothing of a removed file is left.
+class TBindMount {
+ public:
+  TBindMount(const std::string& source, const std::string& target) : target_(target) {
+    if (geteuid() != 0) {
+      why_ = "bind mounts need root";
+      return;
+    }
+    std::ofstream(target, std::ios::binary).flush();
+    if (mount(source.c_str(), target.c_str(), nullptr, MS_BIND, nullptr) != 0) {
+      why_ = std::string("cannot bind-mount here: ") + std::strerror(errno);
+      return;
+    }
+    mounted_ = true;
+  }
+  ~TBindMount() {
+    if (mounted_) umount2(target_.c_str(), MNT_DETACH);
+  }
+  TBindMount(const TBindMount&) = delete;
+  TBindMount& operator=(const TBindMount&) = delete;
+  bool Ok() const { return mounted_; }
+  const std::string& Why() const { return why_; }
+
+ private:
+  std::string target_;
+  std::string why_;
+  bool mounted_ = false;
+};
+
+TEST_F(FileActionsTest, ABindMountedFileIsNotACopyOfItself) {
+  // With a hard link outside the set the file has two links, and only the mount tells.
+  for (const bool hardLinkElsewhere : {false, true}) {
+  for (const TGuardAction& action : GuardActions()) {
+    SCOPED_TRACE(std::string(action.name) + (hardLinkElsewhere ? " (two links)" : ""));
+    host.list.Clear();
+    for (const char* leftover : {"c", "m", "h", "dest", "Trash"}) fs::remove_all(root + leftover);
+    fs::create_directories(root + "dest");
+    fs::create_directories(root + "m");
+    logStart = TTwLog::Instance().Count();
+    const TRec a = Real("c/a", "the only copy");
+    if (hardLinkElsewhere) fs::create_hard_link(root + "c/a", root + "h");
+    TBindMount bind(root + "c/a", root + "m/k");
+    if (!bind.Ok()) GTEST_SKIP() << bind.Why();
+    host.list.AddSet(testing::Chain({a, Listed("m/k")}));
+    host.list.Check(0);
+    EXPECT_FALSE(action.run(host, root));
+    EXPECT_FALSE(IsLink(root + "c/a"));
+    EXPECT_EQ(ReadAll(root + "c/a"), "the only copy");
+    EXPECT_TRUE(Logged(LogText(logLastCopyKept, root + "c/a")));
+  }
+  }
+}
+
+// The destination is asked about only when it refused; a source that cannot be removed
+// is that file's failure, logged.
+TEST_F(FileActionsTest, MoveFromAReadOnlySourceDoesNotBlameTheDestination) {
+  TScratchMount volume("size=64k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  host.list.AddSet(testing::Chain({Real("a", "alpha", volume.Path()), Real("k", "alpha")}));
+  host.list.Check(0);
+  ASSERT_TRUE(volume.MakeReadOnly());
+  fs::create_directories(root + "dest");
+  host.ui.QueueBoxAnswer(idYes);  // confirmation
+  host.ui.QueueBoxAnswer(idNo);   // closing question
+  EXPECT_FALSE(MoveCheckedFiles(host, famInteractive, root + "dest"));
+  EXPECT_FALSE(BoxShown(askDestinationNoWrite));
+  EXPECT_EQ(ReadAll(volume.Path() + "a"), "alpha");
+  EXPECT_TRUE(Logged("不能移动文件 \"" + volume.Path() + "a\" (发生 I/O-错误 19)"));
+  EXPECT_TRUE(BoxShown(msgSomeFilesNotMoved));
+}
+
+// A code outside the error table means nothing as a number: the log gives the system's text.
+// A file-size limit makes the copy to another volume fail with EFBIG, which has no number of
+// its own.
+class TFileSizeLimit {
+ public:
+  explicit TFileSizeLimit(rlim_t bytes) {
+    oldHandler_ = signal(SIGXFSZ, SIG_IGN);
+    ok_ = getrlimit(RLIMIT_FSIZE, &old_) == 0;
+    rlimit limit = old_;
+    limit.rlim_cur = bytes;
+    ok_ = ok_ && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~TFileSizeLimit() {
+    if (ok_) setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, oldHandler_);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+  bool Ok() const { return ok_; }
+
+ private:
+  rlimit old_{};
+  sighandler_t oldHandler_ = SIG_DFL;
+  bool ok_ = false;
+};
+
+TEST_F(FileActionsTest, AnErrorOutsideTheTableIsLoggedWithTheSystemsText) {
+  TScratchMount volume("size=1m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  host.list.AddSet(testing::Chain({Real("c/a", std::string(4096, 'x')), Real("c/k", std::string(4096, 'x'))}));
+  host.list.Check(0);
+  bool moved = true;
+  {
+    TFileSizeLimit limit(1024);
+    ASSERT_TRUE(limit.Ok());
+    moved = MoveCheckedFiles(host, famPassive, volume.Path());
+  }
+  EXPECT_FALSE(moved);
+  EXPECT_EQ(ReadAll(root + "c/a"), std::string(4096, 'x'));
+  const std::string expected = Format(TTwCatalogue::Instance().Msg(logSysErrorOnMove).Text,
+                                      {root + "c/a", std::string(std::strerror(EFBIG))});
+  EXPECT_TRUE(Logged(expected)) << NewLogLines().back();
+  EXPECT_FALSE(Logged(std::to_string(kErrnoErrorBase + EFBIG)));
 }
 
 // ---------------------------------------------------------------- single entries
