@@ -120,6 +120,8 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
     {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
     {TW_KEY(msgUninstallWithPackageManager), 0x40, 0, 0, 0, "Twinsift Pro 是作为软件包安装的, 程序文件只能由软件包管理器删除.\r\n请运行下面的命令: %s"},
+    {TW_KEY(logLanguageTextsNotFitting), 0x30, 0, 1, 2, "语言文件 \"%s\" 中有 %d 个文本的格式符与内置文本不符, 这些文本使用内置文本: %s"},
+    {TW_KEY(msgNoFileNameUnattended), 0x10, 0, 0, 2, "脚本命令 \"%s\" 需要一个文件名, 但是没有给出; 无人值守运行或者没有终端时不能询问文件名."},
 }};
 
 #undef TW_KEY

@@ -250,6 +250,8 @@ enum TStringKey : int {
   strLangFileNotText = 231,
   strLangFileNoHeader = 232,
   strLangFileIncomplete = 233,
+  strImportResultsCpt = 234,
+  strExportResultsCpt = 235,
 };
 
 // Message table keys; the value is the entry's number.
@@ -367,6 +369,8 @@ enum TMsgKey : int {
   // The program's own messages, after the original table.
   msgLanguageFileInvalid = 110,
   msgUninstallWithPackageManager = 111,
+  logLanguageTextsNotFitting = 112,
+  msgNoFileNameUnattended = 113,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -399,8 +403,8 @@ struct TBuiltInMsg {
   const char* Text;
 };
 
-inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 112;
+inline constexpr int kStringCount = 236;
+inline constexpr int kMessageCount = 114;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;
