@@ -79,12 +79,13 @@ void RunCrashTestIfAsked() {
 }
 
 // The terminal, except that an exception report from a scan thread also goes to a file and
-// makes the program end with status 1.
+// makes the program end with status 1. Answers are read with poll, so a countdown runs out
+// on a terminal where nobody types.
 class TReportingConsole : public tw::TConsoleUserInterface {
  public:
   TReportingConsole()
-      : TConsoleUserInterface(std::cin, std::cout, std::cerr, ::isatty(STDIN_FILENO) == 1,
-                              ::isatty(STDERR_FILENO) == 1) {}
+      : TConsoleUserInterface(StandardInput(), std::cout, std::cerr, StandardTerminals(),
+                              tw::CountdownTick(std::getenv(tw::kCountdownTickVariable))) {}
   void ShowExceptionReport(const tw::TExceptionReport& report) override {
     reported_ = true;
     tw::WriteCrashReport(report);

@@ -125,6 +125,8 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(logSysErrorOnMove), 0x10, 0, 1, 2, "不能移动文件 \"%s\" (系统错误: %s)"},
     {TW_KEY(logSysErrorOnRecycle), 0x10, 0, 1, 2, "不能回收文件 \"%s\" (系统错误: %s)"},
     {TW_KEY(logSysErrorOnLink), 0x10, 0, 1, 2, "不能替换文件 \"%s\" (系统错误: %s)"},
+    {TW_KEY(logLanguageTextsNotFitting), 0x30, 0, 1, 2, "语言文件 \"%s\" 中有 %d 个文本的格式符与内置文本不符, 这些文本使用内置文本: %s"},
+    {TW_KEY(msgNoFileNameUnattended), 0x10, 0, 0, 2, "脚本命令 \"%s\" 需要一个文件名, 但是没有给出; 无人值守运行或者没有终端时不能询问文件名."},
 }};
 
 #undef TW_KEY

@@ -145,20 +145,57 @@ int AskIncompatible(const std::string& path, const TLanguageFile& file) {
   return ui->CountdownDialog(shown, file.Value("strWarning"), 3, 0, labels, -1);
 }
 
-void Apply(const TLanguageFile& file, bool keepMissing) {
+// The file's text for a key, or the built-in one when the file's would not format with the
+// arguments the program gives it (noted in unfit).
+std::string FittingText(const TLanguageFile& file, std::string_view key, const char* builtIn,
+                        std::vector<std::string_view>& unfit) {
+  std::string text = file.Text(key);
+  if (TranslationFits(builtIn, text)) return text;
+  unfit.push_back(key);
+  return builtIn;
+}
+
+// The keys of texts that do not fit, the first few named, for one log line.
+std::string UnfitKeyList(const std::vector<std::string_view>& unfit) {
+  constexpr size_t kNamed = 10;
+  std::string list;
+  for (size_t i = 0; i < unfit.size() && i < kNamed; ++i) {
+    if (i > 0) list += ", ";
+    list += unfit[i];
+  }
+  if (unfit.size() > kNamed) list += ", ...";
+  return list;
+}
+
+void TellUnfit(const std::string& path, const std::vector<std::string_view>& unfit) {
+  if (unfit.empty()) return;
+  const std::string name = FileNameOf(path);
+  const int count = static_cast<int>(unfit.size());
+  const std::string keys = UnfitKeyList(unfit);
+  try {
+    LogMsgFmt(logLanguageTextsNotFitting, {name, count, keys}, 0);
+  } catch (const EFormatError&) {
+    LogLine(0x30, name + ": " + std::to_string(count) + ": " + keys, 0);
+  }
+}
+
+// Returns the keys whose texts did not fit and kept the built-in ones.
+std::vector<std::string_view> Apply(const TLanguageFile& file, bool keepMissing) {
   TTwCatalogue& catalogue = TTwCatalogue::Instance();
+  std::vector<std::string_view> unfit;
   for (int i = 1; i < TTwCatalogue::StringCount; ++i) {
     const std::string_view key = catalogue.StringKeyName(i);
     if (keepMissing && !file.Has(key)) continue;
-    catalogue.SetStringText(i, file.Text(key));
+    catalogue.SetStringText(i, FittingText(file, key, kBuiltInStrings[static_cast<size_t>(i)].Text, unfit));
   }
   for (int i = 0; i < TTwCatalogue::MessageCount; ++i) {
     const std::string_view key = catalogue.MessageKeyName(i);
     if (keepMissing && !file.Has(key)) continue;
-    catalogue.SetMessageText(i, file.Text(key));
+    catalogue.SetMessageText(i, FittingText(file, key, kBuiltInMessages[static_cast<size_t>(i)].Text, unfit));
   }
   ReplaceUnitNames(UnitNames().Long, catalogue.Str(itmByteUnits), 6);
   ReplaceUnitNames(UnitNames().Short, catalogue.Str(itmByteUnitsShort), 2);
+  return unfit;
 }
 
 bool IsCodeCharacter(char c) {
@@ -284,7 +321,7 @@ TLangLoad LoadLanguageFile(const std::string& path, TLanguageFile* loaded, const
     TellRefused(path, reason);
     return TLangLoad::Refused;
   }
-  Apply(file, otherBuild);
+  TellUnfit(path, Apply(file, otherBuild));
   if (loaded != nullptr) *loaded = std::move(file);
   return TLangLoad::Loaded;
 }

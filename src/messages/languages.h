@@ -47,7 +47,9 @@ enum class TLangLoad {
 // Reads the file and, when it fits, replaces every catalogue text and unit name by the
 // file's. A file of another build is loaded only after the three-way question (not asked
 // in exec mode p). A file that cannot be read, is not a language file, lacks its header, or,
-// written for this build, lacks catalogue texts, is refused whole. When loaded, loaded holds
+// written for this build, lacks catalogue texts, is refused whole. A text whose format
+// directives do not fit the built-in text's (TranslationFits) keeps the built-in text, and
+// one log line names the file and those keys. When loaded, loaded holds
 // the file so the window can take its captions. openWebPage shows the download page (by
 // default the desktop's browser through xdg-open).
 using TOpenWebPage = std::function<void(const std::string& address)>;

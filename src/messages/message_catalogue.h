@@ -250,6 +250,8 @@ enum TStringKey : int {
   strLangFileNotText = 231,
   strLangFileNoHeader = 232,
   strLangFileIncomplete = 233,
+  strImportResultsCpt = 234,
+  strExportResultsCpt = 235,
 };
 
 // Message table keys; the value is the entry's number.
@@ -372,6 +374,8 @@ enum TMsgKey : int {
   logSysErrorOnMove = 114,
   logSysErrorOnRecycle = 115,
   logSysErrorOnLink = 116,
+  logLanguageTextsNotFitting = 117,
+  msgNoFileNameUnattended = 118,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -404,8 +408,8 @@ struct TBuiltInMsg {
   const char* Text;
 };
 
-inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 117;
+inline constexpr int kStringCount = 236;
+inline constexpr int kMessageCount = 119;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "platform/locale_info.h"
 
@@ -41,9 +42,31 @@ std::string_view FirstChars(std::string_view text, size_t maxChars) {
   return text;
 }
 
+// The value a dry run hands to a directive: any value of the kind fits it.
+const TFormatArg& StandIn(TArgumentKind kind) {
+  static const TFormatArg kInteger(0);
+  static const TFormatArg kFloat(0.0);
+  static const TFormatArg kText("");
+  switch (kind) {
+    case TArgumentKind::Float: return kFloat;
+    case TArgumentKind::Text: return kText;
+    default: return kInteger;
+  }
+}
+
+TArgumentKind KindOf(const TFormatArg& arg) {
+  switch (arg.Kind()) {
+    case TFormatArg::TKind::Float: return TArgumentKind::Float;
+    case TFormatArg::TKind::Text: return TArgumentKind::Text;
+    default: return TArgumentKind::Integer;
+  }
+}
+
 class TFormatter {
  public:
   TFormatter(std::string_view templ, std::span<const TFormatArg> args) : templ_(templ), args_(args) {}
+  // A dry run: no arguments, each directive notes the kind it takes in kinds.
+  TFormatter(std::string_view templ, std::vector<TArgumentKind>& kinds) : templ_(templ), kinds_(&kinds) {}
 
   std::string Run() {
     while (pos_ < templ_.size()) {
@@ -81,21 +104,31 @@ class TFormatter {
 
   char Peek() const { return pos_ < templ_.size() ? templ_[pos_] : '\0'; }
 
-  const TFormatArg& NextArg() {
+  // The next argument, which must be of the kind the directive takes.
+  const TFormatArg& NextArg(TArgumentKind kind) {
+    if (kinds_ != nullptr) return NoteKind(kind);
     if (argIndex_ >= args_.size()) Missing();
-    return args_[argIndex_++];
+    const TFormatArg& arg = args_[argIndex_++];
+    if (KindOf(arg) != kind) Invalid();
+    return arg;
+  }
+
+  // One argument taken as two kinds fits no list of arguments.
+  const TFormatArg& NoteKind(TArgumentKind kind) {
+    std::vector<TArgumentKind>& kinds = *kinds_;
+    if (argIndex_ >= kinds.size()) kinds.resize(argIndex_ + 1, TArgumentKind::Unused);
+    if (kinds[argIndex_] != TArgumentKind::Unused && kinds[argIndex_] != kind) Invalid();
+    kinds[argIndex_++] = kind;
+    return StandIn(kind);
   }
 
   // Digits or "*" (taken from the next argument); nothing when neither is there.
   std::optional<int> ParseNumber() {
     if (Peek() == '*') {
       ++pos_;
-      const TFormatArg& arg = NextArg();
+      const TFormatArg& arg = NextArg(TArgumentKind::Integer);
       if (arg.Kind() == TFormatArg::TKind::Int) return CheckedNumber(arg.AsInt());
-      if (arg.Kind() == TFormatArg::TKind::UInt) {
-        return CheckedNumber(static_cast<int64_t>(std::min<uint64_t>(arg.AsUInt(), kMaxWidth + 1)));
-      }
-      Invalid();
+      return CheckedNumber(static_cast<int64_t>(std::min<uint64_t>(arg.AsUInt(), kMaxWidth + 1)));
     }
     if (Peek() < '0' || Peek() > '9') return std::nullopt;
     int64_t value = 0;
@@ -157,21 +190,9 @@ class TFormatter {
     }
   }
 
-  const TFormatArg& NextInteger() {
-    const TFormatArg& arg = NextArg();
-    if (!arg.IsInteger()) Invalid();
-    return arg;
-  }
-  double NextFloat() {
-    const TFormatArg& arg = NextArg();
-    if (arg.Kind() != TFormatArg::TKind::Float) Invalid();
-    return arg.AsFloat();
-  }
-  const std::string& NextText() {
-    const TFormatArg& arg = NextArg();
-    if (arg.Kind() != TFormatArg::TKind::Text) Invalid();
-    return arg.AsText();
-  }
+  const TFormatArg& NextInteger() { return NextArg(TArgumentKind::Integer); }
+  double NextFloat() { return NextArg(TArgumentKind::Float).AsFloat(); }
+  const std::string& NextText() { return NextArg(TArgumentKind::Text).AsText(); }
 
   static std::string ZeroPadded(std::string digits, int precision) {
     if (precision > 0 && digits.size() < static_cast<size_t>(precision)) {
@@ -286,6 +307,7 @@ class TFormatter {
 
   std::string_view templ_;
   std::span<const TFormatArg> args_;
+  std::vector<TArgumentKind>* kinds_ = nullptr;
   size_t pos_ = 0;
   size_t specStart_ = 0;
   size_t argIndex_ = 0;
@@ -335,6 +357,30 @@ bool HasConversion(std::string_view templ) {
     return true;
   }
   return false;
+}
+
+std::optional<std::vector<TArgumentKind>> TemplateArguments(std::string_view templ) {
+  std::vector<TArgumentKind> kinds;
+  try {
+    TFormatter(templ, kinds).Run();
+  } catch (const EFormatError&) {
+    return std::nullopt;
+  }
+  return kinds;
+}
+
+bool TranslationFits(std::string_view builtIn, std::string_view translated) {
+  const std::optional<std::vector<TArgumentKind>> given = TemplateArguments(builtIn);
+  const std::optional<std::vector<TArgumentKind>> taken = TemplateArguments(translated);
+  if (!taken) return false;
+  // A built-in text that is no template is never formatted: its translation is shown as it is.
+  if (!given) return true;
+  for (size_t i = 0; i < taken->size(); ++i) {
+    const TArgumentKind kind = (*taken)[i];
+    if (kind == TArgumentKind::Unused) continue;
+    if (i >= given->size() || (*given)[i] != kind) return false;
+  }
+  return true;
 }
 
 }  // namespace tw

@@ -5,11 +5,13 @@
 #include <concepts>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 namespace tw {
 
@@ -73,5 +75,20 @@ bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, s
 std::string EscapePercent(std::string_view text);
 // Whether the template takes an argument somewhere ("%%" takes none).
 bool HasConversion(std::string_view templ);
+
+// The kind of value a directive takes: d, u, x and a "*" an integer; e, f, g, n a
+// floating-point number; s a text.
+enum class TArgumentKind : uint8_t { Unused, Integer, Float, Text };
+
+// What the template takes, by argument index (Unused for an index no directive takes);
+// nullopt when it fits no arguments at all (an unknown type, a width past the limit, one
+// argument taken as two kinds).
+std::optional<std::vector<TArgumentKind>> TemplateArguments(std::string_view templ);
+
+// Whether a translation formats with the arguments the program gives builtIn: every
+// argument it takes is one builtIn takes, of the same kind. It may leave arguments out
+// (a language may not need the count), but an argument the program does not give, or a
+// text where a number comes, would make every use of the text fail.
+bool TranslationFits(std::string_view builtIn, std::string_view translated);
 
 }  // namespace tw

@@ -25,10 +25,8 @@ namespace tw {
 
 namespace {
 
-// The dialogs' own captions and filters.
-constexpr const char* kImportTitle = "导入结果列表";
+// The dialogs' own filters; their captions are in the catalogue.
 constexpr const char* kImportFilter = "二进制文件 (.twr), 重导入表格|*.twr";
-constexpr const char* kExportTitle = "导出结果";
 constexpr const char* kExportFilterText = "文本文件 (.txt)|*.txt";
 constexpr const char* kExportFilterBinary = "二进制文件 (.twr), 重导入表格|*.twr";
 
@@ -313,7 +311,7 @@ std::optional<std::string> ChooseExportFile(TResultFileHost& host, const std::op
                                             bool textOnly, int& format) {
   if (fileName) return fileName;
   TFileDialogOptions options;
-  options.title = kExportTitle;
+  options.title = Str(strExportResultsCpt);
   options.filters.push_back(kExportFilterText);
   if (!textOnly) options.filters.push_back(kExportFilterBinary);
   std::optional<std::string> chosen = host.UI().SaveFileDialog(options);
@@ -550,7 +548,7 @@ bool ImportResults(TResultFileHost& host, const std::optional<std::string>& file
   std::optional<std::string> name = fileName;
   if (!name) {
     TFileDialogOptions options;
-    options.title = kImportTitle;
+    options.title = Str(strImportResultsCpt);
     options.filters.push_back(kImportFilter);
     name = host.UI().OpenFileDialog(options);
     if (!name) return false;

@@ -9,6 +9,7 @@
 #include "messages/messages.h"
 #include "messages/tw_log.h"
 #include "platform/path_names.h"
+#include "platform/user_interface.h"
 #include "results/result_sorter.h"
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
@@ -126,6 +127,18 @@ std::string_view ScriptCommandName(size_t index) { return index < kCommands.size
 
 int CommandNotAvailable(const TTwScrCommand& command) {
   LogLine(0x10, Format(Str(strCommandNotAvailable), {command.GetName()}), 0);
+  return srFailed;
+}
+
+// A file name the script left out is asked for only where somebody is there to answer:
+// unattended, the question would wait for nobody, or fail without saying why.
+bool FileNameCanBeAsked() {
+  const TUserInterface* ui = TTwMessages::Instance().UserInterface();
+  return ui != nullptr && ui->CanAsk() && !IsUnattended();
+}
+
+int NoFileName(const TTwScrCommand& command) {
+  ShowMsgFmt(msgNoFileNameUnattended, {command.GetName()});
   return srFailed;
 }
 
@@ -567,7 +580,10 @@ bool TTwScrCmd_ImportResults::SetString(std::string_view text) {
   return true;
 }
 
-int TTwScrCmd_ImportResults::Execute() { return ImportResults(Host()->Results(), Path) ? srDone : srFailed; }
+int TTwScrCmd_ImportResults::Execute() {
+  if (!Path && !FileNameCanBeAsked()) return NoFileName(*this);
+  return ImportResults(Host()->Results(), Path) ? srDone : srFailed;
+}
 
 TTwScrCmd_ExportResults::TTwScrCmd_ExportResults(TTwScriptHost* host) : TTwScrCommand("ExportResults", host) {
   Required = true;

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "messages/exception_report.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "script/tw_scr_commands.h"
@@ -18,6 +19,29 @@ constexpr std::string_view kLang = "lang";
 bool IsSwitchChar(char c) { return c == '-' || c == '/'; }
 
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
+
+std::string MessageOf(const std::exception_ptr& error) {
+  try {
+    std::rethrow_exception(error);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+  }
+  return {};
+}
+
+std::string NameOf(const TTwScrObject& item) {
+  const auto* command = dynamic_cast<const TTwScrCommand*>(&item);
+  return command != nullptr ? command->GetName() : "CommandLine";
+}
+
+void LogEscapedException(const TTwScrObject& item, const std::exception_ptr& error) noexcept {
+  try {
+    LogMsgExcept(logUnhandledException, {MessageOf(error)}, MakeExceptionReport(error, NameOf(item)));
+  } catch (...) {
+    // The log itself failed; the command still fails.
+  }
+}
 
 }  // namespace
 
@@ -182,9 +206,7 @@ int TTwScrParent::RunQueue(uint64_t epoch) {
   int result = srDone;
   std::unique_ptr<TTwScrObject> item = Pop();
   while (item && result == srDone) {
-    running_ = item.get();
-    const int itemResult = item->Execute();
-    running_ = nullptr;
+    const int itemResult = ExecuteItem(*item);
     if (clearCount_ != epoch) return srFailed;
     switch (itemResult) {
       case srDone:
@@ -205,6 +227,22 @@ int TTwScrParent::RunQueue(uint64_t epoch) {
   return result;
 }
 
+// An exception escaping a command fails that command like any failure: the script goes on
+// with its on-error list, and running_ never outlives the item it points at.
+int TTwScrParent::ExecuteItem(TTwScrObject& item) {
+  running_ = &item;
+  int result = srFailed;
+  try {
+    result = item.Execute();
+  } catch (...) {
+    running_ = nullptr;
+    LogEscapedException(item, std::current_exception());
+    return srFailed;
+  }
+  running_ = nullptr;
+  return result;
+}
+
 int TTwScrParent::Fail(std::unique_ptr<TTwScrObject> item) {
   if (const auto* command = dynamic_cast<const TTwScrCommand*>(item.get())) {
     ShowMsgFmt(msgScriptExecutionFailed, {command->GetName()});
@@ -220,9 +258,7 @@ int TTwScrParent::Fail(std::unique_ptr<TTwScrObject> item) {
 
 // An on-error command may start a scan: this list then waits for it like any run.
 int TTwScrParent::RunOnError() {
-  running_ = onError_.get();
-  const int result = onError_->Execute();
-  running_ = nullptr;
+  const int result = ExecuteItem(*onError_);
   if (result == srWaitAgain && onErrorRunning_) return srWaitAgain;
   onErrorRunning_ = false;
   return srFailed;

@@ -73,6 +73,7 @@ class TTwScrParent : public TTwScrObject {
   void SetActive(bool active);
   void PushFront(std::unique_ptr<TTwScrObject> item);
   int RunQueue(uint64_t epoch);
+  int ExecuteItem(TTwScrObject& item);
   int Fail(std::unique_ptr<TTwScrObject> item);
   int RunOnError();
 

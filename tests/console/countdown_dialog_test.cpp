@@ -9,6 +9,7 @@
 #include <deque>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "ui/console/console_user_interface.h"
@@ -68,7 +69,6 @@ TEST(ConsoleCountdownTest, CountsDownTakesTheDefaultAndPauseWaitsForAnAnswer) {
       {"paused, Enter is the default button", 3, 1, {kTick, Typed(" 3 "), Typed("")}, 1, {true, true, false}},
       {"no count: pause is disabled", 0, 0, {Typed("3"), Typed("1")}, 0, {false, false}},
       {"no countdown: the last label answers", -1, 0, {Typed("3")}, 2, {false}},
-      {"end of input takes the default", 30, 1, {}, 1, {true}},
   };
   for (const TCountdownCase& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -78,6 +78,43 @@ TEST(ConsoleCountdownTest, CountsDownTakesTheDefaultAndPauseWaitsForAnAnswer) {
     EXPECT_EQ(ui.CountdownDialog(kText, "Confirm", 2, c.DefaultIndex, kLabels, c.Seconds), c.Answer);
     EXPECT_EQ(limited, c.Limited);
     EXPECT_NE(out.str().find("Confirm: Delete?\n"), std::string::npos) << out.str();
+  }
+}
+
+TEST(ConsoleCountdownTest, EndOfInputLetsTheCountRunOutAndClosesAStoppedOne) {
+  struct TCase {
+    const char* Name;
+    std::deque<TScriptedInput::TEvent> Events;  // then the end of input
+    int Answer;
+    bool CountedDown;  // the count was redrawn down to its last second
+  };
+  const TCase cases[] = {
+      // Nobody can answer any more: what happens is what would happen unanswered.
+      {"while counting", {}, 0, true},
+      {"after a second", {kTick}, 0, true},
+      // The count was stopped to decide: the end of input is the close box, never the default.
+      {"after pause", {Typed("3")}, 1, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    std::vector<bool> limited;
+    std::ostringstream out, err;
+    TConsoleUserInterface ui(std::make_unique<TScriptedInput>(c.Events, limited), out, err, {true, true, false},
+                             milliseconds(2));
+    EXPECT_EQ(ui.CountdownDialog(kText, "Confirm", 2, 0, kLabels, 3), c.Answer);
+    EXPECT_EQ(limited.size(), c.Events.size() + 1);  // not read again after its end
+    const std::string lastSecond = "\x1b[1A\r1 s left.";
+    EXPECT_EQ(out.str().find(lastSecond) != std::string::npos, c.CountedDown) << out.str();
+  }
+}
+
+TEST(ConsoleCountdownTest, TickComesFromItsSettingWhenInRange) {
+  const std::pair<const char*, int> cases[] = {
+      {nullptr, 1000}, {"", 1000}, {"1", 1}, {"250", 250}, {"1000", 1000},
+      {"0", 1000}, {"1001", 1000}, {"-5", 1000}, {"20ms", 1000}, {" 20", 1000},
+  };
+  for (const auto& [setting, expected] : cases) {
+    EXPECT_EQ(CountdownTick(setting), milliseconds(expected)) << (setting != nullptr ? setting : "(unset)");
   }
 }
 
@@ -160,6 +197,14 @@ TEST_F(PseudoTerminal, CountRunsOutToTheDefaultAndDropsAHalfTypedLine) {
   TFdInput reader(slave_);
   ASSERT_EQ(reader.ReadLine(line, milliseconds(1000)), TInputEvent::Line);
   EXPECT_EQ(line, "");  // the "2" went with the question it was typed for
+}
+
+TEST_F(PseudoTerminal, HangUpWhileCountingRunsTheCountOutToTheDefault) {
+  ::close(master_);
+  master_ = ::open("/dev/null", O_RDONLY);  // TearDown closes something harmless
+  std::ostringstream out;
+  EXPECT_EQ(Ask(3, 1, out), 1);
+  EXPECT_NE(out.str().find("1 s left."), std::string::npos) << out.str();
 }
 
 TEST_F(PseudoTerminal, PauseThenAnAnswerAfterAnyNumberOfSeconds) {

@@ -108,6 +108,21 @@ class ConsoleQuestionsTest : public ::testing::Test {
     return false;
   }
 
+  // Finish, except that a program still running after a minute is killed: false then.
+  bool EndsInTime(pid_t pid, int master) {
+    if (!ended_) WaitFor(pid, master, [] { return false; });
+    const bool ended = ended_;
+    if (!ended) ::kill(pid, SIGKILL);
+    Finish(pid, master);
+    return ended;
+  }
+
+  size_t FilesLeft() const {
+    size_t left = 0;
+    for (const auto& entry : fs::recursive_directory_iterator(dir_ / "tree")) left += entry.is_regular_file() ? 1 : 0;
+    return left;
+  }
+
   int Finish(pid_t pid, int master) {
     if (!ended_) {
       while (::waitpid(pid, &status_, WNOHANG) == 0) {
@@ -189,6 +204,106 @@ TEST_F(ConsoleQuestionsTest, CtrlCAtAQuestionWithNothingToCancelEndsTheProgram) 
   ::close(master);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status << terminal_;
   EXPECT_FALSE(fs::exists(dir_ / "out.txt"));
+}
+
+// One second of the count is made short for these runs, so a count of 30 runs out in a moment.
+class ConsoleTerminalTest : public ConsoleQuestionsTest {
+ protected:
+  void SetUp() override {
+    ConsoleQuestionsTest::SetUp();
+    ::setenv("TWINSIFT_COUNTDOWN_TICK_MS", "20", 1);
+  }
+  void TearDown() override { ::unsetenv("TWINSIFT_COUNTDOWN_TICK_MS"); }
+};
+
+TEST_F(ConsoleTerminalTest, CountdownOnATerminalRunsOutToItsDefault) {
+  struct TCase {
+    const char* Mode;
+    const char* Typed;  // while the count runs
+  };
+  const TCase cases[] = {
+      {"p", ""},
+      {"d", ""},
+      {"p", "\x04"},  // Ctrl-D: the end of input lets the count run out all the same
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(std::string(c.Mode) + (*c.Typed != '\0' ? " with Ctrl-D" : ""));
+    fs::remove_all(dir_ / "tree");
+    WriteAll(dir_ / "tree/a/one.bin", "duplicate content");
+    WriteAll(dir_ / "tree/b/two.bin", "duplicate content");
+    terminal_.clear();
+    ended_ = false;
+    int master = -1;
+    const pid_t pid = Spawn({"-nosavereg", "-execmode", c.Mode, "-addfolder", Path("tree"), "-setcompare", "s", "c",
+                             "-run", "-checkfirst", "-deletechecked", "c"},
+                            &master);
+    ASSERT_TRUE(WaitFor(pid, master, [&] { return Has(terminal_, "秒后自动选择默认的选项"); })) << terminal_;
+    if (*c.Typed != '\0') {
+      ASSERT_EQ(::write(master, c.Typed, 1), 1);
+    }
+    const bool ended = EndsInTime(pid, master);
+    ::close(master);
+    ASSERT_TRUE(ended) << "still waiting after a minute:\n" << terminal_;
+    EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0) << status_ << terminal_;
+    EXPECT_TRUE(Has(terminal_, "\x1b[1A\r1 秒后自动选择默认的选项")) << terminal_;  // counted down to the end
+    EXPECT_EQ(FilesLeft(), 1u);  // Yes, the default, deleted the checked copy
+  }
+}
+
+TEST_F(ConsoleTerminalTest, ACommandWithoutItsFileNameFailsAtOnceUnattended) {
+  const std::string reason = "需要一个文件名";  // msgNoFileNameUnattended
+  struct TCase {
+    const char* Mode;
+    bool Terminal;
+  };
+  for (const TCase c : {TCase{"p", true}, TCase{"d", true}, TCase{"p", false}, TCase{"i", false}}) {
+    SCOPED_TRACE(std::string(c.Mode) + (c.Terminal ? " on a terminal" : " without a terminal"));
+    terminal_.clear();
+    ended_ = false;
+    int master = -1;
+    const pid_t pid = Spawn({"-nosavereg", "-execmode", c.Mode, "-importresults", "-savelog", "o", Path("after.log")},
+                            c.Terminal ? &master : nullptr);
+    const bool ended = EndsInTime(pid, master);
+    if (c.Terminal) ::close(master);
+    ASSERT_TRUE(ended) << "still waiting after a minute:\n" << terminal_;
+    const std::string told = c.Terminal ? terminal_ : ReadAll(dir_ / "stdout");
+    EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 1) << status_ << told;
+    EXPECT_TRUE(Has(told, reason)) << told;
+    EXPECT_TRUE(Has(told, "\"ImportResults\"")) << told;
+    EXPECT_FALSE(fs::exists(dir_ / "after.log"));  // the script stopped there
+  }
+}
+
+TEST_F(ConsoleTerminalTest, AttendedOnATerminalTheFileNameIsAskedForInTheUsersLanguage) {
+  // A result list to import, made by an unattended run.
+  ended_ = false;
+  ASSERT_EQ(Finish(Spawn({"-nosavereg", "-execmode", "p", "-addfolder", Path("tree"), "-setcompare", "s", "c",
+                          "-run", "-exportresults", "b", Path("list.twr")}),
+                   -1),
+            0)
+      << ReadAll(dir_ / "stdout");
+  struct TCase {
+    const char* Lang;
+    const char* Title;
+  };
+  for (const TCase c : {TCase{"zh", "导入结果列表: "}, TCase{"en", "Import result list: "}}) {
+    SCOPED_TRACE(c.Lang);
+    fs::remove(dir_ / "out.txt");
+    terminal_.clear();
+    ended_ = false;
+    int master = -1;
+    const pid_t pid = Spawn({"-nosavereg", "-lang", c.Lang, "-execmode", "i", "-importresults", "-exportresults", "t",
+                             Path("out.txt")},
+                            &master);
+    ASSERT_TRUE(WaitFor(pid, master, [&] { return Has(terminal_, c.Title); })) << terminal_;
+    const std::string answer = Path("list.twr") + "\n";
+    ASSERT_EQ(::write(master, answer.data(), answer.size()), static_cast<ssize_t>(answer.size()));
+    const bool ended = EndsInTime(pid, master);
+    ::close(master);
+    ASSERT_TRUE(ended) << terminal_;
+    EXPECT_TRUE(WIFEXITED(status_) && WEXITSTATUS(status_) == 0) << status_ << terminal_;
+    EXPECT_EQ(Lines(ReadAll(dir_ / "out.txt")), 2u);
+  }
 }
 
 // A tree whose scan takes a while: large sparse files of one size are read through for

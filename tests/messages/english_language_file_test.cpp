@@ -102,6 +102,7 @@ TEST_F(EnglishLanguageFileTest, TemplatesTakeTheBuiltInArguments) {
 TEST_F(EnglishLanguageFileTest, LoadsWithoutQuestionsAndSpeaksEnglish) {
   ASSERT_EQ(LoadLanguageFile(path_), TLangLoad::Loaded);
   EXPECT_TRUE(ui_.Boxes().empty());
+  EXPECT_TRUE(NewLogLines().empty());  // every text fits its built-in one
   EXPECT_TRUE(ui_.Countdowns().empty());
   EXPECT_EQ(Str(strError), "Error");
   EXPECT_TRUE(Format(MsgText(askDeleteFiles), {3.0, 12.0}).starts_with("3 files with a total size of 12 KB will be deleted."));

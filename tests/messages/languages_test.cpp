@@ -139,6 +139,46 @@ TEST_F(LanguagesTest, CompleteFileReplacesEveryTextAndUnitName) {
   EXPECT_TRUE(ui_.Boxes().empty());
 }
 
+TEST_F(LanguagesTest, TextsWhoseDirectivesDoNotFitKeepTheBuiltInTextsAndAreLoggedOnce) {
+  struct TCase {
+    int Key;
+    bool Message;  // else a string
+    const char* Text;
+    bool Fits;
+  };
+  const TCase cases[] = {
+      {logDeleteFiles, true, "Deleting %s %d files...", false},           // directives the program never gives
+      {msgDirNotFound, true, "Folder number %d is missing.", false},      // a number where a text comes
+      {strLangFileIncomplete, false, "%d texts missing: %s (%s)", false}, // one argument more
+      {msgCatNotFound, true, "Catalogue \"%s\" not found.", true},
+      {logFilesFound, true, "Files found: %.0n", true},                   // two of three left out
+      {strAFNFirst, false, "first %d characters (100%%)", true},          // a literal percent sign
+  };
+  std::string overrides;
+  for (const TCase& c : cases) {
+    const TTwCatalogue& catalogue = TTwCatalogue::Instance();
+    overrides += std::string(c.Message ? catalogue.MessageKeyName(c.Key) : catalogue.StringKeyName(c.Key)) + "=" +
+                 c.Text + "\n";
+  }
+  // The first line of a key wins, so these come before the complete file's.
+  const std::string path = Write("xx.twl", kHeader + overrides + CompleteFile(""));
+  ASSERT_EQ(LoadLanguageFile(path), TLangLoad::Loaded);
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Text);
+    const std::string& inUse = c.Message ? MsgText(c.Key) : Str(c.Key);
+    const char* builtIn = c.Message ? kBuiltInMessages[c.Key].Text : kBuiltInStrings[c.Key].Text;
+    EXPECT_EQ(inUse, c.Fits ? std::string(c.Text) : std::string(builtIn));
+  }
+  EXPECT_EQ(Str(strError), "T:strError");  // the rest of the file is in use
+  EXPECT_NO_THROW((void)Format(MsgText(logDeleteFiles), {}));
+  EXPECT_TRUE(ui_.Boxes().empty());
+  const auto lines = NewLogLines();
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_TRUE(IsLogLine(lines[0], '!',
+                        Format(MsgText(logLanguageTextsNotFitting),
+                               {"xx.twl", 3, "strLangFileIncomplete, msgDirNotFound, logDeleteFiles"})));
+}
+
 TEST_F(LanguagesTest, OtherBuildAsksYesNoCancel) {
   const std::string path = Write("old.twl", CompleteFile("language=old\nID=1031\nbuild=103\nstrWebsiteLang=de\n"));
   struct Case {

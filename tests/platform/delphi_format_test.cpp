@@ -5,6 +5,7 @@
 #include <clocale>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,64 @@ TEST(Format, EscapedTextSurvivesFormattingAndHasNoConversion) {
 TEST(Format, InitializerListOverloadMatchesSpan) {
   const std::vector<TFormatArg> args{"a", 3};
   EXPECT_EQ(Format("%s=%d", {"a", 3}), Format("%s=%d", args));
+}
+
+}  // namespace
+}  // namespace tw
+
+namespace tw {
+namespace {
+
+using enum TArgumentKind;
+
+TEST(TemplateArguments, KindsByArgumentIndex) {
+  struct TCase {
+    const char* Templ;
+    std::optional<std::vector<TArgumentKind>> Kinds;
+  };
+  const TCase cases[] = {
+      {"plain 100%% sure", std::vector<TArgumentKind>{}},
+      {"%s: %d of %u, %x", std::vector{Text, Integer, Integer, Integer}},
+      {"%.2f %e %g %.0n", std::vector{Float, Float, Float, Float}},
+      {"%*.*f", std::vector{Integer, Integer, Float}},         // width and precision from arguments
+      {"%1:s before %0:d", std::vector{Integer, Text}},         // taken by index
+      {"%0:s and again %0:s", std::vector{Text}},               // one argument twice
+      {"%2:s", std::vector{Unused, Unused, Text}},              // arguments left out
+      {"%0:s as a number %0:d", std::nullopt},                  // one argument, two kinds
+      {"%q", std::nullopt},                                     // no such type
+      {"cut off %", std::nullopt},
+      {"%5000d", std::nullopt},                                 // past the width limit
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TemplateArguments(c.Templ), c.Kinds) << c.Templ;
+  }
+}
+
+TEST(TemplateArguments, TranslationFitsWhatTheProgramGivesTheBuiltInText) {
+  struct TCase {
+    const char* Name;
+    const char* BuiltIn;
+    const char* Translated;
+    bool Fits;
+  };
+  const TCase cases[] = {
+      {"same directives", "正在删除 %s (%d)", "Deleting %s (%d)", true},
+      {"reordered by index", "%s 在 %s 中", "in %1:s: %0:s", true},
+      {"a directive left out", "已找到 %d 个文件", "Some files found", true},
+      {"percent sign as a literal", "完成 %d", "%d%% done", true},
+      {"no directives either side", "正在删除勾选的文件...", "Deleting the checked files...", true},
+      {"an extra directive", "正在删除勾选的文件...", "Deleting %s %d files...", false},
+      {"one more than given", "文件 %s", "File %s (%d)", false},
+      {"text where a number comes", "%d 个文件", "%s files", false},
+      {"number where a text comes", "文件 \"%s\"", "file %d", false},
+      {"a float for an integer", "%d 个文件", "%.0n files", false},
+      {"an index past the arguments", "%s", "%1:s", false},
+      {"a lone percent sign", "完成", "100% done", false},
+      {"width from an argument not given", "%s", "%*s", false},
+  };
+  for (const TCase& c : cases) {
+    EXPECT_EQ(TranslationFits(c.BuiltIn, c.Translated), c.Fits) << c.Name;
+  }
 }
 
 }  // namespace

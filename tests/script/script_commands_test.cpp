@@ -1,6 +1,8 @@
 // Commands run against the main window model: what each one changes, and the commands
 // that fail and stop the script.
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -306,6 +308,42 @@ TEST_F(ScriptCommandsTest, OnErrorCommandsRunWhenALaterSwitchDoesNotParse) {
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].Text, Format(MsgText(msgParseError), {"deletechecked q"}));
   EXPECT_EQ(ui_.ScanLogShown(), 1);
+}
+
+TEST_F(ScriptCommandsTest, ImportWithoutAFileNameAsksOnlyWhereSomebodyCanAnswer) {
+  struct TCase {
+    const char* Name;
+    int ExecMode;
+    bool CanAsk;
+    bool Asked;
+  };
+  const TCase cases[] = {
+      {"passive", TTwMessages::ExecModePassive, true, false},
+      {"default mode: unattended while the script runs", TTwMessages::ExecModeDefault, true, false},
+      {"interactive, nobody at a terminal", TTwMessages::ExecModeInteractive, false, false},
+      {"interactive at a terminal", TTwMessages::ExecModeInteractive, true, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    logStart_ = TTwLog::Instance().Count();
+    ui_.SetCanAsk(c.CanAsk);
+    const size_t dialogs = ui_.OpenDialogs().size();
+    const std::string mode = c.ExecMode == TTwMessages::ExecModePassive ? "p"
+                             : c.ExecMode == TTwMessages::ExecModeInteractive ? "i" : "d";
+    // The dialog is cancelled where it is asked; the script fails either way.
+    EXPECT_EQ(Run("-execmode " + mode + " -importresults -savelog \"" + (dir_ / "after.txt").string() + "\""), srFailed);
+    EXPECT_FALSE(fs::exists(dir_ / "after.txt"));
+    const auto opened = ui_.OpenDialogs();
+    ASSERT_EQ(opened.size(), dialogs + (c.Asked ? 1 : 0));
+    if (c.Asked) {
+      EXPECT_EQ(opened.back().title, Str(strImportResultsCpt));
+      continue;
+    }
+    const std::string reason = Format(MsgText(msgNoFileNameUnattended), {"ImportResults"});
+    const auto lines = NewLogLines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& l) { return l.ends_with(reason); }))
+        << ::testing::PrintToString(lines);
+  }
 }
 
 TEST_F(ScriptCommandsTest, ExportOfAnEmptyListSucceedsWithoutWriting) {

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <deque>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -214,6 +216,69 @@ TEST_F(ScriptExecutorTest, ClearWhileAnItemRunsStopsEveryListOnTheWay) {
     EXPECT_FALSE(root_.Active());
     EXPECT_FALSE(TTwMessages::Instance().ScriptActive());
     EXPECT_EQ(root_.QueuedCount(), 0u);
+  }
+}
+
+// A command whose work throws, as a message template that does not fit its arguments does.
+class TThrowingCommand : public TTwScrCommand {
+ public:
+  TThrowingCommand(std::string& trace, std::function<void()> fault)
+      : TTwScrCommand("Thrower", nullptr), trace_(trace), fault_(std::move(fault)) {}
+  int Execute() override {
+    trace_ += "X";
+    fault_();
+    return srDone;
+  }
+
+ private:
+  std::string& trace_;
+  std::function<void()> fault_;
+};
+
+TEST_F(ScriptExecutorTest, AnExceptionFailsItsCommandAndLeavesTheListsSound) {
+  struct TCase {
+    const char* Name;
+    std::function<void()> Fault;
+    const char* Message;  // in the log line of the exception
+  };
+  const TCase cases[] = {
+      {"format error", [] { (void)Format("Deleting %s %d files...", {}); }, "No argument for format '%s"},
+      {"runtime error", [] { throw std::runtime_error("disk on fire"); }, "disk on fire"},
+      {"not an std::exception", [] { throw 42; }, ""},
+  };
+  for (const TCase& c : cases) {
+    for (const bool nested : {false, true}) {
+      SCOPED_TRACE(std::string(c.Name) + (nested ? ", in a command line" : ", at the root"));
+      trace_.clear();
+      logStart_ = TTwLog::Instance().Count();
+      TTwScrParent* list = &root_;
+      if (nested) {
+        auto line = std::make_unique<TTwCommandLine>();
+        ASSERT_TRUE(line->ParseSwitch("onerror lang"));
+        line->OnError()->Append(Cmd("E"));
+        list = line.get();
+        root_.Append(std::move(line));
+      }
+      list->Append(Cmd("A"));
+      list->Append(std::make_unique<TThrowingCommand>(trace_, c.Fault));
+      list->Append(Cmd("B"));
+      if (nested) root_.Append(Cmd("T"));
+
+      EXPECT_EQ(root_.Execute(), srFailed);
+      EXPECT_EQ(trace_, nested ? "AXE" : "AX");
+      EXPECT_FALSE(root_.Active());
+      EXPECT_EQ(root_.QueuedCount(), 0u);
+      const auto lines = NewLogLines();
+      ASSERT_EQ(lines.size(), 2u);
+      const std::string told = Format(MsgText(logUnhandledException), {std::string()});
+      EXPECT_NE(lines[0].find(told + c.Message), std::string::npos) << lines[0];
+      EXPECT_NE(lines[1].find("\"Thrower\""), std::string::npos) << lines[1];
+      // The freed command is not looked at again, and the script can take new commands.
+      root_.Clear();
+      root_.Append(Cmd("C"));
+      EXPECT_EQ(root_.Execute(), srDone);
+      EXPECT_EQ(trace_, nested ? "AXEC" : "AXC");
+    }
   }
 }
 

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <chrono>
+#include <cstdlib>
 #include <iostream>
+#include <string_view>
+#include <thread>
 
 #include "messages/exception_report.h"
 #include "messages/messages.h"
@@ -121,12 +125,27 @@ TConsoleUserInterface::TConsoleUserInterface(std::istream& in, std::ostream& out
     : TConsoleUserInterface(std::make_unique<TStreamInput>(in), out, err,
                             TConsoleTerminals{inputIsTerminal, false, errorIsTerminal}) {}
 
+std::unique_ptr<TTerminalInput> TConsoleUserInterface::StandardInput() {
+  return std::make_unique<TFdInput>(STDIN_FILENO, [] { return TConsoleInterrupt::Count(); });
+}
+
+TConsoleTerminals TConsoleUserInterface::StandardTerminals() {
+  return {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
+}
+
 std::unique_ptr<TConsoleUserInterface> TConsoleUserInterface::ForStandardStreams() {
-  const TConsoleTerminals terminals{::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1,
-                                    ::isatty(STDERR_FILENO) == 1};
-  return std::make_unique<TConsoleUserInterface>(
-      std::make_unique<TFdInput>(STDIN_FILENO, [] { return TConsoleInterrupt::Count(); }), std::cout, std::cerr,
-      terminals);
+  return std::make_unique<TConsoleUserInterface>(StandardInput(), std::cout, std::cerr, StandardTerminals(),
+                                                 CountdownTick(std::getenv(kCountdownTickVariable)));
+}
+
+std::chrono::milliseconds CountdownTick(const char* setting) {
+  constexpr std::chrono::milliseconds kSecond(1000);
+  if (setting == nullptr) return kSecond;
+  const std::string_view text(setting);
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc() || end != text.data() + text.size() || value < 1 || value > 1000) return kSecond;
+  return std::chrono::milliseconds(value);
 }
 
 void TConsoleUserInterface::ClearProgressLine() {
@@ -233,6 +252,8 @@ int TConsoleUserInterface::CountdownDialog(const std::string& text, const std::s
   const int pauseIndex = hasPause ? static_cast<int>(labels.size()) - 1 : -1;
   const int answers = static_cast<int>(labels.size()) - (hasPause ? 1 : 0);
   const bool defaultValid = defaultIndex >= 0 && defaultIndex < answers;
+  // What closing the box answers: the last answer (Cancel, else No), never the default.
+  const int closeIndex = answers > 0 ? answers - 1 : defaultIndex;
   int remaining = std::max(seconds, 0);
   bool counting = seconds > 0;
 
@@ -262,6 +283,7 @@ int TConsoleUserInterface::CountdownDialog(const std::string& text, const std::s
   };
   if (!counting && !parts.Live.empty()) out_ << liveLine() << "\n";
   prompt();
+  bool inputEnded = false;  // nothing can be typed any more; the count goes on by the clock
   for (;;) {
     std::optional<std::chrono::milliseconds> wait;
     if (counting) {
@@ -269,7 +291,13 @@ int TConsoleUserInterface::CountdownDialog(const std::string& text, const std::s
                       std::chrono::duration_cast<std::chrono::milliseconds>(deadline - clock::now()));
     }
     std::string line;
-    switch (input_->ReadLine(line, wait)) {
+    TInputEvent event = TInputEvent::Timeout;
+    if (inputEnded) {
+      std::this_thread::sleep_until(deadline);
+    } else {
+      event = input_->ReadLine(line, wait);
+    }
+    switch (event) {
       case TInputEvent::Timeout:
         if (!counting) break;
         --remaining;
@@ -296,8 +324,15 @@ int TConsoleUserInterface::CountdownDialog(const std::string& text, const std::s
       case TInputEvent::Interrupted:
         TConsoleInterrupt::EndProgram();
       case TInputEvent::End:
+        // The end of input while counting answers nothing: the count runs out as it would
+        // with nobody at the terminal. A stopped count waited for an answer that now never
+        // comes: that closes the box.
+        if (counting) {
+          inputEnded = true;
+          break;
+        }
         out_ << "\n";
-        return chosen(defaultIndex);
+        return chosen(closeIndex);
     }
   }
 }

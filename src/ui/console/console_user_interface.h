@@ -3,8 +3,10 @@
 // its answer from standard input when that is a terminal, otherwise nobody can ask
 // (CanAsk false): the message raisers then take each question's own default, and a box
 // asked all the same takes the safe answer (Cancel, else No, else OK). The countdown
-// dialog counts down on the terminal. Window-only effects do nothing. While a scan runs a
-// progress line is kept on standard error when that is a terminal.
+// dialog counts down on the terminal, and runs out to its default also when the input ends
+// meanwhile; a count stopped with Pause that meets the end of input answers as the window's
+// close box does (the last answer: Cancel, else No). Window-only effects do nothing. While
+// a scan runs a progress line is kept on standard error when that is a terminal.
 #include <chrono>
 #include <iosfwd>
 #include <memory>
@@ -39,6 +41,10 @@ class TConsoleUserInterface : public TUserInterface {
   // On the process's standard streams, asking only where they are terminals; Ctrl-C
   // during a question ends the program (TConsoleInterrupt).
   static std::unique_ptr<TConsoleUserInterface> ForStandardStreams();
+  // Its parts: standard input read with poll, so that a countdown runs out while nobody
+  // types, and which of the three streams are terminals.
+  static std::unique_ptr<TTerminalInput> StandardInput();
+  static TConsoleTerminals StandardTerminals();
 
   // ProcessMessages runs this loop's pending calls; none set: it does nothing.
   void SetMainLoop(TMainLoop* loop) { loop_ = loop; }
@@ -81,6 +87,12 @@ struct TCountdownText {
   std::string Live;
 };
 TCountdownText SplitCountdownText(const std::string& text);
+
+// One second of the countdown: setting (the value of TWINSIFT_COUNTDOWN_TICK_MS, may be
+// null) when it is a whole number of milliseconds from 1 to 1000, else a real second. The
+// tests of the program on a terminal run the count fast with it.
+inline constexpr const char* kCountdownTickVariable = "TWINSIFT_COUNTDOWN_TICK_MS";
+std::chrono::milliseconds CountdownTick(const char* setting);
 
 // The answer a box gives when nobody can be asked: Cancel, else No, else OK.
 int SafeAnswerForButtons(uint32_t style);
