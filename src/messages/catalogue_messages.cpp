@@ -120,6 +120,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
     {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
     {TW_KEY(msgUninstallWithPackageManager), 0x40, 0, 0, 0, "Twinsift Pro 是作为软件包安装的, 程序文件只能由软件包管理器删除.\r\n请运行下面的命令: %s"},
+    {TW_KEY(msgNotAFileTarget), 0x10, 0, 0, 0, "不能写入 \"%s\": 它不是普通文件, 也不是字符设备或有读者的管道 (没有读者的管道, 套接字, 块设备和文件夹都不能写入)."},
+    {TW_KEY(msgLinkLoop), 0x10, 0, 0, 0, "不能写入 \"%s\": 符号链接构成循环 (或者链接过多), 找不到最终的文件."},
+    {TW_KEY(msgSettingsNotRead), 0x30, 0, 0, 2, "不能读取设置文件 \"%s\" (发生 I/O-错误 %d).\r\n使用默认设置; 该文件不会被覆盖."},
 }};
 
 #undef TW_KEY

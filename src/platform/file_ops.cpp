@@ -239,6 +239,22 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
   return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing);
 }
 
+namespace {
+
+// The name was the replaced file's owner's, and so is the link that takes its place. Only
+// root can give a file away; anyone else replaces only what he may, and his links are his
+// own like any file he makes.
+uint32_t GiveOwnerOf(int dirFd, const std::string& name, const struct stat& replaced) {
+  struct stat link {};
+  if (fstatat(dirFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  if (link.st_uid == replaced.st_uid && link.st_gid == replaced.st_gid) return ERROR_SUCCESS;
+  if (fchownat(dirFd, name.c_str(), replaced.st_uid, replaced.st_gid, AT_SYMLINK_NOFOLLOW) == 0) return ERROR_SUCCESS;
+  if (errno == EPERM && geteuid() != 0) return ERROR_SUCCESS;
+  return LastError();
+}
+
+}  // namespace
+
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect) {
   TPathParts parts;
@@ -262,6 +278,7 @@ uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, 
     if (errno != EEXIST || attempt + 1 >= kTempNameTries) return LastError();
   }
   TPartialFile link(dir.Fd(), temp);
+  if (const uint32_t code = GiveOwnerOf(dir.Fd(), temp, file)) return code;
   if (const uint32_t code = CheckFileAt(dir.Fd(), parts.Name, expect)) return code;
   if (renameat(dir.Fd(), temp.c_str(), dir.Fd(), parts.Name.c_str()) != 0) return LastError();
   link.Keep();

@@ -65,7 +65,7 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
 // a temporary name in the same folder and renamed over the file, so the file is never gone
 // without its link. A target that is missing or not a regular file gives
 // ERROR_FILE_NOT_FOUND and leaves the file alone, as does a target that no longer matches
-// targetExpect (when given).
+// targetExpect (when given). The link gets the replaced file's owner and group.
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect = nullptr);
 
