@@ -128,10 +128,20 @@ void ReportFailure() {
 void SaveSettings(tw::TForm1& form) {
   const uint32_t error = form.FormClose();
   if (error == 0) return;
-  const std::string text = tw::Format(tw::TTwCatalogue::Instance().Msg(tw::msgCreateFileFailed).Text,
-                                      {tw::DefaultHiveFiles().CurrentUser, error});
-  tw::LogMsgFmt(tw::msgCreateFileFailed, {tw::DefaultHiveFiles().CurrentUser, error}, error);
-  std::cerr << "twinsift: " << text << "\n";
+  const std::string& path = tw::DefaultHiveFiles().CurrentUser;
+  tw::LogWriteFailure(tw::msgCreateFileFailed, path, error);
+  std::cerr << "twinsift: " << ForTerminal(tw::WriteFailureText(tw::msgCreateFileFailed, path, error)) << "\n";
+}
+
+// The live log file is the record of what an unattended run did: lines it did not take go to
+// standard error at once, the first of them followed by the failure itself (the log adds it
+// as an entry), and the run ends with status 1.
+void ReportLostLogLines() {
+  // On a terminal the line first clears the progress text it would otherwise run into.
+  const std::string clear = ::isatty(STDERR_FILENO) != 0 ? "\r\x1b[K" : "";
+  tw::TTwLog::Instance().SetLostLineSink([clear](const std::string& line) {
+    std::cerr << clear + ForTerminal(line) + "\n" << std::flush;
+  });
 }
 
 int Run(int argc, char** argv) {
@@ -145,6 +155,7 @@ int Run(int argc, char** argv) {
     return 0;
   }
   RunCrashTestIfAsked();
+  ReportLostLogLines();
   tw::TForm1 form(loop, *ui);
   // The window reads its settings while it is made and writes them when it closes; the
   // console's start and end are those moments.
@@ -184,7 +195,8 @@ int Run(int argc, char** argv) {
   const bool failed = start.ImportFailed || start.ParseFailed || scriptResult == tw::srFailed || ui->Reported();
   if (failed) ReportFailure();
   SaveSettings(form);
-  return failed ? 1 : 0;
+  const bool logLost = tw::TTwLog::Instance().FirstFailure().has_value();
+  return failed || logLost ? 1 : 0;
 }
 
 }  // namespace

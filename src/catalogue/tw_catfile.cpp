@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
-#include <random>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 
 #include "catalogue/little_endian.h"
 #include "platform/code_page.h"
+#include "platform/file_io.h"
 #include "platform/file_time.h"
 #include "platform/win_error.h"
 
@@ -37,16 +37,6 @@ std::string FolderOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The name a replaced catalogue really has: replacing a link to it must not turn the link
-// into a file of its own. A link that leads nowhere is replaced itself.
-std::string RealTarget(const std::string& fileName) {
-  char* resolved = ::realpath(fileName.c_str(), nullptr);
-  if (resolved == nullptr) return fileName;
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
 }
 
 // Without replacing, a file that appeared meanwhile under the name is never overwritten.
@@ -190,32 +180,25 @@ bool TTwCatfile::Write(std::string_view data) {
 }
 
 uint32_t TTwCatfile::CreateTemporary(const std::string& fileName) {
-  std::random_device device;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const uint64_t tag = (uint64_t{device()} << 32) ^ device();
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tw%016" PRIx64 ".tmp", tag);
-    const std::string tempPath = fileName + suffix;
-    // Created exclusively, so that the file written is never someone else's.
-    const int fd = ::open(tempPath.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd < 0) {
-      if (errno == EEXIST) continue;
-      return WinErrorFromErrnoForPath(errno, fileName);
-    }
-    // A replaced catalogue keeps its permissions.
-    struct stat existing {};
-    if (::stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(fd, existing.st_mode & 07777);
-    file_.reset(::fdopen(fd, "w+b"));
-    if (file_ == nullptr) {
-      const int err = errno;
-      ::close(fd);
-      ::unlink(tempPath.c_str());
-      return ErrorFromErrno(err);
-    }
-    tempPath_ = tempPath;
-    return ERROR_SUCCESS;
+  TFileHandle temp;
+  std::string tempPath;
+  if (const uint32_t error = CreateTempFileFor(fileName, O_RDWR, temp, tempPath); error != ERROR_SUCCESS) {
+    return error;
   }
-  return ERROR_ALREADY_EXISTS;
+  // A replaced catalogue keeps its permissions.
+  struct stat existing {};
+  if (::stat(fileName.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) ::fchmod(temp.Fd(), existing.st_mode & 07777);
+  // The stream owns the descriptor, and with it the lock, from here on.
+  file_.reset(::fdopen(temp.Fd(), "w+b"));
+  if (file_ == nullptr) {
+    const int err = errno;
+    temp.Close();
+    ::unlink(tempPath.c_str());
+    return ErrorFromErrno(err);
+  }
+  temp.Release();
+  tempPath_ = tempPath;
+  return ERROR_SUCCESS;
 }
 
 bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
@@ -227,7 +210,12 @@ bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
     lastError_ = ERROR_ALREADY_EXISTS;
     return false;
   }
-  target_ = exists ? RealTarget(fileName) : fileName;
+  // Replacing a link to the catalogue must not turn the link into a file of its own.
+  lastError_ = ResolveWriteTarget(fileName, target_);
+  if (lastError_ != ERROR_SUCCESS) {
+    target_.clear();
+    return false;
+  }
   replace_ = replace;
   const bool present = ::stat(target_.c_str(), &st) == 0;
   if (present && S_ISDIR(st.st_mode)) {
@@ -236,10 +224,18 @@ bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
     return false;
   }
   if (present && !S_ISREG(st.st_mode)) {
-    // A device or a pipe cannot be replaced by a file; it takes the bytes as they come.
-    errno = 0;
-    file_.reset(std::fopen(target_.c_str(), "w+b"));
-    if (file_ == nullptr) lastError_ = errno != 0 ? WinErrorFromErrnoForPath(errno, fileName) : ERROR_WRITE_FAULT;
+    // A character device or a pipe with a reader cannot be replaced by a file; it takes the
+    // bytes as they come. Anything else is refused rather than waited for.
+    TFileHandle direct;
+    lastError_ = OpenForWriteNoWait(target_, O_TRUNC, direct);
+    if (lastError_ == ERROR_SUCCESS) {
+      file_.reset(::fdopen(direct.Fd(), "wb"));
+      if (file_ == nullptr) {
+        lastError_ = ErrorFromErrno(errno);
+      } else {
+        direct.Release();
+      }
+    }
   } else {
     lastError_ = CreateTemporary(target_);
   }

@@ -127,6 +127,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(logSysErrorOnLink), 0x10, 0, 1, 2, "不能替换文件 \"%s\" (系统错误: %s)"},
     {TW_KEY(logLanguageTextsNotFitting), 0x30, 0, 1, 2, "语言文件 \"%s\" 中有 %d 个文本的格式符与内置文本不符, 这些文本使用内置文本: %s"},
     {TW_KEY(msgNoFileNameUnattended), 0x10, 0, 0, 2, "脚本命令 \"%s\" 需要一个文件名, 但是没有给出; 无人值守运行或者没有终端时不能询问文件名."},
+    {TW_KEY(msgNotAFileTarget), 0x10, 0, 0, 0, "不能写入 \"%s\": 它不是普通文件, 也不是字符设备或有读者的管道 (没有读者的管道, 套接字, 块设备和文件夹都不能写入)."},
+    {TW_KEY(msgLinkLoop), 0x10, 0, 0, 0, "不能写入 \"%s\": 符号链接构成循环 (或者链接过多), 找不到最终的文件."},
+    {TW_KEY(msgSettingsNotRead), 0x30, 0, 0, 2, "不能读取设置文件 \"%s\" (发生 I/O-错误 %d).\r\n使用默认设置; 该文件不会被覆盖."},
 }};
 
 #undef TW_KEY

@@ -376,6 +376,9 @@ enum TMsgKey : int {
   logSysErrorOnLink = 116,
   logLanguageTextsNotFitting = 117,
   msgNoFileNameUnattended = 118,
+  msgNotAFileTarget = 119,
+  msgLinkLoop = 120,
+  msgSettingsNotRead = 121,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -409,7 +412,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 236;
-inline constexpr int kMessageCount = 119;
+inline constexpr int kMessageCount = 122;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

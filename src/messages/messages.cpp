@@ -1,11 +1,13 @@
 #include "messages/messages.h"
 
+#include <cerrno>
 #include <utility>
 #include <vector>
 
 #include "messages/message_catalogue.h"
 #include "platform/locale_info.h"
 #include "platform/user_interface.h"
+#include "platform/win_error.h"
 
 namespace tw {
 
@@ -212,6 +214,45 @@ void LogMsgFmt(int key, TFormatArgs args, int64_t code) {
 
 void LogMsgFmt(int key, std::initializer_list<TFormatArg> args, int64_t code) {
   LogMsgFmt(key, ArgsOf(args), code);
+}
+
+namespace {
+
+int WriteFailureKey(int key, uint32_t code) {
+  if (code == ERROR_BAD_FILE_TYPE) return msgNotAFileTarget;
+  if (code == WinErrorFromErrno(ELOOP)) return msgLinkLoop;
+  return key;
+}
+
+}  // namespace
+
+void ShowWriteFailure(int key, const std::string& path, uint32_t code) {
+  const int shown = WriteFailureKey(key, code);
+  if (shown == key) {
+    ShowMsgFmt(key, {path, static_cast<int64_t>(code)});
+  } else {
+    ShowMsgFmt(shown, {path});
+  }
+}
+
+void LogWriteFailure(int key, const std::string& path, uint32_t code) {
+  const int shown = WriteFailureKey(key, code);
+  if (shown == key) {
+    LogMsgFmt(key, {path, static_cast<int64_t>(code)}, code);
+  } else {
+    LogMsgFmt(shown, {path}, code);
+  }
+}
+
+std::string WriteFailureText(int key, const std::string& path, uint32_t code, uint32_t* style) {
+  const int shown = WriteFailureKey(key, code);
+  const TMsg& msg = TTwCatalogue::Instance().Msg(shown);
+  if (style != nullptr) *style = msg.Style;
+  std::string text;
+  const TFormatArg args[] = {path, static_cast<int64_t>(code)};
+  const TFormatArgs used = shown == key ? TFormatArgs(args) : TFormatArgs(args, 1);
+  if (!TryFormat(msg.Text, used, text)) text = msg.Text;
+  return text;
 }
 
 void LogMsgExcept(int key, TFormatArgs args, std::unique_ptr<TExceptionReport> report) {

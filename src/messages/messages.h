@@ -83,6 +83,14 @@ void LogMsgExcept(int key, TFormatArgs args, std::unique_ptr<TExceptionReport> r
 void LogMsgExcept(int key, std::initializer_list<TFormatArg> args,
                   std::unique_ptr<TExceptionReport> report);
 
+// A file the user named could not be written: a name that cannot take a file at all
+// (ERROR_BAD_FILE_TYPE, a symbolic link loop) has a message of its own; any other failure
+// is key with the name and the code.
+void ShowWriteFailure(int key, const std::string& path, uint32_t code);
+void LogWriteFailure(int key, const std::string& path, uint32_t code);
+// The text and style that ShowWriteFailure would use.
+std::string WriteFailureText(int key, const std::string& path, uint32_t code, uint32_t* style = nullptr);
+
 void LogLine(uint32_t style, const std::string& text, int64_t code);
 void AddLogEntry(uint32_t style, const std::string& text, std::unique_ptr<TLogDetails> details);
 

@@ -20,106 +20,62 @@ namespace tw {
 
 namespace {
 
-// An open log file; closing is explicit where its result matters, since a failed
-// close can be the first sign of a lost write.
-class TLogFile {
- public:
-  TLogFile() = default;
-  TLogFile(const TLogFile&) = delete;
-  TLogFile& operator=(const TLogFile&) = delete;
-  ~TLogFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-
-  void Attach(int fd) { fd_ = fd; }
-  int Fd() const { return fd_; }
-
-  uint32_t Close(const std::string& path) {
-    int fd = std::exchange(fd_, -1);
-    if (fd < 0 || ::close(fd) == 0) return ERROR_SUCCESS;
-    return WinErrorFromErrnoForPath(errno, path);
-  }
-
- private:
-  int fd_ = -1;
-};
-
-uint32_t WriteText(const TLogFile& file, std::string_view text, const std::string& path) {
-  while (!text.empty()) {
-    ssize_t written = ::write(file.Fd(), text.data(), text.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return WinErrorFromErrnoForPath(errno, path);
-    }
-    if (written == 0) return ERROR_WRITE_FAULT;
-    text.remove_prefix(static_cast<size_t>(written));
-  }
-  return ERROR_SUCCESS;
-}
-
-int OpenFd(const std::string& path, int flags) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), flags | O_WRONLY | O_CLOEXEC, 0644);
-  } while (fd < 0 && errno == EINTR);
-  return fd;
-}
-
-// Opens for writing, others may read meanwhile. A kept existing file is written at its
+// Opens for writing, others may read meanwhile; a pipe nobody reads, a socket or a block
+// device is refused at once rather than waited for. A kept existing file is written at its
 // end, after an empty line when `separator` is set.
-uint32_t OpenLogFile(const std::string& path, bool separator, bool overwrite, TLogFile& file) {
-  if (overwrite) {
-    int fd = OpenFd(path, O_CREAT | O_TRUNC);
-    if (fd < 0) return WinErrorFromErrnoForPath(errno, path);
-    file.Attach(fd);
-    return ERROR_SUCCESS;
-  }
-  int fd = OpenFd(path, O_APPEND);
-  bool existed = fd >= 0;
-  if (!existed && errno == ENOENT) fd = OpenFd(path, O_APPEND | O_CREAT);
-  if (fd < 0) return WinErrorFromErrnoForPath(errno, path);
-  file.Attach(fd);
+uint32_t OpenLogFile(const std::string& path, bool separator, bool overwrite, TFileHandle& file) {
+  if (overwrite) return OpenForWriteNoWait(path, O_TRUNC, file);
+  struct stat st {};
+  const bool existed = ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+  if (const uint32_t error = OpenForWriteNoWait(path, O_APPEND, file); error != ERROR_SUCCESS) return error;
   if (!existed || !separator) return ERROR_SUCCESS;
-  return WriteText(file, "\r\n", path);
+  return WriteAllTo(file.Fd(), "\r\n");
+}
+
+bool IsRegularFile(const TFileHandle& file) {
+  struct stat st {};
+  return ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
 // Writes all of `text` to a file opened as OpenLogFile does, then closes it.
 uint32_t WriteWholeFile(const std::string& path, bool overwrite, std::string_view text) {
-  TLogFile file;
+  TFileHandle file;
   uint32_t error = OpenLogFile(path, true, overwrite, file);
-  if (error == ERROR_SUCCESS) error = WriteText(file, text, path);
-  uint32_t closeError = file.Close(path);
+  if (error == ERROR_SUCCESS) error = WriteAllTo(file.Fd(), text);
+  const uint32_t closeError = file.Close();
   return error != ERROR_SUCCESS ? error : closeError;
 }
 
 // A saved log replaces or extends its file as a whole, through a temporary file renamed into
 // place, so that a full volume or a killed program leaves the earlier file as it was. A
-// name that stands for a device or a pipe (/dev/stdout) takes the text as it comes.
+// name that stands for a character device or a pipe (/dev/stdout) takes the text as it
+// comes. Saving through a link replaces the file it leads to, never the link.
 uint32_t SaveWholeFile(const std::string& path, bool overwrite, std::string_view text) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return WriteWholeFile(path, overwrite, text);
-  std::string target = path;
-  // Saving through a link replaces the file it leads to, never the link.
-  if (char* resolved = ::realpath(path.c_str(), nullptr)) {
-    target = resolved;
-    std::free(resolved);
-  }
+  std::string target;
+  if (const uint32_t error = ResolveWriteTarget(path, target); error != ERROR_SUCCESS) return error;
+  if (IsSpecialWriteTarget(target)) return WriteWholeFile(target, overwrite, text);
   std::string content;
+  struct stat st {};
   if (!overwrite && ::stat(target.c_str(), &st) == 0) {
     // A kept file that cannot be read can still be appended to without risk to what it holds.
-    if (ReadWholeFile(target, content) != ERROR_SUCCESS) return WriteWholeFile(path, overwrite, text);
+    if (ReadWholeFile(target, content) != ERROR_SUCCESS) return WriteWholeFile(target, overwrite, text);
     content += "\r\n";
   }
   content.append(text);
   return WriteFileAtomically(target, content);
 }
 
-uint32_t AppendLine(const std::string& path, const std::string& line) {
-  TLogFile file;
-  uint32_t error = OpenLogFile(path, false, false, file);
-  if (error == ERROR_SUCCESS) error = WriteText(file, line + "\r\n", path);
-  uint32_t closeError = file.Close(path);
-  return error != ERROR_SUCCESS ? error : closeError;
+// A line goes whole or not at all: when the volume fills in the middle of it, the part that
+// went is cut off again, so the file ends with the last whole line. A device or pipe cannot
+// take anything back.
+uint32_t AppendWholeLine(const TFileHandle& file, std::string_view text) {
+  struct stat st {};
+  const bool regular = ::fstat(file.Fd(), &st) == 0 && S_ISREG(st.st_mode);
+  const uint32_t error = WriteAllTo(file.Fd(), text);
+  if (error != ERROR_SUCCESS && regular && ::ftruncate(file.Fd(), st.st_size) != 0) {
+    // Nothing more to do: the write's own failure is what gets reported.
+  }
+  return error;
 }
 
 std::string TrimSystemMessage(std::string text) {
@@ -165,6 +121,18 @@ void TTwLog::Add(std::string line, std::unique_ptr<TTwLogDetails> details) {
 
 void TTwLog::AddSeparator() { AddEntry(std::string(), nullptr, true); }
 
+uint32_t TTwLog::MirrorLine(const std::string& line) {
+  const std::string text = line + "\r\n";
+  if (heldFile_.IsOpen()) return AppendWholeLine(heldFile_, text);
+  // A regular file is opened for each line, so that a file moved away or deleted meanwhile
+  // is noticed rather than written unseen.
+  TFileHandle file;
+  uint32_t error = OpenLogFile(logFileName_, false, false, file);
+  if (error == ERROR_SUCCESS) error = AppendWholeLine(file, text);
+  const uint32_t closeError = file.Close();
+  return error != ERROR_SUCCESS ? error : closeError;
+}
+
 void TTwLog::AddEntry(std::string line, std::unique_ptr<TTwLogDetails> details,
                       bool onlyAfterOthers) {
   std::size_t index;
@@ -178,9 +146,15 @@ void TTwLog::AddEntry(std::string line, std::unique_ptr<TTwLogDetails> details,
     // Written under the lock so that lines from several threads reach the file whole
     // and in the order of the entries.
     if (!logFileName_.empty()) {
-      failure = AppendLine(logFileName_, entries_.back().Line);
-      if (failure != ERROR_SUCCESS) failedPath = std::exchange(logFileName_, std::string());
+      failure = MirrorLine(entries_.back().Line);
+      if (failure != ERROR_SUCCESS) {
+        failedPath = std::exchange(logFileName_, std::string());
+        heldFile_.Close();
+        if (!firstFailure_) firstFailure_ = TTwLogFailure{failedPath, failure};
+        linesLost_ = true;
+      }
     }
+    if (linesLost_ && lostLineSink_) lostLineSink_(entries_.back().Line);
   }
   Notify(index);
   if (failure != ERROR_SUCCESS) ReportMirrorFailure(failedPath, failure);
@@ -188,22 +162,30 @@ void TTwLog::AddEntry(std::string line, std::unique_ptr<TTwLogDetails> details,
 
 void TTwLog::ReportMirrorFailure(const std::string& path, uint32_t error) {
   // The live file is gone for good, so the failure can only be told in the log itself.
-  const TMsg& msg = TTwCatalogue::Instance().Msg(msgSaveLogFailed);
-  std::string text;
-  const TFormatArg args[] = {path, error};
-  if (!TryFormat(msg.Text, args, text)) text = msg.Text;
-  int iconClass = static_cast<int>((msg.Style >> 4) & 0xF);
-  Add(BuildLogLine(msg.Style, text), std::make_unique<TTwLogErrorDetails>(iconClass, error));
+  uint32_t style = 0;
+  const std::string text = WriteFailureText(msgSaveLogFailed, path, error, &style);
+  const int iconClass = static_cast<int>((style >> 4) & 0xF);
+  Add(BuildLogLine(style, text), std::make_unique<TTwLogErrorDetails>(iconClass, error));
 }
 
 bool TTwLog::SetLogfile(const std::string& path, bool overwrite, uint32_t* error) {
   std::lock_guard lock(mutex_);
   logFileName_ = path;
-  TLogFile file;
+  heldFile_.Close();
+  TFileHandle file;
   uint32_t result = OpenLogFile(path, true, overwrite, file);
-  if (result == ERROR_SUCCESS) result = file.Close(path);
+  if (result == ERROR_SUCCESS) {
+    if (IsRegularFile(file)) {
+      result = file.Close();
+    } else {
+      heldFile_ = std::move(file);
+    }
+  }
   if (error) *error = result;
-  if (result == ERROR_SUCCESS) return true;
+  if (result == ERROR_SUCCESS) {
+    linesLost_ = false;
+    return true;
+  }
   logFileName_.clear();
   return false;
 }
@@ -211,6 +193,16 @@ bool TTwLog::SetLogfile(const std::string& path, bool overwrite, uint32_t* error
 std::string TTwLog::LogFileName() const {
   std::lock_guard lock(mutex_);
   return logFileName_;
+}
+
+std::optional<TTwLogFailure> TTwLog::FirstFailure() const {
+  std::lock_guard lock(mutex_);
+  return firstFailure_;
+}
+
+void TTwLog::SetLostLineSink(TLostLineSink sink) {
+  std::lock_guard lock(mutex_);
+  lostLineSink_ = std::move(sink);
 }
 
 std::string TTwLog::SaveText() const {
@@ -239,7 +231,7 @@ bool TTwLog::SaveLog(const std::string& path, bool overwrite) {
   std::string text = SaveText();
   uint32_t error = SaveWholeFile(path, overwrite, text);
   if (error == ERROR_SUCCESS) return true;
-  ShowMsgFmt(msgSaveLogFailed, {path, error});
+  ShowWriteFailure(msgSaveLogFailed, path, error);
   return false;
 }
 

@@ -7,10 +7,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "messages/exception_report.h"
+#include "platform/file_io.h"
 
 namespace tw {
 
@@ -77,6 +79,13 @@ using TLogNoDetails = TTwLogNoDetails;
 using TLogErrorDetails = TTwLogErrorDetails;
 using TLogExceptionDetails = TTwLogExceptDetails;
 
+// A live log file that stopped taking lines: its name and the system error of the first
+// write it refused.
+struct TTwLogFailure {
+  std::string Path;
+  uint32_t Error = 0;
+};
+
 // Entries may be added from any thread at once; every operation takes the log's lock.
 // Entries are never removed, so a Details pointer stays valid as long as the log.
 class TTwLog {
@@ -92,7 +101,9 @@ class TTwLog {
   TTwLog& operator=(const TTwLog&) = delete;
 
   // Appends the entry and mirrors the line to the live log file. When the file cannot be
-  // opened or written, mirroring stops and the failure is added as an error entry.
+  // opened or written, mirroring stops and the failure is added as an error entry; a line
+  // the file took only in part is cut back off it where the file allows, so the file ends
+  // with whole lines.
   void Add(std::string line, std::unique_ptr<TTwLogDetails> details);
   // An empty line without details, added only when the log already holds an entry.
   void AddSeparator();
@@ -102,6 +113,13 @@ class TTwLog {
   // returned and *error (when given) receives the system error code.
   bool SetLogfile(const std::string& path, bool overwrite, uint32_t* error = nullptr);
   std::string LogFileName() const;
+  // The first failure of a live log file in this run, kept when another file is set later.
+  std::optional<TTwLogFailure> FirstFailure() const;
+  // Told every line that a live log file failed to take, from the failing one on, until a
+  // new live file is set: the record that would otherwise be lost. Called under the log's
+  // lock, in the order of the entries; it must not use the log.
+  using TLostLineSink = std::function<void(const std::string& line)>;
+  void SetLostLineSink(TLostLineSink sink);
 
   // Writes every line, then one block per entry with a report. An empty log succeeds
   // without touching the file. Failures show msgSaveLogFailed and return false.
@@ -130,9 +148,16 @@ class TTwLog {
   void Notify(std::size_t index);
   void ReportMirrorFailure(const std::string& path, uint32_t error);
 
+  uint32_t MirrorLine(const std::string& line);
+
   mutable std::mutex mutex_;
   std::vector<TEntry> entries_;
   std::string logFileName_;
+  // A pipe or device stays open between lines: closing would tell its reader the log ended.
+  TFileHandle heldFile_;
+  std::optional<TTwLogFailure> firstFailure_;
+  bool linesLost_ = false;
+  TLostLineSink lostLineSink_;
 
   std::recursive_mutex observerMutex_;
   std::vector<TObserverSlot> observers_;

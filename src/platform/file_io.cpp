@@ -1,16 +1,24 @@
 #include "platform/file_io.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <climits>
-#include <limits>
 #include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+#include <memory>
 #include <random>
+#include <vector>
 
 #include "platform/win_error.h"
 
@@ -37,24 +45,6 @@ uint32_t WriteAll(int fd, std::string_view data) {
     data.remove_prefix(static_cast<size_t>(written));
   }
   return ERROR_SUCCESS;
-}
-
-// A new file next to path, created exclusively so that it is never someone else's.
-uint32_t CreateTempNextTo(const std::string& path, TFileHandle& out, std::string& tempPath) {
-  std::random_device device;
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    const uint64_t tag = (uint64_t{device()} << 32) ^ device();
-    char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tw%016llx.tmp", static_cast<unsigned long long>(tag));
-    tempPath = path + suffix;
-    const int fd = open(tempPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-    if (fd >= 0) {
-      out = TFileHandle(fd);
-      return ERROR_SUCCESS;
-    }
-    if (errno != EEXIST) return WinErrorFromErrnoForPath(errno, tempPath);
-  }
-  return ERROR_ALREADY_EXISTS;
 }
 
 uint32_t SyncFolder(const std::string& folder) {
@@ -237,9 +227,9 @@ uint32_t FreeSpace(const std::string& path, uint64_t& bytes) {
   return ERROR_SUCCESS;
 }
 
-uint32_t ReadWholeFile(const std::string& path, std::string& out) {
-  TFileHandle file;
-  if (const uint32_t error = OpenForRead(path, file); error != ERROR_SUCCESS) return error;
+namespace {
+
+uint32_t ReadAllFrom(const TFileHandle& file, std::string& out) {
   uint64_t size = 0;
   if (const uint32_t error = FileSize(file, size); error != ERROR_SUCCESS) return error;
   std::string content;
@@ -250,6 +240,7 @@ uint32_t ReadWholeFile(const std::string& path, std::string& out) {
     const ssize_t n = read(file.Fd(), chunk, sizeof chunk);
     if (n < 0) {
       if (errno == EINTR) continue;
+      if (errno == EAGAIN && ClearNonBlocking(file.Fd())) continue;
       return WinErrorFromErrno(errno);
     }
     if (n == 0) break;
@@ -259,44 +250,243 @@ uint32_t ReadWholeFile(const std::string& path, std::string& out) {
   return ERROR_SUCCESS;
 }
 
+// Linux follows at most this many links in one lookup.
+constexpr int kMaxLinkHops = 40;
+
+std::string LinkText(const std::string& path, uint32_t& error) {
+  std::vector<char> buffer(PATH_MAX);
+  while (true) {
+    const ssize_t n = readlink(path.c_str(), buffer.data(), buffer.size());
+    if (n < 0) {
+      error = WinErrorFromErrnoForPath(errno, path);
+      return {};
+    }
+    if (static_cast<size_t>(n) < buffer.size()) return std::string(buffer.data(), static_cast<size_t>(n));
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+// What a file written for the user may be written into directly, when it is not a regular
+// file that a new one can replace.
+bool TakesWritesInPlace(const struct stat& st) { return S_ISCHR(st.st_mode) || S_ISFIFO(st.st_mode); }
+
+std::string BaseNameOf(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+constexpr std::string_view kTempInfix = ".tw";
+constexpr std::string_view kTempSuffix = ".tmp";
+constexpr size_t kTempTagDigits = 16;
+
+// NAME.tw<16 lower-case hex digits>.tmp for this base name, and nothing else.
+bool IsOurTempName(std::string_view base, std::string_view name) {
+  if (name.size() != base.size() + kTempInfix.size() + kTempTagDigits + kTempSuffix.size()) return false;
+  if (!name.starts_with(base)) return false;
+  name.remove_prefix(base.size());
+  if (!name.starts_with(kTempInfix) || !name.ends_with(kTempSuffix)) return false;
+  const std::string_view tag = name.substr(kTempInfix.size(), kTempTagDigits);
+  return std::all_of(tag.begin(), tag.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); });
+}
+
+// A left-over is removed only while we hold its lock and the name still leads to the file
+// we looked at, so a temporary file another run is writing is never touched.
+void RemoveIfStale(int dirFd, const std::string& name, time_t now) {
+  struct stat st {};
+  if (fstatat(dirFd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (!S_ISREG(st.st_mode) || st.st_uid != geteuid()) return;
+  if (now - st.st_mtime < kStaleTempSeconds) return;
+  TFileHandle file(openat(dirFd, name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.IsOpen()) return;
+  struct stat opened {};
+  if (fstat(file.Fd(), &opened) != 0 || opened.st_dev != st.st_dev || opened.st_ino != st.st_ino) return;
+  if (flock(file.Fd(), LOCK_EX | LOCK_NB) != 0) return;
+  struct stat named {};
+  if (fstatat(dirFd, name.c_str(), &named, AT_SYMLINK_NOFOLLOW) != 0) return;
+  if (named.st_dev != opened.st_dev || named.st_ino != opened.st_ino) return;
+  unlinkat(dirFd, name.c_str(), 0);
+}
+
+// Housekeeping only: a folder that cannot be listed, or a left-over that cannot go, leaves
+// the write itself to succeed or fail on its own.
+void RemoveStaleTemps(const std::string& target) {
+  const std::string base = BaseNameOf(target);
+  TFileHandle folder(open(FolderOf(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!folder.IsOpen()) return;
+  const int listFd = dup(folder.Fd());
+  if (listFd < 0) return;
+  std::unique_ptr<DIR, int (*)(DIR*)> dir(fdopendir(listFd), closedir);
+  if (dir == nullptr) {
+    close(listFd);
+    return;
+  }
+  std::vector<std::string> candidates;
+  while (const dirent* entry = readdir(dir.get())) {
+    if (IsOurTempName(base, entry->d_name)) candidates.emplace_back(entry->d_name);
+  }
+  const time_t now = time(nullptr);
+  for (const std::string& name : candidates) RemoveIfStale(folder.Fd(), name, now);
+}
+
+// Some file systems offer no flock; there the age rule alone protects a file being written,
+// whose time changes with every write.
+bool LockUnsupported(int err) { return err == ENOLCK || err == EOPNOTSUPP || err == EINVAL; }
+
+// The file is written for someone else's eyes (a terminal, a pipe): every failure counts.
+uint32_t WriteInPlace(const std::string& path, std::string_view data) {
+  TFileHandle file;
+  if (const uint32_t error = OpenForWriteNoWait(path, O_TRUNC, file); error != ERROR_SUCCESS) return error;
+  if (const uint32_t error = WriteAllTo(file.Fd(), data); error != ERROR_SUCCESS) return error;
+  return file.Close();
+}
+
+}  // namespace
+
+uint32_t ReadWholeFile(const std::string& path, std::string& out) {
+  TFileHandle file;
+  if (const uint32_t error = OpenForRead(path, file); error != ERROR_SUCCESS) return error;
+  return ReadAllFrom(file, out);
+}
+
+uint32_t ReadWholeFileThroughLinks(const std::string& path, std::string& out) {
+  struct stat st {};
+  // Opening some devices does something; only a regular file is opened at all.
+  if (stat(path.c_str(), &st) != 0) return WinErrorFromErrnoForPath(errno, path);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  TFileHandle file(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (!file.IsOpen()) return WinErrorFromErrnoForPath(errno, path);
+  if (fstat(file.Fd(), &st) != 0) return WinErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode)) return ERROR_ACCESS_DENIED;
+  return ReadAllFrom(file, out);
+}
+
+uint32_t ResolveWriteTarget(const std::string& path, std::string& target) {
+  std::string current = path;
+  for (int hops = 0; hops <= kMaxLinkHops; ++hops) {
+    struct stat st {};
+    if (lstat(current.c_str(), &st) != 0) {
+      // A loop among the folders on the way; anything else is for the write to report.
+      if (errno == ELOOP) return WinErrorFromErrno(ELOOP);
+      target = std::move(current);
+      return ERROR_SUCCESS;
+    }
+    if (!S_ISLNK(st.st_mode)) {
+      target = std::move(current);
+      return ERROR_SUCCESS;
+    }
+    uint32_t error = ERROR_SUCCESS;
+    const std::string next = LinkText(current, error);
+    if (error != ERROR_SUCCESS) return error;
+    if (next.empty()) return WinErrorFromErrno(ENOENT);
+    // A relative link is read from the folder that holds it.
+    current = next.front() == '/' ? next : FolderOf(current) + "/" + next;
+  }
+  return WinErrorFromErrno(ELOOP);
+}
+
+uint32_t OpenForWriteNoWait(const std::string& path, int flags, TFileHandle& out) {
+  out.Close();
+  struct stat st {};
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode) && !TakesWritesInPlace(st)) return ERROR_BAD_FILE_TYPE;
+  } else if (errno == ELOOP) {
+    return WinErrorFromErrno(ELOOP);
+  }
+  // O_NONBLOCK: a pipe nobody reads answers ENXIO at once instead of waiting for a reader.
+  TFileHandle file(open(path.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | flags, 0666));
+  if (!file.IsOpen()) {
+    const int err = errno;
+    if (err == ENXIO || err == EISDIR) return ERROR_BAD_FILE_TYPE;
+    return WinErrorFromErrnoForPath(err, path);
+  }
+  if (fstat(file.Fd(), &st) != 0) return WinErrorFromErrno(errno);
+  if (!S_ISREG(st.st_mode) && !TakesWritesInPlace(st)) return ERROR_BAD_FILE_TYPE;
+  const int fileFlags = fcntl(file.Fd(), F_GETFL);
+  if (fileFlags < 0 || fcntl(file.Fd(), F_SETFL, fileFlags & ~O_NONBLOCK) != 0) return WinErrorFromErrno(errno);
+  out = std::move(file);
+  return ERROR_SUCCESS;
+}
+
+bool IsSpecialWriteTarget(const std::string& path) {
+  struct stat st {};
+  return stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode);
+}
+
+uint32_t WriteAllTo(int fd, std::string_view data) {
+  // SIGPIPE would end the program without a word: it is held back for this thread while
+  // writing, and one that the write raised is taken away again.
+  sigset_t pipeSignal;
+  sigemptyset(&pipeSignal);
+  sigaddset(&pipeSignal, SIGPIPE);
+  sigset_t pending;
+  sigemptyset(&pending);
+  const bool alreadyPending = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+  sigset_t previous;
+  pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
+  const uint32_t error = WriteAll(fd, data);
+  if (error == WinErrorFromErrno(EPIPE) && !alreadyPending) {
+    const timespec noWait{};
+    while (sigtimedwait(&pipeSignal, nullptr, &noWait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+  return error;
+}
+
+uint32_t CreateTempFileFor(const std::string& target, int accessMode, TFileHandle& out, std::string& tempPath) {
+  out.Close();
+  RemoveStaleTemps(target);
+  std::random_device device;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    const uint64_t tag = (uint64_t{device()} << 32) ^ device();
+    char suffix[32];
+    std::snprintf(suffix, sizeof suffix, ".tw%016llx.tmp", static_cast<unsigned long long>(tag));
+    tempPath = target + suffix;
+    TFileHandle file(open(tempPath.c_str(), accessMode | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666));
+    if (!file.IsOpen()) {
+      if (errno == EEXIST) continue;
+      return WinErrorFromErrnoForPath(errno, tempPath);
+    }
+    if (flock(file.Fd(), LOCK_EX | LOCK_NB) != 0 && !LockUnsupported(errno)) {
+      const uint32_t error = WinErrorFromErrno(errno);
+      file.Close();
+      unlink(tempPath.c_str());
+      return error;
+    }
+    out = std::move(file);
+    return ERROR_SUCCESS;
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
 uint32_t WriteFileAtomically(const std::string& path, std::string_view data) {
+  std::string target;
+  if (const uint32_t error = ResolveWriteTarget(path, target); error != ERROR_SUCCESS) return error;
+  if (IsSpecialWriteTarget(target)) return WriteInPlace(target, data);
   TFileHandle temp;
   std::string tempPath;
-  if (const uint32_t error = CreateTempNextTo(path, temp, tempPath); error != ERROR_SUCCESS) return error;
-  const uint32_t error = WriteAndReplace(path, data, temp, tempPath);
+  if (const uint32_t error = CreateTempFileFor(target, O_WRONLY, temp, tempPath); error != ERROR_SUCCESS) {
+    return error;
+  }
+  const uint32_t error = WriteAndReplace(target, data, temp, tempPath);
   if (error != ERROR_SUCCESS) {
     temp.Close();
     unlink(tempPath.c_str());
     return error;
   }
-  return SyncFolder(FolderOf(path));
+  return SyncFolder(FolderOf(target));
 }
 
 uint32_t TAtomicFileWriter::Create(const std::string& path) {
   Discard();
-  target_ = path;
-  struct stat st {};
-  if (stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) {
-    TFileHandle direct(open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (!direct.IsOpen()) return WinErrorFromErrnoForPath(errno, path);
-    file_ = std::move(direct);
-    return ERROR_SUCCESS;
-  }
-  struct stat link {};
-  if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) {
-    // Replacing the link itself would cut it off from the file it names.
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (resolved != nullptr) {
-      target_ = resolved;
-      std::free(resolved);
-    }
-  }
-  return CreateTempNextTo(target_, file_, temp_);
+  if (const uint32_t error = ResolveWriteTarget(path, target_); error != ERROR_SUCCESS) return error;
+  if (IsSpecialWriteTarget(target_)) return OpenForWriteNoWait(target_, O_TRUNC, file_);
+  return CreateTempFileFor(target_, O_WRONLY, file_, temp_);
 }
 
 uint32_t TAtomicFileWriter::Write(std::string_view data) {
   if (!file_.IsOpen()) return WinErrorFromErrno(EBADF);
-  return WriteAll(file_.Fd(), data);
+  return WriteAllTo(file_.Fd(), data);
 }
 
 uint32_t TAtomicFileWriter::Commit() {

@@ -255,6 +255,18 @@ bool IsOtherHardLink(int dir, const TPathParts& parts, const struct stat& goal, 
   return here.st_dev != there.st_dev || here.st_ino != there.st_ino;
 }
 
+// The name was the replaced file's owner's, and so is the link that takes its place. Only
+// root can give a file away; anyone else replaces only what he may, and his links are his
+// own like any file he makes.
+uint32_t GiveOwnerOf(int dirFd, const std::string& name, const struct stat& replaced) {
+  struct stat link {};
+  if (fstatat(dirFd, name.c_str(), &link, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
+  if (link.st_uid == replaced.st_uid && link.st_gid == replaced.st_gid) return ERROR_SUCCESS;
+  if (fchownat(dirFd, name.c_str(), replaced.st_uid, replaced.st_gid, AT_SYMLINK_NOFOLLOW) == 0) return ERROR_SUCCESS;
+  if (errno == EPERM && geteuid() != 0) return ERROR_SUCCESS;
+  return LastError();
+}
+
 }  // namespace
 
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
@@ -282,6 +294,7 @@ uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, 
     if (errno != EEXIST || attempt + 1 >= kTempNameTries) return LastError();
   }
   TPartialFile link(dir.Fd(), temp);
+  if (const uint32_t code = GiveOwnerOf(dir.Fd(), temp, file)) return code;
   if (const uint32_t code = CheckFileAt(dir.Fd(), parts.Name, expect)) return code;
   if (renameat(dir.Fd(), temp.c_str(), dir.Fd(), parts.Name.c_str()) != 0) return LastError();
   link.Keep();

@@ -67,7 +67,7 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
 // ERROR_FILE_NOT_FOUND and leaves the file alone, as does a target that no longer matches
 // targetExpect (when given). A target that is the file itself (the same name, or the file
 // bind-mounted elsewhere) gives ERROR_INVALID_NAME; a hard link of the file is a target
-// like any other, it keeps the content.
+// like any other, it keeps the content. The link gets the replaced file's owner and group.
 uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect = nullptr);
 

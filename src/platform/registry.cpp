@@ -393,8 +393,11 @@ void TRegistry::LoadForReading() {
   if (loaded_ || writing_) return;
   loaded_ = true;
   loadedText_.clear();
-  // A hive that cannot be read holds nothing for us: the defaults stay.
-  if (ReadWholeFile(fileName_, loadedText_) != ERROR_SUCCESS) loadedText_.clear();
+  // A hive that cannot be read holds nothing for us: the defaults stay, and the caller may
+  // tell the user why. A missing hive is simply a first start.
+  readError_ = ReadWholeFileThroughLinks(fileName_, loadedText_);
+  if (readError_ != ERROR_SUCCESS) loadedText_.clear();
+  if (readError_ == ERROR_FILE_NOT_FOUND || readError_ == ERROR_PATH_NOT_FOUND) readError_ = ERROR_SUCCESS;
   hive_ = TRegHive::Parse(loadedText_, HiveRootName(hive_kind_));
 }
 
@@ -421,7 +424,9 @@ uint32_t TRegistry::BeginWrite() {
   }
   // Read again under the lock: another instance may have written since.
   std::string text;
-  error = ReadWholeFile(fileName_, text);
+  // A hive kept elsewhere (a dotfiles repository) is reached through its link, and written
+  // there too.
+  error = ReadWholeFileThroughLinks(fileName_, text);
   if (error == ERROR_FILE_NOT_FOUND) {
     text.clear();
   } else if (error != ERROR_SUCCESS) {

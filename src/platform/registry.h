@@ -141,6 +141,9 @@ class TRegistry {
   bool WriteValue(const TRegValue& value);
 
   uint32_t LastError() const { return lastError_; }
+  // Why the hive file could not be read, 0 when it was read or does not exist. A symbolic
+  // link is followed to the file it names.
+  uint32_t ReadError() const { return readError_; }
   const std::string& FileName() const { return fileName_; }
   // Lines of the hive file the last read could not understand.
   size_t Faults() const { return hive_.Faults(); }
@@ -166,6 +169,7 @@ class TRegistry {
   bool dirty_ = false;
   TFileHandle lock_;
   uint32_t lastError_ = 0;
+  uint32_t readError_ = 0;
 };
 
 }  // namespace tw

@@ -17,6 +17,9 @@ inline constexpr uint32_t ERROR_SHARING_VIOLATION = 32;
 inline constexpr uint32_t ERROR_DISK_FULL = 112;
 inline constexpr uint32_t ERROR_INVALID_NAME = 123;
 inline constexpr uint32_t ERROR_ALREADY_EXISTS = 183;
+// A name that cannot take a file written for the user: a pipe or socket nobody reads, a
+// block device, a folder.
+inline constexpr uint32_t ERROR_BAD_FILE_TYPE = 222;
 inline constexpr uint32_t ERROR_REQUEST_ABORTED = 1235;
 
 inline constexpr uint32_t kErrnoErrorBase = 0x20000000;

@@ -53,7 +53,7 @@ int32_t EntriesToWrite(const TResultList& list, uint8_t selection) {
 }
 
 void ReportWriteFailure(const TCatFileOptions& options, uint32_t error) {
-  ShowMsgFmt(msgCreateFileFailed, {options.FileName, error != 0 ? error : ERROR_WRITE_FAULT});
+  ShowWriteFailure(msgCreateFileFailed, options.FileName, error != 0 ? error : ERROR_WRITE_FAULT);
 }
 
 // Fills the checksum fields of a file entry; false when the file's data cannot be had

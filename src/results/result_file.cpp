@@ -302,7 +302,10 @@ std::string LowerAscii(std::string text) {
   return text;
 }
 
+// A device or pipe named as it is (/dev/null, /dev/stdout) gets nothing added: the name with
+// the extension would be a new file beside it, in /dev of all places.
 std::string WithExtensionUnlessTaken(const std::string& fileName, const char* extension) {
+  if (IsSpecialWriteTarget(fileName)) return fileName;
   const std::string longer = fileName + extension;
   return FileExists(longer) ? fileName : longer;
 }
@@ -338,7 +341,7 @@ bool WriteEntries(TResultFileHost& host, const std::string& fileName, int format
   TExportFile file;
   const uint32_t createError = file.Create(fileName);
   if (createError != 0) {
-    ShowMsgFmt(msgCreateFileFailed, {fileName, static_cast<int64_t>(createError)});
+    ShowWriteFailure(msgCreateFileFailed, fileName, createError);
     return false;
   }
   if (format == efBinary) {

@@ -180,7 +180,7 @@ bool TTwScrCmd_SetLogfile::SetString(std::string_view text) { return TakeText(te
 int TTwScrCmd_SetLogfile::Execute() {
   uint32_t error = 0;
   if (TTwLog::Instance().SetLogfile(Path, Overwrite, &error)) return srDone;
-  LogMsgFmt(msgSaveLogFailed, {Path, static_cast<int64_t>(error)}, error);
+  LogWriteFailure(msgSaveLogFailed, Path, error);
   return srFailed;
 }
 

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <memory>
 
+#include "messages/message_catalogue.h"
+#include "messages/messages.h"
 #include "results/result_sorter.h"
 #include "script/tw_scr_parent.h"
 #include "ui/form1.h"
@@ -29,7 +31,11 @@ bool TForm1ScriptHost::Shutdown() {
   const char** argv = standIn != nullptr && standIn[0] != '\0' ? shell : poweroff;
   // The system ends this process soon after it agrees, before the window's closing steps
   // can run: the settings are stored first.
-  if (form_.Settings() != nullptr) form_.Settings()->Save();
+  if (form_.Settings() != nullptr) {
+    if (const uint32_t error = form_.Settings()->Save(); error != 0) {
+      ShowWriteFailure(msgCreateFileFailed, form_.Settings()->Context().Hives.CurrentUser, error);
+    }
+  }
   pid_t pid = 0;
   if (::posix_spawnp(&pid, argv[0], nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) return false;
   int status = 0;

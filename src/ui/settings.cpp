@@ -313,6 +313,8 @@ void TSettings::Load() {
     }
   }
   ReportUnreadable(reg);
+  // Left as it is: a save would refuse to write over what it could not read.
+  if (reg.ReadError() != 0) ShowMsgFmt(msgSettingsNotRead, {reg.FileName(), static_cast<int64_t>(reg.ReadError())});
   reg.CloseKey();
   if (!languageFound_ && !context_.LanguageOnCommandLine) {
     window_.LanguageId = static_cast<int32_t>(UserDefaultLangID());

@@ -1,14 +1,20 @@
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "common/file_contents.h"
+#include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "messages_fixture.h"
 #include "platform/delphi_format.h"
@@ -179,6 +186,130 @@ TEST_F(LogFileTest, LostLiveFileStopsMirroringAndIsLogged) {
   EXPECT_EQ(log_.Line(2), "i 10:00:01 two");
   EXPECT_FALSE(fs::exists(path));
   EXPECT_THAT(ui_.Boxes(), IsEmpty());
+}
+
+struct TLiveTargetCase {
+  const char* Name;
+  std::function<std::string(const fs::path& dir)> Make;
+  uint32_t Expected;
+};
+
+class LiveLogTargetTest : public LogFileTest, public ::testing::WithParamInterface<TLiveTargetCase> {};
+
+// A pipe nobody reads would hold the run for ever; it is refused at once, as is anything
+// else no line can go to. A device takes the lines as they come.
+TEST_P(LiveLogTargetTest, WhatCannotTakeLinesIsRefusedWithoutWaiting) {
+  const TLiveTargetCase& c = GetParam();
+  const std::string path = c.Make(dir_);
+  uint32_t error = 0xFFFF;
+  EXPECT_EQ(log_.SetLogfile(path, false, &error), c.Expected == ERROR_SUCCESS);
+  EXPECT_EQ(error, c.Expected);
+  EXPECT_EQ(log_.LogFileName(), c.Expected == ERROR_SUCCESS ? path : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, LiveLogTargetTest,
+    ::testing::Values(
+        TLiveTargetCase{"PipeWithoutAReader",
+                        [](const fs::path& dir) {
+                          const std::string path = (dir / "fifo").string();
+                          ::mkfifo(path.c_str(), 0600);
+                          return path;
+                        },
+                        ERROR_BAD_FILE_TYPE},
+        TLiveTargetCase{"Folder", [](const fs::path& dir) { return dir.string(); }, ERROR_BAD_FILE_TYPE},
+        TLiveTargetCase{"CharacterDevice", [](const fs::path&) { return std::string("/dev/null"); }, ERROR_SUCCESS}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(LogFileTest, LiveLogPipeWithAReaderGetsEveryLine) {
+  const std::string path = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+  const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(log_.SetLogfile(path, false));
+  log_.Add("i 10:00:00 one", nullptr);
+  log_.Add("i 10:00:01 two", nullptr);
+  char buffer[256];
+  const ssize_t got = ::read(reader, buffer, sizeof buffer);
+  ::close(reader);
+  ASSERT_GT(got, 0);
+  EXPECT_EQ(std::string(buffer, static_cast<size_t>(got)), "i 10:00:00 one\r\ni 10:00:01 two\r\n");
+  EXPECT_FALSE(log_.FirstFailure().has_value());
+}
+
+// The record of an unattended run must not vanish: the first failure is kept for the end
+// of the run, and every line the file did not take goes to the sink, the failure among them.
+TEST_F(LogFileTest, LinesAFullLiveFileDidNotTakeGoToTheSinkAndTheFailureIsKept) {
+  if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
+  std::vector<std::string> lost;
+  log_.SetLostLineSink([&lost](const std::string& line) { lost.push_back(line); });
+  log_.Add("i 10:00:00 before", nullptr);
+  ASSERT_TRUE(log_.SetLogfile("/dev/full", true));
+  log_.Add("i 10:00:01 deleted /data/a.jpg", nullptr);
+  log_.Add("i 10:00:02 deleted /data/b.jpg", nullptr);
+
+  const std::optional<TTwLogFailure> failure = log_.FirstFailure();
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->Path, "/dev/full");
+  EXPECT_EQ(failure->Error, ERROR_DISK_FULL);
+  ASSERT_THAT(lost, SizeIs(3));
+  EXPECT_EQ(lost[0], "i 10:00:01 deleted /data/a.jpg");
+  EXPECT_TRUE(IsLogLine(lost[1], 'X', SaveFailedText("/dev/full", ERROR_DISK_FULL)));
+  EXPECT_EQ(lost[2], "i 10:00:02 deleted /data/b.jpg");
+
+  // A new live file takes the record on; the first failure stays known.
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  log_.Add("i 10:00:03 later", nullptr);
+  EXPECT_THAT(lost, SizeIs(3));
+  EXPECT_EQ(Read(PathOf("live.txt")), "i 10:00:03 later\r\n");
+  EXPECT_EQ(log_.FirstFailure()->Path, "/dev/full");
+}
+
+// A volume that fills in the middle of a line: the file ends with the last whole line, and
+// the line that did not fit is one of those handed on.
+TEST_F(LogFileTest, AVolumeFillingMidLineLeavesOnlyWholeLines) {
+  testing::TScratchMount volume("size=16k");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  std::vector<std::string> lost;
+  log_.SetLostLineSink([&lost](const std::string& line) { lost.push_back(line); });
+  const std::string path = volume / "live.txt";
+  ASSERT_TRUE(log_.SetLogfile(path, true));
+  const std::string line = "i 10:00:00 " + std::string(989, 'x');  // 1,002 bytes with CR LF
+  int added = 0;
+  while (!log_.FirstFailure().has_value() && added < 1000) {
+    log_.Add(line, nullptr);
+    ++added;
+  }
+  ASSERT_TRUE(log_.FirstFailure().has_value());
+  EXPECT_EQ(log_.FirstFailure()->Error, ERROR_DISK_FULL);
+  const std::string text = Read(path);
+  ASSERT_FALSE(text.empty());
+  EXPECT_EQ(text.size() % (line.size() + 2), 0u) << "no line cut off in the middle";
+  EXPECT_EQ(text.size() / (line.size() + 2), static_cast<size_t>(added - 1));
+  ASSERT_FALSE(lost.empty());
+  EXPECT_EQ(lost[0], line);
+}
+
+TEST_F(LogFileTest, SaveToWhatCannotTakeAFileSaysSo) {
+  log_.Add("i 10:00:00 one", nullptr);
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const std::string loop = PathOf("loop");
+  ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
+  EXPECT_FALSE(log_.SaveLog(fifo, true));
+  EXPECT_FALSE(log_.SaveLog(loop, true));
+  ASSERT_THAT(ui_.Boxes(), SizeIs(2));
+  EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgNotAFileTarget), {fifo}));
+  EXPECT_EQ(ui_.Boxes()[1].Text, Format(MsgText(msgLinkLoop), {loop}));
+}
+
+TEST_F(LogFileTest, SaveThroughALinkReplacesTheFileItLeadsTo) {
+  log_.Add("i 10:00:00 one", nullptr);
+  Write(PathOf("real.txt"), "earlier\r\n");
+  ASSERT_EQ(::symlink("real.txt", PathOf("link.txt").c_str()), 0);
+  ASSERT_TRUE(log_.SaveLog(PathOf("link.txt"), false));
+  EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
+  EXPECT_EQ(Read(PathOf("real.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
 }
 
 TEST_F(LogFileTest, ConcurrentAddsKeepEveryLineWholeInMemoryAndFile) {

@@ -2,9 +2,19 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <ctime>
+#include <functional>
+#include <regex>
+#include <vector>
 
 #include <climits>
 #include <cstdlib>
@@ -216,6 +226,295 @@ TEST(FileIo, FreeSpace) {
   EXPECT_LE(bytes, uint64_t{fs.f_blocks} * fs.f_frsize);
   EXPECT_EQ(FreeSpace(dir / "absent/x", bytes), ERROR_PATH_NOT_FOUND);
 }
+
+// ------------------------------------------------------------------ write targets
+
+const uint32_t kLinkLoop = WinErrorFromErrno(ELOOP);
+
+// A listening socket bound to path.
+int ListenAt(const std::string& path) {
+  const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  if (fd < 0 || path.size() >= sizeof address.sun_path) return fd;
+  path.copy(address.sun_path, path.size());
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || listen(fd, 1) != 0) {
+    ADD_FAILURE() << "no socket at " << path;
+  }
+  return fd;
+}
+
+struct TOpenTargetCase {
+  const char* Name;
+  // Makes the target below dir and returns its path; may open a reader, kept in `keep`.
+  std::function<std::string(const TTempFolder& dir, TFileHandle& keep)> Make;
+  uint32_t Expected;
+  bool NeedsRoot = false;
+};
+
+class OpenForWriteNoWaitTest : public ::testing::TestWithParam<TOpenTargetCase> {};
+
+// Each of these would block or do harm when opened the ordinary way, or must be taken as it
+// is; none may wait.
+TEST_P(OpenForWriteNoWaitTest, RefusesWhatCannotTakeAFileAndTakesTheRest) {
+  const TOpenTargetCase& c = GetParam();
+  if (c.NeedsRoot && geteuid() != 0) GTEST_SKIP() << "making a device node needs root";
+  TTempFolder dir;
+  TFileHandle keep;
+  const std::string path = c.Make(dir, keep);
+  TFileHandle file;
+  ASSERT_EQ(OpenForWriteNoWait(path, O_TRUNC, file), c.Expected);
+  EXPECT_EQ(file.IsOpen(), c.Expected == ERROR_SUCCESS);
+  if (!file.IsOpen()) return;
+  EXPECT_EQ(fcntl(file.Fd(), F_GETFL) & O_NONBLOCK, 0) << "writes wait for the reader once open";
+  EXPECT_EQ(WriteAllTo(file.Fd(), "line\r\n"), ERROR_SUCCESS);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, OpenForWriteNoWaitTest,
+    ::testing::Values(
+        TOpenTargetCase{"MissingFileIsCreated", [](const TTempFolder& dir, TFileHandle&) { return dir / "new.txt"; },
+                        ERROR_SUCCESS},
+        TOpenTargetCase{"CharacterDevice", [](const TTempFolder&, TFileHandle&) { return std::string("/dev/null"); },
+                        ERROR_SUCCESS},
+        TOpenTargetCase{"PipeWithAReader",
+                        [](const TTempFolder& dir, TFileHandle& keep) {
+                          const std::string path = dir / "fifo";
+                          mkfifo(path.c_str(), 0600);
+                          keep = TFileHandle(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+                          return path;
+                        },
+                        ERROR_SUCCESS},
+        TOpenTargetCase{"PipeWithoutAReader",
+                        [](const TTempFolder& dir, TFileHandle&) {
+                          const std::string path = dir / "fifo";
+                          mkfifo(path.c_str(), 0600);
+                          return path;
+                        },
+                        ERROR_BAD_FILE_TYPE},
+        TOpenTargetCase{"LinkToAPipeWithoutAReader",
+                        [](const TTempFolder& dir, TFileHandle&) {
+                          mkfifo((dir / "fifo").c_str(), 0600);
+                          symlink("fifo", (dir / "link").c_str());
+                          return dir / "link";
+                        },
+                        ERROR_BAD_FILE_TYPE},
+        TOpenTargetCase{"Socket",
+                        [](const TTempFolder& dir, TFileHandle& keep) {
+                          keep = TFileHandle(ListenAt(dir / "sock"));
+                          return dir / "sock";
+                        },
+                        ERROR_BAD_FILE_TYPE},
+        TOpenTargetCase{"Folder",
+                        [](const TTempFolder& dir, TFileHandle&) {
+                          mkdir((dir / "sub").c_str(), 0755);
+                          return dir / "sub";
+                        },
+                        ERROR_BAD_FILE_TYPE},
+        TOpenTargetCase{"BlockDevice",
+                        [](const TTempFolder& dir, TFileHandle&) {
+                          mknod((dir / "blk").c_str(), S_IFBLK | 0600, makedev(7, 200));
+                          return dir / "blk";
+                        },
+                        ERROR_BAD_FILE_TYPE, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
+
+// How a whole-file writer is driven: the one-call form and the piece-by-piece writer.
+struct TWriterKind {
+  const char* Name;
+  std::function<uint32_t(const std::string& path, const std::string& data)> Write;
+};
+
+const TWriterKind kWriters[] = {
+    {"WriteFileAtomically", [](const std::string& path, const std::string& data) { return WriteFileAtomically(path, data); }},
+    {"AtomicFileWriter",
+     [](const std::string& path, const std::string& data) {
+       TAtomicFileWriter writer;
+       if (const uint32_t error = writer.Create(path)) return error;
+       if (const uint32_t error = writer.Write(data)) return error;
+       return writer.Commit();
+     }},
+};
+
+struct TLinkCase {
+  const char* Name;
+  // Links made below the folder, as (name, link text) in order.
+  std::vector<std::pair<std::string, std::string>> Links;
+  const char* Existing;  // a file made before, or nullptr
+  const char* Written;   // the file that must hold the data afterwards, or nullptr for none
+  uint32_t Expected;
+};
+
+class WriteThroughLinksTest : public ::testing::TestWithParam<std::tuple<TWriterKind, TLinkCase>> {};
+
+// People keep their dotfiles elsewhere and link them in: the file at the end of the chain
+// is replaced and every link stays a link.
+TEST_P(WriteThroughLinksTest, TheFileAtTheEndOfTheChainIsReplacedAndTheLinksStay) {
+  const auto& [writer, c] = GetParam();
+  TTempFolder dir;
+  ASSERT_EQ(mkdir((dir / "repo").c_str(), 0755), 0);
+  if (c.Existing != nullptr) WriteAll(dir / c.Existing, "old");
+  for (const auto& [name, text] : c.Links) ASSERT_EQ(symlink(text.c_str(), (dir / name).c_str()), 0);
+
+  EXPECT_EQ(writer.Write(dir / "user.reg", "new"), c.Expected);
+
+  for (const auto& [name, text] : c.Links) {
+    struct stat st {};
+    ASSERT_EQ(lstat((dir / name).c_str(), &st), 0) << name;
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << name << " is still a link";
+  }
+  if (c.Written != nullptr) {
+    EXPECT_EQ(ReadAll(dir / c.Written), "new");
+  }
+  EXPECT_EQ(EntryCount(dir.Path()), c.Links.size() + 1) << "no temporary file left beside the links";
+  EXPECT_EQ(EntryCount(dir / "repo"), c.Existing != nullptr || c.Written != nullptr ? 1u : 0u)
+      << "no temporary file left beside the target";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chains, WriteThroughLinksTest,
+    ::testing::Combine(
+        ::testing::ValuesIn(kWriters),
+        ::testing::Values(
+            TLinkCase{"RelativeLink", {{"user.reg", "repo/user.reg"}}, "repo/user.reg", "repo/user.reg", ERROR_SUCCESS},
+            TLinkCase{"ChainOfLinks",
+                      {{"middle", "repo/user.reg"}, {"user.reg", "middle"}},
+                      "repo/user.reg",
+                      "repo/user.reg",
+                      ERROR_SUCCESS},
+            TLinkCase{"DanglingLinkNamesTheNewFile", {{"user.reg", "repo/user.reg"}}, nullptr, "repo/user.reg",
+                      ERROR_SUCCESS},
+            TLinkCase{"LoopIsRefused", {{"user.reg", "other"}, {"other", "user.reg"}}, nullptr, nullptr, kLinkLoop},
+            TLinkCase{"LinkToACharacterDeviceWritesIntoIt", {{"user.reg", "/dev/null"}}, nullptr, nullptr,
+                      ERROR_SUCCESS})),
+    [](const auto& info) {
+      return std::string(std::get<0>(info.param).Name) + "_" + std::get<1>(info.param).Name;
+    });
+
+TEST(FileIo, AbsoluteLinkIsFollowedToo) {
+  TTempFolder dir;
+  WriteAll(dir / "real.txt", "old");
+  ASSERT_EQ(symlink((dir / "real.txt").c_str(), (dir / "link.txt").c_str()), 0);
+  std::string target;
+  ASSERT_EQ(ResolveWriteTarget(dir / "link.txt", target), ERROR_SUCCESS);
+  EXPECT_EQ(target, dir / "real.txt");
+  ASSERT_EQ(WriteFileAtomically(dir / "link.txt", "new"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(dir / "real.txt"), "new");
+}
+
+TEST(FileIo, ReadWholeFileThroughLinks) {
+  TTempFolder dir;
+  WriteAll(dir / "repo/user.reg", "stored");
+  ASSERT_EQ(symlink("repo/user.reg", (dir / "user.reg").c_str()), 0);
+  ASSERT_EQ(symlink("loop", (dir / "loop").c_str()), 0);
+  ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0600), 0);
+  std::string text;
+  ASSERT_EQ(ReadWholeFileThroughLinks(dir / "user.reg", text), ERROR_SUCCESS);
+  EXPECT_EQ(text, "stored");
+  EXPECT_EQ(ReadWholeFile(dir / "user.reg", text), ERROR_ACCESS_DENIED) << "scans still never follow links";
+  EXPECT_EQ(ReadWholeFileThroughLinks(dir / "loop", text), kLinkLoop);
+  EXPECT_EQ(ReadWholeFileThroughLinks(dir / "fifo", text), ERROR_ACCESS_DENIED) << "never waits for a writer";
+  EXPECT_EQ(ReadWholeFileThroughLinks(dir / "absent", text), ERROR_FILE_NOT_FOUND);
+}
+
+// ------------------------------------------------------------------ temporary files
+
+std::vector<std::string> Names(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+void MakeOld(const std::string& path) {
+  const timespec times[2] = {{time(nullptr) - kStaleTempSeconds - 60, 0}, {time(nullptr) - kStaleTempSeconds - 60, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+TEST(FileIo, TheTemporaryFileIsNamedBesideItsTargetAndLockedWhileWritten) {
+  TTempFolder dir;
+  TAtomicFileWriter writer;
+  ASSERT_EQ(writer.Create(dir / "list.twr"), ERROR_SUCCESS);
+  ASSERT_EQ(writer.Write("data"), ERROR_SUCCESS);
+  const std::vector<std::string> names = Names(dir.Path());
+  ASSERT_EQ(names.size(), 1u);
+  EXPECT_TRUE(std::regex_match(names[0], std::regex(R"(list\.twr\.tw[0-9a-f]{16}\.tmp)"))) << names[0];
+  TFileHandle other(open((dir / names[0]).c_str(), O_RDONLY | O_CLOEXEC));
+  ASSERT_TRUE(other.IsOpen());
+  EXPECT_NE(flock(other.Fd(), LOCK_EX | LOCK_NB), 0) << "another run sees it is being written";
+  ASSERT_EQ(writer.Commit(), ERROR_SUCCESS);
+  EXPECT_EQ(Names(dir.Path()), std::vector<std::string>{"list.twr"});
+}
+
+struct TLeftOverCase {
+  const char* Name;
+  const char* File;  // beside the target "list.twr"
+  // Makes it; may keep a descriptor open (a lock held by another run).
+  std::function<void(const std::string& path, TFileHandle& keep)> Make;
+  bool Removed;
+  bool NeedsRoot = false;
+};
+
+void OldFile(const std::string& path, TFileHandle&) {
+  WriteAll(path, "partial");
+  MakeOld(path);
+}
+
+class LeftOverTempTest : public ::testing::TestWithParam<TLeftOverCase> {};
+
+// Only what a killed run of ours left behind goes: a file another run is writing, someone
+// else's file, or anything not of our pattern stays.
+TEST_P(LeftOverTempTest, OnlyOurOwnStaleUnlockedTemporaryFilesAreRemoved) {
+  const TLeftOverCase& c = GetParam();
+  if (c.NeedsRoot && geteuid() != 0) GTEST_SKIP() << "files of another user need root";
+  TTempFolder dir;
+  TFileHandle keep;
+  c.Make(dir / c.File, keep);
+  ASSERT_EQ(WriteFileAtomically(dir / "list.twr", "new"), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(dir / "list.twr"), "new");
+  struct stat st {};
+  EXPECT_EQ(lstat((dir / c.File).c_str(), &st) != 0, c.Removed);
+  const size_t expected = c.Removed ? 1u : 2u;
+  EXPECT_EQ(EntryCount(dir.Path()), expected) << "our own new temporary file is gone too";
+}
+
+constexpr const char* kOurs = "list.twr.tw0123456789abcdef.tmp";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LeftOverTempTest,
+    ::testing::Values(
+        TLeftOverCase{"StaleUnlockedOwnFile", kOurs, OldFile, true},
+        TLeftOverCase{"RecentlyWritten", kOurs, [](const std::string& path, TFileHandle&) { WriteAll(path, "x"); },
+                      false},
+        TLeftOverCase{"LockedByAnotherRun", kOurs,
+                      [](const std::string& path, TFileHandle& keep) {
+                        OldFile(path, keep);
+                        keep = TFileHandle(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+                        flock(keep.Fd(), LOCK_EX);
+                      },
+                      false},
+        TLeftOverCase{"SymbolicLink", kOurs,
+                      [](const std::string& path, TFileHandle&) {
+                        symlink("/etc/passwd", path.c_str());
+                        MakeOld(path);
+                      },
+                      false},
+        TLeftOverCase{"Folder", kOurs,
+                      [](const std::string& path, TFileHandle&) {
+                        mkdir(path.c_str(), 0755);
+                        MakeOld(path);
+                      },
+                      false},
+        TLeftOverCase{"ShortTag", "list.twr.tw0123456789abcde.tmp", OldFile, false},
+        TLeftOverCase{"UpperCaseTag", "list.twr.tw0123456789ABCDEF.tmp", OldFile, false},
+        TLeftOverCase{"OtherTarget", "list.twr2.tw0123456789abcdef.tmp", OldFile, false},
+        TLeftOverCase{"OtherUsersFile", kOurs,
+                      [](const std::string& path, TFileHandle& keep) {
+                        OldFile(path, keep);
+                        lchown(path.c_str(), 65534, 65534);
+                      },
+                      false, true}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
 }  // namespace tw

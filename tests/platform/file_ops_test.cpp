@@ -270,6 +270,25 @@ TEST(ReplaceWithSymlink, KeepsTheFileWhenTheTargetIsGoneOrChanged) {
   EXPECT_EQ(EntryCount(dir.Path()), 1u);
 }
 
+// Root replacing a user's duplicate must not leave a name of root's in the user's folder.
+TEST(ReplaceWithSymlink, TheLinkGetsTheReplacedFilesOwner) {
+  if (geteuid() != 0) GTEST_SKIP() << "giving a file away needs root";
+  TTempFolder dir;
+  WriteAll(dir / "keep", "same");
+  WriteAll(dir / "dupe", "same");
+  ASSERT_EQ(lchown((dir / "dupe").c_str(), 1234, 5678), 0);
+  const TFileExpect expect = ExpectOf(dir / "dupe");
+  ASSERT_EQ(ReplaceWithSymlink(dir / "dupe", dir / "keep", &expect), ERROR_SUCCESS);
+  struct stat link {};
+  ASSERT_EQ(lstat((dir / "dupe").c_str(), &link), 0);
+  ASSERT_TRUE(S_ISLNK(link.st_mode));
+  EXPECT_EQ(link.st_uid, 1234u);
+  EXPECT_EQ(link.st_gid, 5678u);
+  struct stat kept {};
+  ASSERT_EQ(stat((dir / "keep").c_str(), &kept), 0);
+  EXPECT_EQ(kept.st_uid, 0u) << "the kept file itself is not touched";
+}
+
 TEST(ReplaceWithSymlink, ReadOnlyFolderKeepsTheFile) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();

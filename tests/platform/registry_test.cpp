@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -151,8 +152,51 @@ TEST_F(RegistryTest, AnUnreadableHiveReadsEmptyAndIsNeverWrittenOver) {
   std::filesystem::create_directories(files_.CurrentUser);  // a folder in the hive's place
   TRegistry reg(THive::CurrentUser, files_);
   EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software"));
+  EXPECT_EQ(reg.ReadError(), ERROR_ACCESS_DENIED) << "the caller can tell the user why";
   EXPECT_FALSE(reg.OpenKey("\\Software", true));
   EXPECT_TRUE(std::filesystem::is_directory(files_.CurrentUser));
+}
+
+TEST_F(RegistryTest, AMissingHiveIsNoReadError) {
+  TRegistry reg(THive::CurrentUser, files_);
+  EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software"));
+  EXPECT_EQ(reg.ReadError(), 0u);
+}
+
+// A hive kept in a dotfiles repository and linked in: read through the link, and written
+// back into the repository's file, the link staying a link.
+TEST_F(RegistryTest, AHiveThatIsASymbolicLinkIsReadAndWrittenThroughIt) {
+  namespace fs = std::filesystem;
+  const std::string stored = temp_.File("dotfiles/user.reg");
+  testing::WriteAll(stored, "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\Maker]\r\n\"Old\"=dword:00000007\r\n");
+  fs::create_directories(fs::path(files_.CurrentUser).parent_path());
+  fs::create_symlink("../../dotfiles/user.reg", files_.CurrentUser);
+  {
+    TRegistry reg(THive::CurrentUser, files_);
+    ASSERT_TRUE(reg.OpenKeyReadOnly("\\Software\\Maker"));
+    int32_t old = 0;
+    EXPECT_TRUE(reg.ReadInteger("Old", old));
+    EXPECT_EQ(old, 7);
+    ASSERT_TRUE(reg.OpenKey("\\Software\\Maker", false));
+    EXPECT_TRUE(reg.WriteInteger("New", 8));
+    EXPECT_EQ(reg.CloseKey(), 0u);
+  }
+  EXPECT_TRUE(fs::is_symlink(files_.CurrentUser));
+  const std::string text = testing::ReadAll(stored);
+  EXPECT_NE(text.find("\"Old\"=dword:00000007"), std::string::npos) << text;
+  EXPECT_NE(text.find("\"New\"=dword:00000008"), std::string::npos) << text;
+}
+
+TEST_F(RegistryTest, AHiveLinkLoopIsReportedAndNeverWritten) {
+  namespace fs = std::filesystem;
+  fs::create_directories(fs::path(files_.CurrentUser).parent_path());
+  fs::create_symlink("user.reg", files_.CurrentUser);
+  TRegistry reg(THive::CurrentUser, files_);
+  EXPECT_FALSE(reg.OpenKeyReadOnly("\\Software"));
+  EXPECT_EQ(reg.ReadError(), WinErrorFromErrno(ELOOP));
+  EXPECT_FALSE(reg.OpenKey("\\Software", true));
+  EXPECT_EQ(reg.LastError(), WinErrorFromErrno(ELOOP));
+  EXPECT_TRUE(fs::is_symlink(files_.CurrentUser));
 }
 
 struct TDamageCase {

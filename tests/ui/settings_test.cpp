@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <cstdio>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "catalogue/little_endian.h"
 #include "common/case_names.h"
 #include "platform/registry.h"
+#include "platform/win_error.h"
 #include "ui/form_fixture.h"
 #include "ui/settings.h"
 
@@ -153,6 +155,41 @@ TEST_F(SettingsTest, ContinuedLinesAreReadAndWhatCannotBeReadIsReportedAndKept) 
   const std::string saved = testing::ReadAll(context_.Hives.CurrentUser);
   for (const std::string& line : kept) EXPECT_NE(saved.find("\n" + line + "\n"), std::string::npos) << saved;
   EXPECT_EQ(Binary(*UserKey(), "Comp_SizeAdv", TSizeCriterion::kSize), RecordBytes(tolerant));
+}
+
+// A store the program cannot read (a folder in its place, a link loop) is no first start:
+// the user hears why his settings are missing, and the store is left as it is.
+TEST_F(SettingsTest, AStoreThatCannotBeReadIsReportedAndNotWrittenOver) {
+  std::filesystem::create_directories(std::filesystem::path(context_.Hives.CurrentUser).parent_path());
+  std::filesystem::create_symlink("user.reg", context_.Hives.CurrentUser);
+  TSettings settings = Start(form(), window_);
+  const int64_t loop = WinErrorFromErrno(ELOOP);
+  EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsNotRead, {context_.Hives.CurrentUser, loop})));
+  form().CheckBoxSaveReg.Checked = true;
+  EXPECT_EQ(settings.Save(), static_cast<uint32_t>(loop));
+  EXPECT_TRUE(std::filesystem::is_symlink(context_.Hives.CurrentUser));
+}
+
+// A store kept in a dotfiles repository and linked in is read, and saved into the repository.
+TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
+  const std::string stored = Path("dotfiles/user.reg");
+  {
+    TSettings first = Start(form(), window_);
+    form().CheckBoxSaveReg.Checked = true;
+    form().CBDate.Checked = true;
+    ASSERT_EQ(first.Save(), 0u);
+  }
+  std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
+  std::filesystem::rename(context_.Hives.CurrentUser, stored);
+  std::filesystem::create_symlink(stored, context_.Hives.CurrentUser);
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  TSettings settings = Start(again, loaded);
+  EXPECT_TRUE(again.CBDate.Checked) << "read through the link";
+  again.CBDate.Checked = false;
+  ASSERT_EQ(settings.Save(), 0u);
+  EXPECT_TRUE(std::filesystem::is_symlink(context_.Hives.CurrentUser));
+  EXPECT_NE(testing::ReadAll(stored).find("\"Comp_Date\"=dword:00000000"), std::string::npos);
 }
 
 // ---------------------------------------------------------------- first start

@@ -969,7 +969,7 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
   }
   StoreLayout();
   const uint32_t error = form_.FormClose();
-  if (error != 0) ShowMsgFmt(msgCreateFileFailed, {DefaultHiveFiles().CurrentUser, error});
+  if (error != 0) ShowWriteFailure(msgCreateFileFailed, DefaultHiveFiles().CurrentUser, error);
   closing_ = true;
   event->accept();
 }
