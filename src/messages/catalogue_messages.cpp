@@ -120,6 +120,7 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
     {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
     {TW_KEY(msgUninstallWithPackageManager), 0x40, 0, 0, 0, "Twinsift Pro 是作为软件包安装的, 程序文件只能由软件包管理器删除.\r\n请运行下面的命令: %s"},
+    {TW_KEY(logXattrsNotKept), 0x30, 0, 1, 2, "文件 \"%s\" 的扩展属性 (ACL, 安全标签或者用户属性) 没有全部保留: 目标文件系统不支持, 或者不允许设置 (本次操作只提示一次)"},
 }};
 
 #undef TW_KEY

@@ -367,6 +367,7 @@ enum TMsgKey : int {
   // The program's own messages, after the original table.
   msgLanguageFileInvalid = 110,
   msgUninstallWithPackageManager = 111,
+  logXattrsNotKept = 112,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -400,7 +401,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 112;
+inline constexpr int kMessageCount = 113;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;
