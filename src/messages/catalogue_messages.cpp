@@ -130,6 +130,7 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgNotAFileTarget), 0x10, 0, 0, 0, "不能写入 \"%s\": 它不是普通文件, 也不是字符设备或有读者的管道 (没有读者的管道, 套接字, 块设备和文件夹都不能写入)."},
     {TW_KEY(msgLinkLoop), 0x10, 0, 0, 0, "不能写入 \"%s\": 符号链接构成循环 (或者链接过多), 找不到最终的文件."},
     {TW_KEY(msgSettingsNotRead), 0x30, 0, 0, 2, "不能读取设置文件 \"%s\" (发生 I/O-错误 %d).\r\n使用默认设置; 该文件不会被覆盖."},
+    {TW_KEY(logXattrsNotKept), 0x30, 0, 1, 2, "文件 \"%s\" 的扩展属性 (ACL, 安全标签或者用户属性) 没有全部保留: 目标文件系统不支持, 或者不允许设置 (本次操作只提示一次)"},
 }};
 
 #undef TW_KEY

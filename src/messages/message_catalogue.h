@@ -379,6 +379,7 @@ enum TMsgKey : int {
   msgNotAFileTarget = 119,
   msgLinkLoop = 120,
   msgSettingsNotRead = 121,
+  logXattrsNotKept = 122,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -412,7 +413,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 236;
-inline constexpr int kMessageCount = 122;
+inline constexpr int kMessageCount = 123;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

@@ -4,9 +4,11 @@
 #include <stdio.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
+#include <climits>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -30,6 +32,17 @@ uint32_t FolderOpenError(int err) {
 }
 
 bool IsDotName(const std::string& name) { return name == "." || name == ".."; }
+
+bool HasDotSegment(const std::string& path) {
+  size_t pos = 0;
+  while (pos <= path.size()) {
+    size_t end = path.find('/', pos);
+    if (end == std::string::npos) end = path.size();
+    if (IsDotName(path.substr(pos, end - pos))) return true;
+    pos = end + 1;
+  }
+  return false;
+}
 
 uint64_t LocalDateOf(const struct stat& st) {
   return FileTimeToLocalFileTime(FileTimeFromUnix(st.st_mtim.tv_sec, st.st_mtim.tv_nsec));
@@ -61,7 +74,8 @@ uint32_t LinkThenUnlink(int fromDir, const std::string& fromName, int toDir, con
   return code;
 }
 
-// Removes a half-made file unless told that it is complete.
+// Removes a half-made file unless told that it is complete; it follows the file when it
+// is renamed.
 class TPartialFile {
  public:
   TPartialFile(int dirFd, std::string name) : dirFd_(dirFd), name_(std::move(name)) {}
@@ -71,6 +85,7 @@ class TPartialFile {
   TPartialFile(const TPartialFile&) = delete;
   TPartialFile& operator=(const TPartialFile&) = delete;
   void Keep() { kept_ = true; }
+  void Renamed(std::string name) { name_ = std::move(name); }
 
  private:
   int dirFd_;
@@ -105,9 +120,94 @@ uint32_t CopyContent(int from, int to, const TKeepGoing& keepGoing) {
   }
 }
 
-uint32_t CopyAttributes(int to, const struct stat& st) {
+// Reading the extended attributes of a source, by descriptor or by path.
+class TXattrSource {
+ public:
+  virtual ~TXattrSource() = default;
+  virtual ssize_t List(char* names, size_t size) const = 0;
+  virtual ssize_t Get(const char* name, void* value, size_t size) const = 0;
+};
+
+class TXattrsOfFd : public TXattrSource {
+ public:
+  explicit TXattrsOfFd(int fd) : fd_(fd) {}
+  ssize_t List(char* names, size_t size) const override { return flistxattr(fd_, names, size); }
+  ssize_t Get(const char* name, void* value, size_t size) const override {
+    return fgetxattr(fd_, name, value, size);
+  }
+
+ private:
+  int fd_;
+};
+
+class TXattrsOfPath : public TXattrSource {
+ public:
+  explicit TXattrsOfPath(std::string path) : path_(std::move(path)) {}
+  ssize_t List(char* names, size_t size) const override { return listxattr(path_.c_str(), names, size); }
+  ssize_t Get(const char* name, void* value, size_t size) const override {
+    return getxattr(path_.c_str(), name, value, size);
+  }
+
+ private:
+  std::string path_;
+};
+
+constexpr int kXattrReadTries = 8;
+
+// A list or a value read whole, however it grows between asking its size and reading it.
+// ENODATA for a value that went away meanwhile.
+template <typename Read>
+int ReadGrowing(std::vector<char>& out, Read read) {
+  for (int attempt = 0; attempt < kXattrReadTries; ++attempt) {
+    const ssize_t size = read(nullptr, 0);
+    if (size < 0) return errno;
+    out.resize(static_cast<size_t>(size));
+    if (size == 0) return 0;
+    const ssize_t got = read(out.data(), out.size());
+    if (got >= 0) {
+      out.resize(static_cast<size_t>(got));
+      return 0;
+    }
+    if (errno != ERANGE) return errno;
+  }
+  return ERANGE;
+}
+
+// The target cannot hold this attribute, or we may not set it there (a security label or
+// a capability without the privilege): the content moves all the same, and the caller says so.
+bool AttributeRefused(int err) {
+  return err == ENOTSUP || err == EOPNOTSUPP || err == EPERM || err == EACCES || err == E2BIG || err == ERANGE;
+}
+
+// Extended attributes (ACLs are system.posix_acl_access and _default) go with the copy.
+uint32_t CopyXattrs(const TXattrSource& from, int to, TMoveNotes* notes) {
+  std::vector<char> names;
+  if (const int err = ReadGrowing(names, [&from](char* data, size_t size) { return from.List(data, size); })) {
+    // A source file system without extended attributes has none to give.
+    return err == ENOTSUP || err == EOPNOTSUPP ? ERROR_SUCCESS : WinErrorFromErrno(err);
+  }
+  std::vector<char> value;
+  for (size_t pos = 0; pos < names.size();) {
+    const char* name = names.data() + pos;
+    const size_t length = strnlen(name, names.size() - pos);
+    pos += length + 1;
+    if (length == 0) continue;
+    const int err = ReadGrowing(value, [&from, name](char* data, size_t size) { return from.Get(name, data, size); });
+    if (err == ENODATA) continue;
+    if (err != 0) return WinErrorFromErrno(err);
+    if (fsetxattr(to, name, value.data(), value.size(), 0) == 0) continue;
+    if (!AttributeRefused(errno)) return LastError();
+    if (notes != nullptr) notes->XattrsNotKept = true;
+  }
+  return ERROR_SUCCESS;
+}
+
+// Owner first: a change of owner drops set-id bits and file capabilities, which the mode
+// and the attributes then put back.
+uint32_t CopyAttributes(int from, int to, const struct stat& st, TMoveNotes* notes) {
   // Only root may hand the copy to the old owner; anyone else keeps the file as his own.
   if (geteuid() == 0 && fchown(to, st.st_uid, st.st_gid) != 0) return LastError();
+  if (const uint32_t code = CopyXattrs(TXattrsOfFd(from), to, notes)) return code;
   if (fchmod(to, st.st_mode & 07777) != 0) return LastError();
   const std::array<struct timespec, 2> times{st.st_atim, st.st_mtim};
   if (futimens(to, times.data()) != 0) return LastError();
@@ -116,29 +216,100 @@ uint32_t CopyAttributes(int to, const struct stat& st) {
 
 uint32_t CloseChecked(TFileHandle& file) { return file.Close(); }
 
+// NAME.tw<16 hex digits>.tmp, the name cut (never inside a UTF-8 character) so that the
+// whole stays within NAME_MAX.
+std::string MoveTempName(const std::string& name) {
+  static thread_local std::mt19937_64 random{std::random_device{}()};
+  char suffix[32];
+  std::snprintf(suffix, sizeof suffix, ".tw%016llx.tmp", static_cast<unsigned long long>(random()));
+  const size_t room = NAME_MAX - std::strlen(suffix);
+  size_t cut = std::min(name.size(), room);
+  while (cut > 0 && cut < name.size() && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80) --cut;
+  return name.substr(0, cut) + suffix;
+}
+
+uint32_t CreateMoveTemp(int dir, const std::string& name, std::string& temp, TFileHandle& out) {
+  for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
+    temp = MoveTempName(name);
+    out = TFileHandle(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    if (out.IsOpen()) return ERROR_SUCCESS;
+    if (errno != EEXIST) return LastError();
+  }
+  return ERROR_ALREADY_EXISTS;
+}
+
+bool LinksUnsupported(int err) { return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS; }
+
+// Gives the complete copy its name without ever replacing a file of that name. Where the
+// file system offers neither a rename that refuses to replace nor hard links (some FUSE
+// ones), the name is first claimed by a new empty file, so the rename replaces only that.
+uint32_t RenameTempIntoPlace(int dir, const std::string& temp, const std::string& name) {
+  if (renameat2(dir, temp.c_str(), dir, name.c_str(), RENAME_NOREPLACE) == 0) return ERROR_SUCCESS;
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
+  // The temporary name goes with the caller's clean-up; the copy already has its own name.
+  if (linkat(dir, temp.c_str(), dir, name.c_str(), 0) == 0) return ERROR_SUCCESS;
+  if (!LinksUnsupported(errno)) return LastError();
+  TFileHandle claim(openat(dir, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+  if (!claim.IsOpen()) return LastError();
+  if (const uint32_t code = claim.Close()) {
+    unlinkat(dir, name.c_str(), 0);
+    return code;
+  }
+  if (renameat(dir, temp.c_str(), dir, name.c_str()) == 0) return ERROR_SUCCESS;
+  const uint32_t code = LastError();
+  unlinkat(dir, name.c_str(), 0);
+  return code;
+}
+
 uint32_t CopyThenDelete(int fromDir, const std::string& fromName, int toDir, const std::string& toName,
-                        const TFileExpect* expect, const TKeepGoing& keepGoing) {
+                        const TFileExpect* expect, const TKeepGoing& keepGoing, TMoveNotes* notes) {
   TFileHandle source(openat(fromDir, fromName.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!source.IsOpen()) return errno == ELOOP ? ERROR_FILE_CHANGED : LastError();
   struct stat st {};
   if (fstat(source.Fd(), &st) != 0) return LastError();
   if (!Matches(st, expect)) return ERROR_FILE_CHANGED;
+  // Said before a long copy rather than after it; the rename below refuses it all the same.
+  struct stat taken {};
+  if (fstatat(toDir, toName.c_str(), &taken, AT_SYMLINK_NOFOLLOW) == 0) return ERROR_ALREADY_EXISTS;
 
-  TFileHandle target(openat(toDir, toName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR));
-  if (!target.IsOpen()) return LastError();
-  TPartialFile partial(toDir, toName);
+  std::string temp;
+  TFileHandle target;
+  if (const uint32_t code = CreateMoveTemp(toDir, toName, temp, target)) return code;
+  TPartialFile partial(toDir, temp);
   if (const uint32_t code = CopyContent(source.Fd(), target.Fd(), keepGoing)) return code;
-  if (const uint32_t code = CopyAttributes(target.Fd(), st)) return code;
+  if (const uint32_t code = CopyAttributes(source.Fd(), target.Fd(), st, notes)) return code;
   if (fsync(target.Fd()) != 0) return LastError();
   if (const uint32_t code = CloseChecked(target)) return code;
-  if (fsync(toDir) != 0 && errno != EBADF && errno != EINVAL) return LastError();
 
   // The name must still lead to the file that was copied before it is removed.
   struct stat now {};
   if (fstatat(fromDir, fromName.c_str(), &now, AT_SYMLINK_NOFOLLOW) != 0) return LastError();
   if (now.st_dev != st.st_dev || now.st_ino != st.st_ino) return ERROR_FILE_CHANGED;
+
+  if (const uint32_t code = RenameTempIntoPlace(toDir, temp, toName)) return code;
+  // After a hard link the temporary name still stands beside the copy.
+  if (unlinkat(toDir, temp.c_str(), 0) != 0 && errno != ENOENT) {
+    const uint32_t code = LastError();
+    unlinkat(toDir, toName.c_str(), 0);
+    return code;
+  }
+  partial.Renamed(toName);
+  if (fsync(toDir) != 0 && errno != EBADF && errno != EINVAL) return LastError();
   if (unlinkat(fromDir, fromName.c_str(), 0) != 0) return LastError();
   partial.Keep();
+  return ERROR_SUCCESS;
+}
+
+// Gives a folder the move has just made the owner, attributes and mode of the source folder
+// it stands for.
+uint32_t MakeFolderLike(int dir, const std::string& name, const std::string& source, TMoveNotes* notes) {
+  struct stat st {};
+  if (stat(source.c_str(), &st) != 0) return WinErrorFromErrnoForPath(errno, source);
+  TFileHandle made(openat(dir, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!made.IsOpen()) return LastError();
+  if (geteuid() == 0 && fchown(made.Fd(), st.st_uid, st.st_gid) != 0) return LastError();
+  if (const uint32_t code = CopyXattrs(TXattrsOfPath(source), made.Fd(), notes)) return code;
+  if (fchmod(made.Fd(), st.st_mode & 07777) != 0) return LastError();
   return ERROR_SUCCESS;
 }
 
@@ -188,7 +359,7 @@ uint32_t OpenFolderNoFollow(const std::string& folder, TFileHandle& out) {
 
 uint32_t RenameNoReplaceAt(int fromDir, const std::string& fromName, int toDir, const std::string& toName) {
   if (renameat2(fromDir, fromName.c_str(), toDir, toName.c_str(), RENAME_NOREPLACE) == 0) return ERROR_SUCCESS;
-  if (errno != EINVAL) return LastError();
+  if (errno != EINVAL && errno != ENOSYS) return LastError();
   return LinkThenUnlink(fromDir, fromName, toDir, toName);
 }
 
@@ -216,7 +387,7 @@ uint32_t DeleteFileChecked(const std::string& path, const TFileExpect* expect) {
 }
 
 uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const TFileExpect* expect,
-                           const TKeepGoing& keepGoing) {
+                           const TKeepGoing& keepGoing, TMoveNotes* notes) {
   TPathParts source;
   TPathParts target;
   if (!SplitPath(from, source) || !SplitPath(to, target)) return ERROR_INVALID_NAME;
@@ -231,13 +402,13 @@ uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const
   }
   const int err = errno;
   if (err == EXDEV) {
-    return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing);
+    return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing, notes);
   }
-  if (err != EINVAL) return WinErrorFromErrno(err);
+  if (err != EINVAL && err != ENOSYS) return WinErrorFromErrno(err);
   const uint32_t code = LinkThenUnlink(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name);
   if (code != kErrnoErrorBase + EXDEV && code != ERROR_ACCESS_DENIED) return code;
   // Hard links may be refused where copies are not (file systems without links).
-  return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing);
+  return CopyThenDelete(sourceDir.Fd(), source.Name, targetDir.Fd(), target.Name, expect, keepGoing, notes);
 }
 
 namespace {
@@ -324,6 +495,38 @@ uint32_t CreateFolders(const std::string& folder) {
     struct stat st {};
     if (err == EEXIST && stat(prefix.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
     return WinErrorFromErrnoForPath(err, prefix);
+  }
+  return ERROR_SUCCESS;
+}
+
+uint32_t CreateFoldersLike(const std::string& destination, const std::string& sourceFolder, TMoveNotes* notes) {
+  // Refused before anything is made.
+  if (HasDotSegment(sourceFolder)) return ERROR_INVALID_NAME;
+  TFileHandle dir;
+  if (const uint32_t code = OpenFolder(destination, dir)) return code;
+  std::string source;
+  size_t pos = 0;
+  while (pos < sourceFolder.size()) {
+    size_t end = sourceFolder.find('/', pos);
+    if (end == std::string::npos) end = sourceFolder.size();
+    const std::string part = sourceFolder.substr(pos, end - pos);
+    pos = end + 1;
+    if (part.empty()) continue;
+    source += '/';
+    source += part;
+    // Made private first, so nobody else can use it before it looks like its source.
+    if (mkdirat(dir.Fd(), part.c_str(), S_IRWXU) == 0) {
+      if (const uint32_t code = MakeFolderLike(dir.Fd(), part, source, notes)) {
+        unlinkat(dir.Fd(), part.c_str(), AT_REMOVEDIR);
+        return code;
+      }
+    } else if (errno != EEXIST) {
+      return LastError();
+    }
+    // An existing folder may be a link: below the destination the person chose, as with CreateFolders.
+    TFileHandle next(openat(dir.Fd(), part.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!next.IsOpen()) return errno == ENOTDIR ? ERROR_ALREADY_EXISTS : LastError();
+    dir = std::move(next);
   }
   return ERROR_SUCCESS;
 }

@@ -54,12 +54,29 @@ uint32_t CheckFileAt(int dirFd, const std::string& name, const TFileExpect* expe
 // old mode put back when the delete fails.
 uint32_t DeleteFileChecked(const std::string& path, const TFileExpect* expect);
 
+// What a move could not take along with the file; the caller tells the person.
+struct TMoveNotes {
+  // An extended attribute (an ACL, a security label, a user attribute) that the target
+  // does not support or that we may not set there.
+  bool XattrsNotKept = false;
+};
+
 // Never replaces an existing file. On one file system a rename; across file systems a copy
-// into a new file (content, mode, times), synced, then the source deleted. A copy that
-// fails or is cancelled removes what it wrote; when the source cannot be deleted the copy
-// is removed again, so the file is always in exactly one place.
+// (content, owner when run as root, extended attributes, mode, times) made under a
+// temporary name NAME.tw<16 hex digits>.tmp beside the target, synced, renamed to its name
+// without replacing anything, then the source deleted. Until the rename nothing stands under
+// the target's name, so a move that is killed leaves no partial file there. A copy that
+// fails or is cancelled removes what it wrote; when the source cannot be deleted the copy is
+// removed again, so the file is always in exactly one place (or, killed just then, two).
 uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const TFileExpect* expect,
-                           const TKeepGoing& keepGoing = {});
+                           const TKeepGoing& keepGoing = {}, TMoveNotes* notes = nullptr);
+
+// Creates destination's subfolder of the same path as sourceFolder ("/data/x/" below "/d/"
+// is "/d/data/x/"), as moves with folder structure need it. Each folder it makes gets the
+// mode, extended attributes and (when run as root) owner of the source folder it stands for;
+// folders that exist already are left as they are. destination must exist.
+uint32_t CreateFoldersLike(const std::string& destination, const std::string& sourceFolder,
+                           TMoveNotes* notes = nullptr);
 
 // Replaces the file by a symbolic link to target (an absolute path). The link is made under
 // a temporary name in the same folder and renamed over the file, so the file is never gone

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
+#include <memory>
 #include <vector>
 
 namespace tw {
@@ -23,6 +25,17 @@ void AppendSegments(std::string_view path, std::vector<std::string_view>& segmen
     }
     segments.push_back(part);
   }
+}
+
+std::string_view WithoutTrailingSlash(std::string_view folder) {
+  while (folder.size() > 1 && folder.back() == '/') folder.remove_suffix(1);
+  return folder;
+}
+
+// Whether path is folder or lies below it, compared segment by segment.
+bool Holds(std::string_view folder, std::string_view path) {
+  if (folder == "/") return path.starts_with('/');
+  return path.starts_with(folder) && (path.size() == folder.size() || path[folder.size()] == '/');
 }
 
 }  // namespace
@@ -60,6 +73,22 @@ std::string WorkingFolder() {
 std::string AbsolutePath(std::string_view path) {
   if (!path.empty() && path.front() == '/') return NormalisePath(path, "/");
   return NormalisePath(path, WorkingFolder());
+}
+
+std::string ResolveNamedPart(const std::string& path, const std::vector<std::string>& namedFolders) {
+  std::string_view named;
+  for (const std::string& entry : namedFolders) {
+    const std::string_view folder = WithoutTrailingSlash(entry);
+    if (folder.empty() || folder.front() != '/' || !Holds(folder, path)) continue;
+    if (folder.size() > named.size()) named = folder;
+  }
+  if (named.empty() || named == "/") return path;
+  const std::unique_ptr<char, decltype(&std::free)> real(realpath(std::string(named).c_str(), nullptr), &std::free);
+  if (real == nullptr) return path;
+  const std::string_view below = std::string_view(path).substr(named.size());
+  const std::string_view top = real.get();
+  if (top == "/") return below.empty() ? std::string("/") : std::string(below);
+  return std::string(top) + std::string(below);
 }
 
 }  // namespace tw

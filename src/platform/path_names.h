@@ -3,6 +3,7 @@
 // place, so that "/t/./real", "//t/real/" and "real" typed in /t all read "/t/real".
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tw {
 
@@ -17,5 +18,13 @@ std::string NormaliseFolderPath(std::string_view path, std::string_view cwd);
 std::string WorkingFolder();
 // NormalisePath against the working folder.
 std::string AbsolutePath(std::string_view path);
+
+// The path with the part the person named, the longest of namedFolders that holds it,
+// replaced by the place it leads to now: symbolic links typed in that part (the named folder
+// itself, or a folder above it) are followed, links below it are left for the caller, who
+// never follows them. A path that no named folder holds, or whose named folder cannot be
+// resolved (gone, a dangling link), comes back unchanged, so that what acts on it meets the
+// missing folder itself. Named folders are absolute and normalised; a trailing "/" is allowed.
+std::string ResolveNamedPart(const std::string& path, const std::vector<std::string>& namedFolders);
 
 }  // namespace tw

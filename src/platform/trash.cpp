@@ -6,8 +6,13 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
+#include <vector>
+
+#include "platform/file_io.h"
 
 namespace tw {
 
@@ -124,20 +129,104 @@ struct TTrashPlace {
   std::string InfoPath;  // the Path value before encoding
 };
 
-uint32_t ChooseTrash(const std::string& path, const std::string& folder, dev_t fileDev,
-                     const std::string& homeTrash, TTrashPlace& place) {
-  dev_t homeDev = 0;
-  const std::string home = WithoutTrailingSlash(homeTrash);
-  if (!home.empty() && DeviceOf(home, homeDev) && homeDev == fileDev) {
-    place.Folder = home;
-    place.InfoPath = path;
-    return MakeFolders(home);
+// The mount a name lives on; false where the kernel does not tell (before Linux 5.8).
+bool MountIdAt(int dirFd, const char* name, int flags, uint64_t& id) {
+  struct statx stx {};
+  if (statx(dirFd, name, flags | AT_NO_AUTOMOUNT, STATX_MNT_ID, &stx) != 0) return false;
+  if ((stx.stx_mask & STATX_MNT_ID) == 0) return false;
+  id = stx.stx_mnt_id;
+  return true;
+}
+
+// The mount of path, or of its nearest existing ancestor (a home trash not made yet).
+bool MountIdOf(std::string path, uint64_t& id) {
+  for (;;) {
+    if (MountIdAt(AT_FDCWD, path.c_str(), 0, id)) return true;
+    if (errno != ENOENT || path == "/" || path.empty()) return false;
+    path = ParentOf(path);
   }
-  const std::string top = TopOfVolume(folder, fileDev);
+}
+
+bool Holds(const std::string& top, const std::string& path) {
+  if (top == "/") return true;
+  return path.size() > top.size() && path.compare(0, top.size(), top) == 0 && path[top.size()] == '/';
+}
+
+// The highest folder above (or at) folder that still lies on mount mountId: the mount point
+// the kernel names, when the path passes through it, else as far up as the path stays there.
+std::string TopOfMount(const std::string& folder, uint64_t mountId) {
+  const std::string start = WithoutTrailingSlash(folder);
+  std::string mountinfo;
+  if (ReadWholeFile("/proc/self/mountinfo", mountinfo) == ERROR_SUCCESS) {
+    const std::string point = MountPointOf(mountinfo, mountId);
+    if (!point.empty() && (point == start || Holds(point, start))) return point;
+  }
+  std::string top = start;
+  while (top != "/") {
+    const std::string parent = ParentOf(top);
+    uint64_t id = 0;
+    if (!MountIdAt(AT_FDCWD, parent.c_str(), 0, id) || id != mountId) break;
+    top = parent;
+  }
+  return top;
+}
+
+uint32_t HomePlace(const std::string& path, const std::string& home, TTrashPlace& place) {
+  place.Folder = home;
+  place.InfoPath = path;
+  return MakeFolders(home);
+}
+
+uint32_t TopPlace(const std::string& path, const std::string& top, TTrashPlace& place) {
   if (const uint32_t code = VolumeTrash(top, place.Folder)) return code;
   // Relative to the top of the volume, so the entry still fits when the volume is mounted elsewhere.
   place.InfoPath = top == "/" ? path.substr(1) : path.substr(top.size() + 1);
   return ERROR_SUCCESS;
+}
+
+// The file is name in the open folder dirFd, which path names.
+uint32_t ChooseTrash(const std::string& path, const std::string& folder, int dirFd, const std::string& name,
+                     dev_t fileDev, const std::string& homeTrash, TTrashPlace& place) {
+  const std::string home = WithoutTrailingSlash(homeTrash);
+  uint64_t fileMount = 0;
+  if (MountIdAt(dirFd, name.c_str(), AT_SYMLINK_NOFOLLOW, fileMount)) {
+    uint64_t homeMount = 0;
+    if (!home.empty() && MountIdOf(home, homeMount) && homeMount == fileMount) return HomePlace(path, home, place);
+    return TopPlace(path, TopOfMount(folder, fileMount), place);
+  }
+  dev_t homeDev = 0;
+  if (!home.empty() && DeviceOf(home, homeDev) && homeDev == fileDev) return HomePlace(path, home, place);
+  return TopPlace(path, TopOfVolume(folder, fileDev), place);
+}
+
+// "\040" and the like, as mountinfo writes a space, tab, newline or backslash in a path.
+std::string DecodeOctalEscapes(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (size_t i = 0; i < text.size(); ++i) {
+    const bool escape = text[i] == '\\' && i + 3 < text.size() && text[i + 1] >= '0' && text[i + 1] <= '3' &&
+                        text[i + 2] >= '0' && text[i + 2] <= '7' && text[i + 3] >= '0' && text[i + 3] <= '7';
+    if (!escape) {
+      out += text[i];
+      continue;
+    }
+    out += static_cast<char>(((text[i + 1] - '0') << 6) | ((text[i + 2] - '0') << 3) | (text[i + 3] - '0'));
+    i += 3;
+  }
+  return out;
+}
+
+// The fields of a mountinfo line, split at single spaces.
+std::vector<std::string_view> Fields(std::string_view line, size_t wanted) {
+  std::vector<std::string_view> fields;
+  size_t pos = 0;
+  while (fields.size() < wanted && pos <= line.size()) {
+    size_t end = line.find(' ', pos);
+    if (end == std::string_view::npos) end = line.size();
+    fields.push_back(line.substr(pos, end - pos));
+    pos = end + 1;
+  }
+  return fields;
 }
 
 }  // namespace
@@ -153,6 +242,29 @@ std::string DefaultHomeTrash() {
   }
   if (home.empty()) return {};
   return WithoutTrailingSlash(home) + "/.local/share/Trash";
+}
+
+std::string MountPointOf(std::string_view mountinfo, uint64_t mountId) {
+  // "36 35 98:0 /mnt1 /mnt2 rw,noatime master:1 - ext3 /dev/root rw": the mount's number
+  // first, its mount point fifth.
+  constexpr size_t kMountPointField = 4;
+  size_t pos = 0;
+  while (pos < mountinfo.size()) {
+    size_t end = mountinfo.find('\n', pos);
+    if (end == std::string_view::npos) end = mountinfo.size();
+    const std::string_view line = mountinfo.substr(pos, end - pos);
+    pos = end + 1;
+    const std::vector<std::string_view> fields = Fields(line, kMountPointField + 1);
+    if (fields.size() <= kMountPointField) continue;
+    uint64_t id = 0;
+    const std::string_view first = fields[0];
+    const auto [rest, error] = std::from_chars(first.data(), first.data() + first.size(), id);
+    if (error != std::errc() || rest != first.data() + first.size() || id != mountId) continue;
+    const std::string point = DecodeOctalEscapes(fields[kMountPointField]);
+    if (point.empty() || point.front() != '/') return {};
+    return point;
+  }
+  return {};
 }
 
 std::string EncodeTrashPath(const std::string& path) {
@@ -185,7 +297,9 @@ uint32_t MoveToTrash(const std::string& path, const TFileExpect* expect, const s
   if (const uint32_t code = CheckFileAt(dir.Fd(), parts.Name, expect)) return code;
 
   TTrashPlace place;
-  if (const uint32_t code = ChooseTrash(path, parts.Folder, st.st_dev, homeTrash, place)) return code;
+  if (const uint32_t code = ChooseTrash(path, parts.Folder, dir.Fd(), parts.Name, st.st_dev, homeTrash, place)) {
+    return code;
+  }
   if (const uint32_t code = OwnFolder(place.Folder + "/files")) return code;
   if (const uint32_t code = OwnFolder(place.Folder + "/info")) return code;
   TFileHandle filesDir(open((place.Folder + "/files").c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));

@@ -19,6 +19,7 @@
 #include "platform/file_io.h"
 #include "platform/file_ops.h"
 #include "platform/locale_info.h"
+#include "platform/path_names.h"
 #include "platform/user_interface.h"
 #include "platform/win_error.h"
 #include "results/tw_touched_directories.h"
@@ -129,6 +130,7 @@ class TActionRun {
   TActionRun& operator=(const TActionRun&) = delete;
 
   void BeginBusy(const std::string& statusText, std::initializer_list<TFormatArg> logArgs) {
+    namedFolders_ = host_.NamedFolders();
     host_.BeginFileOperation();
     busy_ = true;
     host_.ShowStatusLine(statusText);
@@ -156,6 +158,9 @@ class TActionRun {
   int Mode() const { return mode_; }
   TFileActionHost& Host() { return host_; }
   TResultList& List() { return list_; }
+  // Where the file of fullName lies now, the links in its named part followed; resolved
+  // for each file, as a link may be changed while the run goes on.
+  std::string OnDisk(const std::string& fullName) const { return ResolveNamedPart(fullName, namedFolders_); }
 
   void Fail(const std::string& fullName, uint32_t code) {
     failed_ = true;
@@ -270,6 +275,7 @@ class TActionRun {
   std::unordered_set<const TResultEntry*> handled_;
   std::unique_ptr<TTwTouchedDirectories> touched_;
   const std::string* lastPath_ = nullptr;
+  std::vector<std::string> namedFolders_;
 };
 
 // What a handler returns for a file the guard kept; the guard has logged it already.
@@ -518,7 +524,7 @@ class TShortcutRun {
       const std::string fullName = entry->FullName();
       const TFileExpect expect = ExpectOf(*entry);
       uint32_t code = guard_.AdmitWithTarget(*entry, *target);
-      if (code == ERROR_SUCCESS) code = ReplaceWithSymlink(fullName, linkTarget, &expect, checkTarget);
+      if (code == ERROR_SUCCESS) code = ReplaceWithSymlink(run_.OnDisk(fullName), linkTarget, &expect, checkTarget);
       if (code == ERROR_SUCCESS) {
         run_.Handled(*entry);
       } else if (code != kKeptByGuard) {
@@ -671,7 +677,7 @@ bool DeleteCheckedFiles(TFileActionHost& host, int mode) {
     if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     const TFileExpect expect = ExpectOf(entry);
-    const uint32_t code = DeleteFileChecked(fullName, &expect);
+    const uint32_t code = DeleteFileChecked(run.OnDisk(fullName), &expect);
     if (code != ERROR_SUCCESS) run.Fail(fullName, code);
     return code;
   });
@@ -688,7 +694,7 @@ bool RecycleCheckedFiles(TFileActionHost& host, int mode) {
     if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     const TFileExpect expect = ExpectOf(entry);
-    const uint32_t code = MoveToTrash(fullName, &expect, homeTrash);
+    const uint32_t code = MoveToTrash(run.OnDisk(fullName), &expect, homeTrash);
     if (code != ERROR_SUCCESS) run.Fail(fullName, code);
     return code;
   });
@@ -713,14 +719,23 @@ bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::
     return !host.Aborted();
   };
   TLastCopyGuard guard(run, false);
+  // Said once per run: a move onto such a volume drops them from every file alike.
+  bool xattrsNotKeptLogged = false;
   run.WalkChecked([&](const TResultEntry& entry) {
     if (guard.Admit(entry) != ERROR_SUCCESS) return kKeptByGuard;
     const std::string fullName = entry.FullName();
     uint32_t code = HasDotComponent(entry.Path.view()) ? ERROR_INVALID_NAME : ERROR_SUCCESS;
     const std::string folder = MoveTargetFolder(*target, entry.Path.str());
-    if (code == ERROR_SUCCESS) code = CreateFolders(folder);
+    TMoveNotes notes;
+    if (code == ERROR_SUCCESS) code = CreateFoldersLike(*target, entry.Path.str(), &notes);
     const TFileExpect expect = ExpectOf(entry);
-    if (code == ERROR_SUCCESS) code = MoveFileNoReplace(fullName, folder + entry.Name, &expect, keepGoing);
+    if (code == ERROR_SUCCESS) {
+      code = MoveFileNoReplace(run.OnDisk(fullName), folder + entry.Name, &expect, keepGoing, &notes);
+    }
+    if (notes.XattrsNotKept && !xattrsNotKeptLogged) {
+      xattrsNotKeptLogged = true;
+      LogMsgFmt(logXattrsNotKept, {fullName}, 0);
+    }
     if (code != ERROR_SUCCESS) MoveFailed(run, fullName, folder, code, goOnDespiteWriteErrors);
     return code;
   });

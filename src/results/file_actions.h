@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/trash.h"
 #include "results/result_list.h"
@@ -56,6 +57,9 @@ class TFileActionHost {
   virtual void SetListEnabled(bool enabled) = 0;
 
   virtual void ProcessMessages();
+  // The folders the person named for scanning (both lists, as typed). Symbolic links in
+  // these names are followed when a file below them is acted on; links below them never are.
+  virtual std::vector<std::string> NamedFolders() const { return {}; }
   // Where recycled files of the home volume go.
   virtual std::string HomeTrash() const { return DefaultHomeTrash(); }
   // The desktop's default action for a file or folder; a Windows error number.

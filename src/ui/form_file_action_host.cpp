@@ -1,6 +1,7 @@
 #include "ui/form_file_action_host.h"
 
 #include "engine/progress_display.h"
+#include "ui/folder_list.h"
 #include "ui/form1.h"
 
 namespace tw {
@@ -38,6 +39,16 @@ void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ProgressBar
 void TFormFileActionHost::SetListEnabled(bool enabled) {
   form_.ListView1.Enabled = enabled;
   form_.Notifier().Changed(fcState);
+}
+
+std::vector<std::string> TFormFileActionHost::NamedFolders() const {
+  std::vector<std::string> folders;
+  for (const TFolderList* list : {&form_.CLBoxFo, &form_.ClBoxFo2}) {
+    for (const TFolderEntry& entry : list->Items) {
+      if (IsFolderState(entry.State)) folders.push_back(entry.Text);
+    }
+  }
+  return folders;
 }
 
 }  // namespace tw

@@ -2,6 +2,7 @@
 // The main window model as the host of the actions on checked files and single entries.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "results/file_actions.h"
 
@@ -30,6 +31,7 @@ class TFormFileActionHost : public TFileActionHost {
   void StepProgress() override;
   void StopProgress() override;
   void SetListEnabled(bool enabled) override;
+  std::vector<std::string> NamedFolders() const override;
 
  private:
   TForm1& form_;

@@ -1,6 +1,7 @@
 #pragma once
-// A tmpfs of the test's own, unmounted on every way out of the test. Mounting needs root;
-// without it Ok() is false and Why() says so, for GTEST_SKIP.
+// A tmpfs (or another memory file system, such as ramfs) of the test's own, unmounted on
+// every way out of the test. Mounting needs root; without it Ok() is false and Why() says
+// so, for GTEST_SKIP.
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -14,7 +15,7 @@ namespace tw::testing {
 
 class TScratchMount {
  public:
-  explicit TScratchMount(const std::string& options = "size=256k") {
+  explicit TScratchMount(const std::string& options = "size=256k", const std::string& type = "tmpfs") : type_(type) {
     if (geteuid() != 0) {
       why_ = "mounting a scratch tmpfs needs root";
       return;
@@ -25,8 +26,8 @@ class TScratchMount {
       return;
     }
     path_ = pattern;
-    if (mount("tmpfs", path_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-      why_ = std::string("cannot mount a tmpfs here: ") + std::strerror(errno);
+    if (mount(type_.c_str(), path_.c_str(), type_.c_str(), 0, options.c_str()) != 0) {
+      why_ = "cannot mount a " + type_ + " here: " + std::strerror(errno);
       return;
     }
     mounted_ = true;
@@ -43,9 +44,10 @@ class TScratchMount {
   // The mount point as a folder name, ending in "/".
   std::string Path() const { return path_ + "/"; }
   std::string operator/(const std::string& name) const { return path_ + "/" + name; }
-  bool MakeReadOnly() { return mount("tmpfs", path_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+  bool MakeReadOnly() { return mount(type_.c_str(), path_.c_str(), type_.c_str(), MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
 
  private:
+  std::string type_;
   std::string path_;
   std::string why_;
   bool mounted_ = false;

@@ -102,9 +102,7 @@ struct TAliasCase {
   std::vector<std::string> Folders;
   bool NeedsBindMount = false;
   bool PairFound = true;  // the twin pair d1/d2 is a set
-  // One twin is handled; otherwise none is (the file actions refuse a path that passes
-  // through a symbolic link, so a set reached through a linked folder is left alone).
-  bool Handled = true;
+  bool Handled = true;     // one twin is handled; otherwise none is
 };
 
 class TwinsiftAliasTableTest : public TwinsiftAliasTest {
@@ -142,7 +140,9 @@ TEST_F(TwinsiftAliasTableTest, NoEntryTwiceInASetAndNoLoneFileLost) {
       {"trailing dot-dot", {"t/real", "t/real/sub/.."}},
       {"symlinked folder", {"t/real", "t/alias"}},
       {"the same folder in both lists", {"t/real", "l:t/alias"}},
-      {"reached through the link first", {"t/alias", "l:t/real"}, false, true, false},
+      // The link is part of the folder the person named: the actions follow it.
+      {"reached through the link first", {"t/alias", "l:t/real"}},
+      {"reached only through the link", {"t/alias"}},
       {"bind mount inside the tree", {"t/real"}, true},
       {"exclusion typed with a doubled slash", {"t/real", "x:t//real/sub"}, false, false, false},
       {"exclusion through a symlinked folder", {"t/real", "x:t/alias/sub"}, false, false, false},

@@ -4,7 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <regex>
+#include <vector>
 
 #include <cerrno>
 #include <chrono>
@@ -43,6 +49,55 @@ TFileExpect ExpectOf(const std::string& path) {
 bool IsLink(const std::string& path) {
   std::error_code ignored;
   return fs::is_symlink(fs::symlink_status(path, ignored));
+}
+
+// The names in folder, sorted.
+std::vector<std::string> Listing(const std::string& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+bool IsMoveTemp(const std::string& name, const std::string& target) {
+  return std::regex_match(name, std::regex(std::regex_replace(target, std::regex("[.]"), "\\.") +
+                                           "\\.tw[0-9a-f]{16}\\.tmp"));
+}
+
+// An attribute's value; "<none>" when it cannot be read.
+std::string Xattr(const std::string& path, const char* name) {
+  std::string value(4096, '\0');
+  const ssize_t got = getxattr(path.c_str(), name, value.data(), value.size());
+  if (got < 0) return "<none>";
+  value.resize(static_cast<size_t>(got));
+  return value;
+}
+
+bool SetXattr(const std::string& path, const char* name, const std::string& value) {
+  return setxattr(path.c_str(), name, value.data(), value.size(), 0) == 0;
+}
+
+// An access ACL in the kernel's form: user rw, user 12345 r, group r, mask r, others nothing.
+std::string AccessAcl() {
+  std::string acl;
+  const auto put16 = [&acl](uint16_t v) { acl.append({static_cast<char>(v & 0xFF), static_cast<char>(v >> 8)}); };
+  const auto put32 = [&](uint32_t v) {
+    put16(static_cast<uint16_t>(v & 0xFFFF));
+    put16(static_cast<uint16_t>(v >> 16));
+  };
+  put32(2);  // version
+  const struct {
+    uint16_t Tag;
+    uint16_t Perm;
+    uint32_t Id;
+  } entries[] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, 12345}, {0x04, 4, 0xFFFFFFFF}, {0x10, 4, 0xFFFFFFFF},
+                 {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& e : entries) {
+    put16(e.Tag);
+    put16(e.Perm);
+    put32(e.Id);
+  }
+  return acl;
 }
 
 TEST(SplitPath, KeepsTheFolderWithItsSlash) {
@@ -196,7 +251,7 @@ TEST(MoveFileNoReplace, FullDestinationLeavesNoPartialFile) {
   WriteAll(dir / "big", big);
   EXPECT_EQ(MoveFileNoReplace(dir / "big", volume / "big", nullptr), ERROR_DISK_FULL);
   EXPECT_EQ(ReadAll(dir / "big"), big);
-  EXPECT_FALSE(fs::exists(volume / "big"));
+  EXPECT_EQ(Listing(volume.Path()), std::vector<std::string>{}) << "neither the file nor its temporary copy";
 }
 
 TEST(MoveFileNoReplace, CancelledCopyLeavesTheSource) {
@@ -210,7 +265,111 @@ TEST(MoveFileNoReplace, CancelledCopyLeavesTheSource) {
   EXPECT_EQ(code, ERROR_REQUEST_ABORTED);
   EXPECT_EQ(asked, 2);
   EXPECT_EQ(ReadAll(dir / "big").size(), big.size());
-  EXPECT_FALSE(fs::exists(volume / "big"));
+  EXPECT_EQ(Listing(volume.Path()), std::vector<std::string>{});
+}
+
+// Across volumes the copy is written under a temporary name beside the target and takes the
+// target's name only when it is complete.
+TEST(MoveFileNoReplace, CopyTakesItsNameOnlyWhenComplete) {
+  TScratchMount volume("size=8m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempFolder dir;
+  const std::string big(3 * 1024 * 1024, 'y');
+  WriteAll(dir / "photo.jpg", big);
+  std::vector<std::vector<std::string>> seen;
+  const uint32_t code = MoveFileNoReplace(dir / "photo.jpg", volume / "photo.jpg", nullptr, [&] {
+    seen.push_back(Listing(volume.Path()));
+    return true;
+  });
+  ASSERT_EQ(code, ERROR_SUCCESS);
+  ASSERT_FALSE(seen.empty());
+  for (const auto& listing : seen) {
+    ASSERT_EQ(listing.size(), 1u);
+    EXPECT_TRUE(IsMoveTemp(listing[0], "photo.jpg")) << listing[0];
+  }
+  EXPECT_EQ(Listing(volume.Path()), std::vector<std::string>{"photo.jpg"});
+  EXPECT_EQ(ReadAll(volume / "photo.jpg"), big);
+  EXPECT_FALSE(fs::exists(dir / "photo.jpg"));
+}
+
+// A name as long as a name may be still gets a temporary name that fits.
+TEST(MoveFileNoReplace, LongestNameStillGetsATemporaryName) {
+  TScratchMount volume("size=1m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempFolder dir;
+  const std::string name = std::string(252, 'n') + "\xE4\xB8\xAD";  // 255 bytes, ends in a 3-byte character
+  WriteAll(dir / name, "long");
+  EXPECT_EQ(MoveFileNoReplace(dir / name, volume / name, nullptr), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(volume / name), "long");
+  EXPECT_EQ(Listing(volume.Path()), std::vector<std::string>{name});
+}
+
+TEST(MoveFileNoReplace, KilledCopyLeavesNothingUnderTheFinalName) {
+  TScratchMount volume("size=8m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempFolder dir;
+  const std::string big(3 * 1024 * 1024, 'k');
+  WriteAll(dir / "photo.jpg", big);
+  // The child is forked where it stands (the "fast" style), so it works on this volume and folder.
+  const std::string style = GTEST_FLAG_GET(death_test_style);
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        int blocks = 0;
+        // Killed after its first megabyte is written.
+        (void)MoveFileNoReplace(dir / "photo.jpg", volume / "photo.jpg", nullptr, [&blocks] {
+          if (++blocks == 1) raise(SIGKILL);
+          return true;
+        });
+        std::_Exit(0);
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  GTEST_FLAG_SET(death_test_style, style);
+  EXPECT_FALSE(fs::exists(volume / "photo.jpg"));
+  EXPECT_EQ(ReadAll(dir / "photo.jpg"), big);
+  // What is left is a temporary file of our own pattern, for a later write to clear away.
+  const std::vector<std::string> left = Listing(volume.Path());
+  ASSERT_EQ(left.size(), 1u);
+  EXPECT_TRUE(IsMoveTemp(left[0], "photo.jpg")) << left[0];
+}
+
+TEST(MoveFileNoReplace, AcrossVolumesKeepsExtendedAttributesAndAcls) {
+  TScratchMount volume("size=1m");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempFolder dir;
+  WriteAll(dir / "a", "alpha");
+  if (!SetXattr(dir / "a", "user.origin", "camera 7")) GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+  ASSERT_TRUE(SetXattr(dir / "a", "user.empty", ""));
+  const bool acls = SetXattr(dir / "a", "system.posix_acl_access", AccessAcl());
+  const std::string acl = Xattr(dir / "a", "system.posix_acl_access");
+  TMoveNotes notes;
+  EXPECT_EQ(MoveFileNoReplace(dir / "a", volume / "a", nullptr, {}, &notes), ERROR_SUCCESS);
+  EXPECT_EQ(ReadAll(volume / "a"), "alpha");
+  EXPECT_EQ(Xattr(volume / "a", "user.origin"), "camera 7");
+  EXPECT_EQ(Xattr(volume / "a", "user.empty"), "");
+  if (acls) {
+    EXPECT_EQ(Xattr(volume / "a", "system.posix_acl_access"), acl);
+  }
+  EXPECT_FALSE(notes.XattrsNotKept);
+}
+
+// ramfs keeps no extended attributes: the file moves all the same, and the caller is told.
+TEST(MoveFileNoReplace, TargetWithoutExtendedAttributesMovesTheFileAndSaysSo) {
+  TScratchMount volume("", "ramfs");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  TTempFolder dir;
+  WriteAll(dir / "plain", "no attributes");
+  WriteAll(dir / "tagged", "with one");
+  if (!SetXattr(dir / "tagged", "user.origin", "camera")) GTEST_SKIP() << "no user attributes here";
+  if (SetXattr(volume.Path() + ".", "user.probe", "x")) GTEST_SKIP() << "this ramfs keeps user attributes";
+  for (const auto& [name, refused] : {std::pair<const char*, bool>{"plain", false}, {"tagged", true}}) {
+    SCOPED_TRACE(name);
+    TMoveNotes notes;
+    EXPECT_EQ(MoveFileNoReplace(dir / name, volume / name, nullptr, {}, &notes), ERROR_SUCCESS);
+    EXPECT_EQ(notes.XattrsNotKept, refused);
+    EXPECT_FALSE(fs::exists(dir / name));
+  }
+  EXPECT_EQ(ReadAll(volume / "tagged"), "with one");
 }
 
 TEST(MoveFileNoReplace, IntoAReadOnlyVolumeFails) {
@@ -393,6 +552,74 @@ TEST(Folders, CreateWithParentsAndRemoveOnlyWhenEmpty) {
   fs::create_directory_symlink(dir / "outside", dir / "link");
   EXPECT_EQ(RemoveEmptyFolder(dir / "link/empty/"), ERROR_PATH_NOT_FOUND);
   EXPECT_TRUE(FolderExists(dir / "outside/empty"));
+}
+
+// The folders a move makes look like the source folders they stand for; those that exist
+// already stay as they are.
+TEST(Folders, CreatedLikeTheirSourceFolders) {
+  TTempFolder dir;
+  const std::string source = fs::canonical(dir.Path()).string() + "/src";
+  fs::create_directories(source + "/kept/made/deep");
+  fs::create_directories(dir / "dest");
+  const bool root = geteuid() == 0;
+  const struct {
+    const char* Folder;
+    mode_t Mode;
+    uid_t Owner;
+    gid_t Group;
+  } table[] = {
+      {"/kept", 0750, 4321, 4322},
+      {"/kept/made", 02755, 4323, 4324},
+      {"/kept/made/deep", 0500, 4325, 4326},
+  };
+  for (const auto& row : table) {
+    const std::string path = source + row.Folder;
+    if (root) {
+      ASSERT_EQ(chown(path.c_str(), row.Owner, row.Group), 0);
+    }
+    ASSERT_EQ(chmod(path.c_str(), row.Mode), 0);
+  }
+  const bool tagged = SetXattr(source + "/kept/made", "user.album", "2004");
+  // The target's copy of "kept" is there already, as another move made it.
+  const std::string target = dir / "dest";
+  const std::string targetSource = target + source;
+  fs::create_directories(targetSource + "/kept");
+  chmod((targetSource + "/kept").c_str(), 0777);
+  struct stat before {};
+  ASSERT_EQ(stat((targetSource + "/kept").c_str(), &before), 0);
+
+  TMoveNotes notes;
+  ASSERT_EQ(CreateFoldersLike(target + "/", source + "/kept/made/deep/", &notes), ERROR_SUCCESS);
+  EXPECT_FALSE(notes.XattrsNotKept);
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.Folder);
+    struct stat st {};
+    ASSERT_EQ(stat((targetSource + row.Folder).c_str(), &st), 0);
+    if (std::string(row.Folder) == "/kept") {
+      EXPECT_EQ(st.st_mode & 07777, 0777u) << "an existing folder is left alone";
+      EXPECT_EQ(st.st_uid, before.st_uid);
+      continue;
+    }
+    EXPECT_EQ(st.st_mode & 07777, row.Mode);
+    EXPECT_EQ(st.st_uid, root ? row.Owner : geteuid());
+    if (root) {
+      EXPECT_EQ(st.st_gid, row.Group);
+    }
+  }
+  if (tagged) {
+    EXPECT_EQ(Xattr(targetSource + "/kept/made", "user.album"), "2004");
+  }
+  // A second call finds everything there and changes nothing.
+  chmod((targetSource + "/kept/made").c_str(), 0700);
+  EXPECT_EQ(CreateFoldersLike(target + "/", source + "/kept/made/deep/"), ERROR_SUCCESS);
+  struct stat again {};
+  ASSERT_EQ(stat((targetSource + "/kept/made").c_str(), &again), 0);
+  EXPECT_EQ(again.st_mode & 07777, 0700u);
+  // A file in the way, and a dot segment, are refused.
+  WriteAll(target + "/file", "");
+  EXPECT_EQ(CreateFoldersLike(target + "/", "/file/sub/"), ERROR_ALREADY_EXISTS);
+  EXPECT_EQ(CreateFoldersLike(target + "/", "/x/../y/"), ERROR_INVALID_NAME);
+  chmod((source + "/kept/made/deep").c_str(), 0700);
 }
 
 // ---------------------------------------------------------------- launching

@@ -4,6 +4,11 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/file_contents.h"
+#include "common/temp_folder.h"
 
 namespace tw {
 namespace {
@@ -51,6 +56,45 @@ TEST(PathNames, AbsolutePathUsesTheWorkingFolder) {
   EXPECT_EQ(AbsolutePath("a/./b/"), NormalisePath(cwd + "/a/b", "/"));
   EXPECT_EQ(AbsolutePath("/x//y/.."), "/x");
   std::filesystem::current_path(saved);
+}
+
+// photos -> real is a link the person typed; real/lnk -> elsewhere is one below a named
+// folder, which only the walk could have met and which is never followed.
+TEST(PathNames, ResolveNamedPartFollowsLinksOnlyInTheNamedPart) {
+  testing::TTempFolder temp;
+  ASSERT_TRUE(temp.Ok());
+  namespace fs = std::filesystem;
+  const std::string t = fs::canonical(temp.Path()).string();
+  testing::WriteAll(t + "/real/sub/f", "x");
+  testing::WriteAll(t + "/elsewhere/f", "y");
+  fs::create_directory_symlink("real", t + "/photos");
+  fs::create_directory_symlink(t + "/elsewhere", t + "/real/lnk");
+  fs::create_directory_symlink("nowhere", t + "/dangling");
+  fs::create_directory_symlink("/", t + "/top");
+  const struct {
+    const char* Name;
+    std::string Path;
+    std::vector<std::string> Named;
+    std::string Expected;
+  } table[] = {
+      {"the named folder is a link", t + "/photos/sub/f", {t + "/photos"}, t + "/real/sub/f"},
+      {"a link above the named folder", t + "/photos/sub/f", {t + "/photos/sub"}, t + "/real/sub/f"},
+      {"named with a trailing slash", t + "/photos/sub/f", {t + "/photos/"}, t + "/real/sub/f"},
+      {"the named folder itself", t + "/photos", {t + "/photos"}, t + "/real"},
+      {"the longest named folder wins", t + "/photos/sub/f", {t, t + "/photos"}, t + "/real/sub/f"},
+      {"a link below the named folder", t + "/photos/sub/f", {t}, t + "/photos/sub/f"},
+      {"a link below a named real folder", t + "/real/lnk/f", {t + "/real"}, t + "/real/lnk/f"},
+      {"a dangling named link", t + "/dangling/f", {t + "/dangling"}, t + "/dangling/f"},
+      {"a link to the root", t + "/top/etc", {t + "/top"}, "/etc"},
+      {"named by no one", t + "/photos/sub/f", {}, t + "/photos/sub/f"},
+      {"a name that only begins alike", t + "/photos2/f", {t + "/photos"}, t + "/photos2/f"},
+      {"a relative name counts for nothing", t + "/photos/sub/f", {"photos"}, t + "/photos/sub/f"},
+      {"the root", t + "/photos/sub/f", {"/"}, t + "/photos/sub/f"},
+  };
+  for (const auto& row : table) {
+    SCOPED_TRACE(row.Name);
+    EXPECT_EQ(ResolveNamedPart(row.Path, row.Named), row.Expected);
+  }
 }
 
 }  // namespace

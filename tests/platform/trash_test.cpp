@@ -86,6 +86,64 @@ TEST(Trash, OtherVolumeUsesTheTrashAtItsTop) {
   EXPECT_FALSE(fs::exists(dir / "Trash")) << "the home trash is not touched";
 }
 
+// A bind mount is its own mount, though of the home trash's file system: a rename to the home
+// trash would cross mounts and fail, so the file goes to the trash at the top of that mount.
+TEST(Trash, FileUnderABindMountGoesToTheTrashAtTheTopOfItsMount) {
+  if (geteuid() != 0) GTEST_SKIP() << "a bind mount needs root";
+  TTempFolder dir;
+  const std::string base = fs::canonical(dir.Path()).string();
+  WriteAll(base + "/a/sub/f.txt", "bound");
+  WriteAll(base + "/a/g.txt", "home volume");
+  fs::create_directories(base + "/b/point");
+  const std::string point = base + "/b/point";
+  ASSERT_EQ(mount((base + "/a/sub").c_str(), point.c_str(), nullptr, MS_BIND, nullptr), 0) << std::strerror(errno);
+  struct TUnmount {
+    std::string Path;
+    ~TUnmount() { umount2(Path.c_str(), MNT_DETACH); }
+  } unmount{point};
+  const std::string home = base + "/Trash";
+
+  TTrashedFile trashed;
+  ASSERT_EQ(MoveToTrash(point + "/f.txt", nullptr, home, &trashed), ERROR_SUCCESS);
+  const std::string trash = point + "/.Trash-" + std::to_string(geteuid());
+  EXPECT_EQ(trashed.TrashFolder, trash);
+  EXPECT_EQ(ReadAll(trash + "/files/f.txt"), "bound");
+  ExpectInfo(trash + "/info/f.txt.trashinfo", "f\\.txt");
+  EXPECT_FALSE(fs::exists(point + "/f.txt"));
+  EXPECT_FALSE(fs::exists(home)) << "the home trash is not touched";
+
+  // A file of the home trash's own mount still goes there.
+  ASSERT_EQ(MoveToTrash(base + "/a/g.txt", nullptr, home, &trashed), ERROR_SUCCESS);
+  EXPECT_EQ(trashed.TrashFolder, home);
+}
+
+TEST(Trash, MountPointsReadFromMountinfo) {
+  const std::string mountinfo =
+      "22 1 253:0 / / rw,relatime shared:1 - ext4 /dev/vda rw\n"
+      "36 22 0:31 / /home/u/My\\040Photos rw,nosuid shared:5 - tmpfs tmpfs rw\n"
+      "37 22 253:0 /srv/data /mnt/bind rw,relatime shared:1 - ext4 /dev/vda rw\n"
+      "38 22 0:32 / /mnt/tab\\011and\\134back rw - tmpfs tmpfs rw\n"
+      "39 22 0:33 / /mnt/cut\\04 rw - tmpfs tmpfs rw\n"
+      "40 22\n"
+      "not a line of numbers at all\n"
+      "1041 22 0:34 / /mnt/big rw - tmpfs tmpfs rw\n"
+      "42 22 0:35 / relative rw - tmpfs tmpfs rw";
+  const std::pair<uint64_t, const char*> cases[] = {
+      {22, "/"},
+      {36, "/home/u/My Photos"},
+      {37, "/mnt/bind"},  // a bind mount: the mount point, not the folder it shows
+      {38, "/mnt/tab\tand\\back"},
+      {39, "/mnt/cut\\04"},  // an escape cut short stays as written
+      {40, ""},
+      {41, ""},
+      {1041, "/mnt/big"},
+      {42, ""},
+      {99, ""},
+  };
+  for (const auto& [id, point] : cases) EXPECT_EQ(MountPointOf(mountinfo, id), point) << id;
+  EXPECT_EQ(MountPointOf("", 22), "");
+}
+
 TEST(Trash, ReadOnlyVolumeKeepsTheFile) {
   TScratchMount volume;
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();

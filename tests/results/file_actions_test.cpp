@@ -4,6 +4,7 @@
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <array>
@@ -73,6 +74,7 @@ class TFakeHost : public TFileActionHost {
     if (onMessages) onMessages();
   }
   std::string HomeTrash() const override { return trash; }
+  std::vector<std::string> NamedFolders() const override { return named; }
   uint32_t OpenWithDefaultApp(const std::string& target, const std::string& folder) override {
     opened.push_back(target + "|" + folder);
     return openResult;
@@ -94,6 +96,7 @@ class TFakeHost : public TFileActionHost {
   std::vector<int> animations;
   std::function<void()> onMessages;
   std::string trash;
+  std::vector<std::string> named;
   std::vector<std::string> opened;
   uint32_t openResult = ERROR_SUCCESS;
 };
@@ -496,6 +499,29 @@ TEST_F(FileActionsTest, MoveAcrossVolumes) {
   EXPECT_EQ(Names(host.list), "a");
 }
 
+// A volume that keeps no extended attributes takes the files all the same; the log says so
+// once for the run, naming the first file.
+TEST_F(FileActionsTest, MoveOntoAVolumeWithoutExtendedAttributesSaysSoOnce) {
+  TScratchMount volume("", "ramfs");
+  if (!volume.Ok()) GTEST_SKIP() << volume.Why();
+  if (setxattr(volume.Path().c_str(), "user.probe", "x", 1, 0) == 0) GTEST_SKIP() << "this ramfs keeps attributes";
+  for (const char* name : {"a", "b"}) {
+    const TRec rec = Real(std::string("src/") + name, "alpha");
+    if (setxattr((root + "src/" + name).c_str(), "user.origin", "camera", 6, 0) != 0) {
+      GTEST_SKIP() << "no user attributes here";
+    }
+    host.list.AddSet(testing::Chain({rec, Real(std::string("keep/") + name, "alpha")}));
+  }
+  CheckNamed("ab");
+  for (int row = 1; row < host.list.Count(); row += 2) host.list.Uncheck(row);
+  EXPECT_TRUE(MoveCheckedFiles(host, famPassive, volume.Path()));
+  EXPECT_EQ(ReadAll(volume.Path() + root.substr(1) + "src/b"), "alpha");
+  size_t said = 0;
+  for (const std::string& line : NewLogLines()) said += line.find(Head(logXattrsNotKept)) != std::string::npos;
+  EXPECT_EQ(said, 1u);
+  EXPECT_TRUE(Logged(LogText(logXattrsNotKept, root + "src/a")));
+}
+
 TEST_F(FileActionsTest, MoveIntoAReadOnlyDestinationAsksAndStops) {
   TScratchMount volume("size=64k");
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
@@ -802,6 +828,58 @@ TEST_F(FileActionsTest, AnIntactCopyLetsEveryActionGoOn) {
       EXPECT_EQ(ReadAll(root + "c/k"), std::string(3 << 20, 'q'));
       if (std::string(action.name) == "link") {
         EXPECT_TRUE(IsLink(root + "c/a"));
+      }
+    }
+  }
+}
+
+// The person may name a folder through a symbolic link (photos -> real), or below one; the
+// actions follow links in that named part and in no folder below it.
+TEST_F(FileActionsTest, LinksInTheNamedPartAreFollowedAndLinksBelowItAreNot) {
+  struct TCase {
+    const char* name;
+    std::vector<std::string> named;  // below root
+    bool handled;
+  };
+  const std::vector<TCase> cases{
+      {"the named folder is a link", {"photos"}, true},
+      {"a folder above the named one is a link", {"photos/sub"}, true},
+      {"the link lies below the named folder", {""}, false},
+      {"no folder named", {}, false},
+  };
+  for (const TGuardAction& action : GuardActions()) {
+    for (const TCase& c : cases) {
+      SCOPED_TRACE(std::string(action.name) + ": " + c.name);
+      host.list.Clear();
+      for (const char* leftover : {"real", "photos", "dest", "Trash"}) fs::remove_all(root + leftover);
+      fs::create_directory(root + "dest");
+      logStart = TTwLog::Instance().Count();
+      const TRec kept = Real("real/sub/k");
+      Real("real/sub/a");
+      fs::create_directory_symlink("real", root + "photos");
+      host.list.AddSet(testing::Chain({Listed("photos/sub/a"), kept}));
+      host.list.Check(0);
+      host.named.clear();
+      for (const std::string& folder : c.named) host.named.push_back(root + folder);
+
+      EXPECT_EQ(action.run(host, root), c.handled);
+      const bool stillThere = fs::is_regular_file(fs::symlink_status(root + "real/sub/a"));
+      EXPECT_EQ(stillThere, !c.handled);
+      EXPECT_EQ(ReadAll(root + "real/sub/k"), "same content");
+      if (!c.handled) {
+        EXPECT_EQ(Checks(host.list), "x.");
+        EXPECT_TRUE(Logged("\"" + root + "photos/sub/a\" (发生 I/O-错误 3)"));
+        continue;
+      }
+      EXPECT_EQ(Names(host.list), "k");
+      const std::string name = action.name;
+      if (name == "link") {
+        EXPECT_EQ(fs::read_symlink(root + "real/sub/a"), root + "real/sub/k");
+      } else if (name == "move") {
+        // The structure below the destination is the one the person sees.
+        EXPECT_EQ(ReadAll(root + "dest" + root + "photos/sub/a"), "same content");
+      } else if (name == "recycle") {
+        EXPECT_EQ(ReadAll(host.trash + "/files/a"), "same content");
       }
     }
   }
