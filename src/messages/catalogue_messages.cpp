@@ -120,6 +120,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgSettingsUnreadable), 0x30, 0, 0, 2, "设置文件 \"%s\" 中有无法读取的内容: %s.\r\n这些设置使用默认值; 无法读取的值不会被覆盖, 请修正该文件."},
     {TW_KEY(msgLanguageFileInvalid), 0x10, 0, 0, 0, "语言文件 \"%s\" 不能使用: %s.\r\n当前的语言保持不变."},
     {TW_KEY(msgUninstallWithPackageManager), 0x40, 0, 0, 0, "Twinsift Pro 是作为软件包安装的, 程序文件只能由软件包管理器删除.\r\n请运行下面的命令: %s"},
+    {TW_KEY(logSourceDamaged), 0x30, 0, 1, 2, "\"%s\" 已损坏, 其中部分条目不能读取 (这些条目没有被扫描)"},
+    {TW_KEY(logCatalogueBadEntries), 0x30, 0, 1, 2, "分类文件 \"%s\" 已损坏: %d 个条目所在的文件夹没有在它们之前定义, 或者文件夹被重复定义 (这些条目没有被扫描)"},
+    {TW_KEY(logCataloguePathTooLong), 0x30, 0, 1, 2, "分类文件 \"%s\" 中有 %d 个条目的路径超过 %d 字节 (这些条目没有被扫描)"},
 }};
 
 #undef TW_KEY

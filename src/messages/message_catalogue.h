@@ -367,6 +367,9 @@ enum TMsgKey : int {
   // The program's own messages, after the original table.
   msgLanguageFileInvalid = 110,
   msgUninstallWithPackageManager = 111,
+  logSourceDamaged = 112,
+  logCatalogueBadEntries = 113,
+  logCataloguePathTooLong = 114,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -400,7 +403,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 234;
-inline constexpr int kMessageCount = 112;
+inline constexpr int kMessageCount = 115;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;
