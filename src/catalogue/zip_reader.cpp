@@ -92,6 +92,7 @@ struct TZipReader::TEndRecord {
   uint32_t DirectoryDisk = 0;
   uint64_t TotalEntries = 0;
   uint64_t DirectoryOffset = 0;
+  uint64_t DirectoryLimit = 0;  // where the end records begin: no record reaches beyond it
 };
 
 bool TZipEntry::IsDirectory() const {
@@ -164,6 +165,7 @@ void TZipReader::Close() {
   zip64_ = false;
   lastError_ = 0;
   declaredEntries_ = 0;
+  directoryLimit_ = 0;
   entriesRead_ = 0;
 }
 
@@ -216,6 +218,7 @@ bool TZipReader::ReadZip64End(const uint8_t* locator, uint64_t locatorPosition, 
   end.DirectoryDisk = GetU32(record + 20);
   end.TotalEntries = GetU64(record + 32);
   end.DirectoryOffset = GetU64(record + 48);
+  end.DirectoryLimit = offset;
   return true;
 }
 
@@ -225,6 +228,7 @@ bool TZipReader::TryEndRecord(uint64_t position, const uint8_t* record, const ui
   end.DirectoryDisk = GetU16(record + 6);
   end.TotalEntries = GetU16(record + 10);
   end.DirectoryOffset = GetU32(record + 16);
+  end.DirectoryLimit = position;
   bool zip64 = false;
   if (locator != nullptr && GetU32(locator) == kZip64LocatorSignature) {
     zip64 = ReadZip64End(locator, position - kLocatorSize, end);
@@ -249,6 +253,7 @@ bool TZipReader::TryEndRecord(uint64_t position, const uint8_t* record, const ui
 
   zip64_ = zip64;
   declaredEntries_ = end.TotalEntries;
+  directoryLimit_ = end.DirectoryLimit;
   reader_ = std::make_unique<TByteReader>(*source_);
   reader_->Seek(end.DirectoryOffset);
   finished_ = !atDirectory;
@@ -262,14 +267,26 @@ bool TZipReader::StopDamaged() {
   return false;
 }
 
+// Archivers that knew no ZIP64 wrote the count of a larger archive cut to 16 bits, or
+// held it at 0xFFFF; either still tells a directory that lost records.
+bool TZipReader::AllAnnouncedRead() const {
+  if (zip64_) return entriesRead_ == declaredEntries_;
+  if (declaredEntries_ == 0xFFFF && entriesRead_ >= 0xFFFF) return true;
+  return (entriesRead_ & 0xFFFF) == declaredEntries_;
+}
+
+bool TZipReader::EndOfDirectory() {
+  finished_ = true;
+  if (!AllAnnouncedRead()) damaged_ = true;
+  return false;
+}
+
 bool TZipReader::ReadEntry(TZipEntry& entry) {
   if (reader_ == nullptr || finished_) return false;
+  if (reader_->Position() >= directoryLimit_ || directoryLimit_ - reader_->Position() < 4) return EndOfDirectory();
   uint8_t signature[4];
   if (reader_->ReadSome(signature, 4) != 4) return StopDamaged();
-  if (GetU32(signature) != kZipDirSignature) {
-    finished_ = true;
-    return false;
-  }
+  if (GetU32(signature) != kZipDirSignature) return EndOfDirectory();
   if (!reader_->Read(entry.Header.data(), kDirRecordRest)) return StopDamaged();
   DecodeHeader(entry);
   const uint8_t* h = entry.Header.data();
@@ -281,6 +298,8 @@ bool TZipReader::ReadEntry(TZipEntry& entry) {
   if (!reader_->ReadString(extra, extraLength)) return StopDamaged();
   if (!reader_->Skip(commentLength)) return StopDamaged();
   if (!ApplyZip64Extra(extra, entry)) return StopDamaged();
+  // A record that runs into the end records was cut short: what it seems to hold is theirs.
+  if (reader_->Position() > directoryLimit_) return StopDamaged();
   // Callers have always seen the name as a zero-terminated text.
   if (const size_t zero = entry.RawName.find('\0'); zero != std::string::npos) entry.RawName.resize(zero);
   entry.Name = ZipNameToUtf8(entry.RawName, entry.GeneralFlags);

@@ -83,10 +83,12 @@ class TZipReader {
   bool IsOpen() const { return source_ != nullptr; }
   // Windows error of the read that failed last, 0 when none did.
   uint32_t LastError() const { return lastError_; }
-  // The walk stopped at a record that was cut short or inconsistent.
+  // The walk stopped at a record that was cut short or inconsistent, or the directory
+  // ended before the records its end record announces.
   bool Damaged() const { return damaged_; }
   bool IsZip64() const { return zip64_; }
-  // Records the end record announces (64-bit from ZIP64); the walk does not rely on it.
+  // Records the end record announces (64-bit from ZIP64); the walk does not rely on it,
+  // but a directory that ends before them is damaged.
   uint64_t DeclaredEntries() const { return declaredEntries_; }
   uint64_t EntriesRead() const { return entriesRead_; }
 
@@ -98,6 +100,8 @@ class TZipReader {
   bool ReadZip64End(const uint8_t* locator, uint64_t locatorPosition, TEndRecord& end);
   bool Fail();
   bool StopDamaged();
+  bool EndOfDirectory();
+  bool AllAnnouncedRead() const;
 
   std::unique_ptr<TByteSource> source_;
   std::unique_ptr<TByteReader> reader_;
@@ -106,6 +110,7 @@ class TZipReader {
   bool zip64_ = false;
   uint32_t lastError_ = 0;
   uint64_t declaredEntries_ = 0;
+  uint64_t directoryLimit_ = 0;  // the directory's records all end before this offset
   uint64_t entriesRead_ = 0;
 };
 

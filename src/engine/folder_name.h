@@ -2,6 +2,12 @@
 // The folder part of a record's path, shared by every record of one folder: a tree of
 // a million files in a few thousand folders keeps a few thousand folder strings, not a
 // million. The text never changes once made; copying a name shares it.
+//
+// A name can also be made below another one: it keeps its parent (shared) and its own part
+// only, and puts the whole text together the first time anybody asks for it. A tree whose
+// folders are rebuilt from their parents (a catalogue) then costs memory in proportion to
+// its folders, not to the sum of their depths, and only the folders that are looked at
+// ever hold their whole path.
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
@@ -18,18 +24,22 @@ class TFolderName {
   TFolderName(std::string text);  // NOLINT(google-explicit-constructor)
   explicit TFolderName(std::string_view text) : TFolderName(std::string(text)) {}
   TFolderName(const char* text) : TFolderName(std::string(text)) {}       // NOLINT
+  // The folder part below parent: its text is parent's followed by part (which ends in "/").
+  TFolderName(const TFolderName& parent, std::string_view part);
   TFolderName(const TFolderName& other) noexcept : shared_(other.shared_) { Retain(); }
   TFolderName(TFolderName&& other) noexcept : shared_(other.shared_) { other.shared_ = nullptr; }
   TFolderName& operator=(const TFolderName& other) noexcept;
   TFolderName& operator=(TFolderName&& other) noexcept;
   ~TFolderName() { Release(); }
 
-  const std::string& str() const { return shared_ != nullptr ? shared_->Text : Empty(); }
+  // A name made below a parent puts its text together here the first time (on any thread).
+  const std::string& str() const { return shared_ != nullptr ? shared_->Text() : Empty(); }
   operator const std::string&() const { return str(); }  // NOLINT(google-explicit-constructor)
   std::string_view view() const { return str(); }
   const char* c_str() const { return str().c_str(); }
-  size_t size() const { return str().size(); }
-  bool empty() const { return str().empty(); }
+  // Known without putting the text together.
+  size_t size() const { return shared_ != nullptr ? shared_->Length : 0; }
+  bool empty() const { return size() == 0; }
   char back() const { return str().back(); }
 
   // Whether two names share one text (then they are surely equal).
@@ -55,15 +65,31 @@ class TFolderName {
   friend std::ostream& operator<<(std::ostream& out, const TFolderName& folder) { return out << folder.str(); }
 
  private:
+  // Owned by its count: the last name to let go deletes it, and then lets go of its parent.
   struct TShared {
+    TShared() = default;
+    TShared(const TShared&) = delete;
+    TShared& operator=(const TShared&) = delete;
+    ~TShared() { delete whole_.load(std::memory_order_acquire); }
+
+    const std::string& Text() const;
+
     std::atomic<uint32_t> Count{1};
-    std::string Text;
+    TShared* Parent = nullptr;  // holds one count of it; null for a name made from a whole text
+    size_t Length = 0;          // of the whole text
+    std::string Part;           // the whole text without a parent; else the part below it
+
+   private:
+    std::string BuildWhole() const;
+
+    // The whole text of a name with a parent, once asked for; owned by this node.
+    mutable std::atomic<std::string*> whole_{nullptr};
   };
   static const std::string& Empty();
   void Retain() const {
     if (shared_ != nullptr) shared_->Count.fetch_add(1, std::memory_order_relaxed);
   }
-  void Release();
+  void Release() noexcept;
 
   TShared* shared_ = nullptr;
 };

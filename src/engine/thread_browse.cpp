@@ -283,10 +283,26 @@ void TThreadBrowse::WalkListedFolder(const std::string& folder) {
   inFolderWalk_ = false;
 }
 
-void TThreadBrowse::ReadCatalogue(const std::string& path) { TTwCatReader(*this, path).Read(); }
+// What a source lost is said once per source: the log must tell that its entries were not
+// compared, or a scan against a damaged catalogue would look complete.
+void TThreadBrowse::ReadCatalogue(const std::string& path) {
+  TTwCatReader reader(*this, path);
+  (void)reader.Read();
+  if (reader.LongPathEntries() > 0) {
+    LogMsgFmt(logCataloguePathTooLong, {path, reader.LongPathEntries(), kMaxCataloguePath}, 0);
+  }
+  if (!reader.Damaged()) return;
+  if (reader.Unreadable() || reader.CutShort()) {
+    LogMsgFmt(logSourceDamaged, {path}, 0);
+  } else {
+    LogMsgFmt(logCatalogueBadEntries, {path, reader.BadEntries()}, 0);
+  }
+}
 
 void TThreadBrowse::ReadArchive(const std::string& path, std::string displayPrefix) {
-  TTwZipReader(*this, path, std::move(displayPrefix)).Read();
+  TTwZipReader reader(*this, path, std::move(displayPrefix));
+  (void)reader.Read();
+  if (reader.Damaged()) LogMsgFmt(logSourceDamaged, {path}, 0);
 }
 
 uint32_t TThreadBrowse::OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,

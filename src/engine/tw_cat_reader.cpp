@@ -37,8 +37,6 @@ std::string FileNamePart(const std::string& path) {
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-const TFolderName kNoFolder;
-
 }  // namespace
 
 TTwCatReader::TTwCatReader(TThreadBrowse& browse, std::string catalogPath)
@@ -49,7 +47,11 @@ bool TTwCatReader::Read() {
   TIncludeDirectories guard(browse_.AttribFilter());
   const int status = cat_.OpenRead(catalogPath_);
   if (status != csReady) {
-    if (status == csCannotOpen && cat_.LastError() != 0) LogReadError(cat_.LastError());
+    if (cat_.LastError() != 0) {
+      LogReadError(cat_.LastError());
+    } else {
+      unreadable_ = true;
+    }
     return false;
   }
   dirAttributes_ = (cat_.Header().Flags & cfDirAttributes) != 0;
@@ -61,7 +63,11 @@ bool TTwCatReader::Read() {
   };
   while (cat_.ReadEntry(callback)) {
   }
-  if (cat_.LastError() != 0) LogReadError(cat_.LastError());
+  if (cat_.LastError() != 0) {
+    LogReadError(cat_.LastError());
+  } else if (cat_.Truncated()) {
+    cutShort_ = true;
+  }
   cat_.Close();
   return true;
 }
@@ -87,37 +93,75 @@ bool TTwCatReader::Callback(int kind, const uint8_t* bytes, size_t length) {
   }
 }
 
-bool TTwCatReader::TakeFixedPart(const uint8_t* bytes, size_t length) const {
+bool TTwCatReader::TakeFixedPart(const uint8_t* bytes, size_t length) {
   if (length < kCatFixedPartSize) return false;
   const uint32_t attributes = GetU32(bytes);
-  const int32_t ownerId = GetI32(bytes + 4);
-  const bool directory = (attributes & kCatDirectoryAttribute) != 0;
-  if ((dirAttributes_ || !directory) && !browse_.AttribFilter().Passes(attributes)) return false;
-  // Below a folder that was not taken nothing is taken: no need to read the rest.
-  return !Folder(ownerId).empty();
+  const TSlot owner = StateOf(GetI32(bytes + 4));
+  // Folders are defined before what lies in them, so no chain of folders can lead back to
+  // itself: an entry below a folder not yet defined is damage.
+  if (owner == TSlot::Unknown) {
+    ++badEntries_;
+    return false;
+  }
+  // A directory is read whatever becomes of it: its id tells what the entries below it are.
+  if ((attributes & kCatDirectoryAttribute) != 0) return true;
+  if (owner != TSlot::Taken) {
+    CountSkipped(owner);
+    return false;
+  }
+  return browse_.AttribFilter().Passes(attributes);
 }
 
 void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
-  if (entry.Id <= 0 || static_cast<uint64_t>(entry.Id) <= baseId_) return;
-  if (static_cast<uint64_t>(entry.Id) >= slotCount_) return;
-  if (Folder(entry.DirId).empty()) return;
+  const TSlot owner = StateOf(entry.DirId);
+  if (owner == TSlot::Unknown) {
+    ++badEntries_;
+    return;
+  }
+  // The folders of the base path stand for the catalogue itself.
+  if (entry.Id > 0 && static_cast<uint64_t>(entry.Id) <= baseId_) return;
+  if (entry.Id <= 0 || static_cast<uint64_t>(entry.Id) >= slotCount_) {
+    ++badEntries_;
+    return;
+  }
   const size_t index = static_cast<size_t>(entry.Id) - baseId_ - 1;
-  // Grown before the parent's folder is looked up: growing moves the folders.
   if (index >= folders_.size()) folders_.resize(index + 1);
+  TFolderSlot& slot = folders_[index];
+  if (slot.State != TSlot::Unknown) {
+    ++badEntries_;  // defined twice: the first one stands
+    return;
+  }
+  if (owner != TSlot::Taken) {
+    slot.State = owner;
+    CountSkipped(owner);
+    return;
+  }
+  if (dirAttributes_ && !browse_.AttribFilter().Passes(entry.Attributes)) {
+    slot.State = TSlot::Filtered;
+    return;
+  }
+  std::string part = cat_.NameToUtf8(entry.Name);
+  part.push_back('/');
   const TFolderName& parent = Folder(entry.DirId);
-  TFolderName& folder = folders_[index];
-  if (!folder.empty()) return;
-  std::string text = parent + cat_.NameToUtf8(entry.Name);
-  text.push_back('/');
-  folder = TFolderName(std::move(text));
+  if (parent.size() + part.size() > kMaxCataloguePath) {
+    slot.State = TSlot::TooLong;
+    CountSkipped(TSlot::TooLong);
+    return;
+  }
+  slot.State = TSlot::Taken;
+  slot.Name = TFolderName(parent, part);
 }
 
 void TTwCatReader::TakeFile(const TCatEntry& entry) {
+  if (StateOf(entry.DirId) != TSlot::Taken) return;
   const TFolderName& folder = Folder(entry.DirId);
-  if (folder.empty()) return;
   if (!browse_.SizeFilter().Passes(entry.Size)) return;
   std::string name = cat_.NameToUtf8(entry.Name);
   if (!browse_.NameFilter().Passes(name)) return;
+  if (folder.size() + name.size() > kMaxCataloguePath) {
+    CountSkipped(TSlot::TooLong);
+    return;
+  }
 
   TFileInfosPtr record = NewFileInfos();
   record->Name = std::move(name);
@@ -133,11 +177,20 @@ void TTwCatReader::TakeFile(const TCatEntry& entry) {
   ++filesFound_;
 }
 
-const TFolderName& TTwCatReader::Folder(int64_t id) const {
-  if (id < 0 || static_cast<uint64_t>(id) >= slotCount_) return kNoFolder;
-  if (static_cast<uint64_t>(id) <= baseId_) return rootPath_;
+TTwCatReader::TSlot TTwCatReader::StateOf(int64_t id) const {
+  if (id < 0 || static_cast<uint64_t>(id) >= slotCount_) return TSlot::Unknown;
+  if (static_cast<uint64_t>(id) <= baseId_) return TSlot::Taken;
   const uint64_t index = static_cast<uint64_t>(id) - baseId_ - 1;
-  return index < folders_.size() ? folders_[index] : kNoFolder;
+  return index < folders_.size() ? folders_[index].State : TSlot::Unknown;
+}
+
+const TFolderName& TTwCatReader::Folder(int64_t id) const {
+  if (static_cast<uint64_t>(id) <= baseId_) return rootPath_;
+  return folders_[static_cast<size_t>(id) - baseId_ - 1].Name;
+}
+
+void TTwCatReader::CountSkipped(TSlot state) {
+  if (state == TSlot::TooLong) ++longPathEntries_;
 }
 
 void TTwCatReader::LogReadError(uint32_t code) const {

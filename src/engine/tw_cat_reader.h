@@ -14,23 +14,59 @@ namespace tw {
 
 class TThreadBrowse;
 
+// The longest path an entry of a catalogue may have, in bytes: what a path on this system
+// can hold. Longer ones could never name a file here, and a catalogue of folders nested
+// without end must not cost memory without end.
+inline constexpr size_t kMaxCataloguePath = 4095;
+
 class TTwCatReader {
  public:
   TTwCatReader(TThreadBrowse& browse, std::string catalogPath);
 
   // Reads the catalogue to its end; no pause or cancel inside one catalogue. False when it
-  // is not ready to read; a file-system failure is logged, a format problem is not (the
-  // scan start has tested every listed catalogue before).
+  // could not be read at all. A file-system failure is logged here; what the catalogue
+  // lost to damage or to overlong paths is told by the functions below, for the walk to
+  // say once per catalogue.
   bool Read();
   uint64_t FilesFound() const { return filesFound_; }
 
+  // Whether entries were lost to damage: the catalogue could not be read as one, ended
+  // inside an entry, or has entries that BadEntries counts.
+  bool Damaged() const { return unreadable_ || cutShort_ || badEntries_ > 0; }
+  // Not a catalogue this program can read at all (empty, a header that does not fit).
+  bool Unreadable() const { return unreadable_; }
+  // It ends inside an entry: whatever followed is lost.
+  bool CutShort() const { return cutShort_; }
+  // Entries naming a folder the catalogue did not define before them (which is also what
+  // any cycle of folders comes to), and folders defined twice or with an id it has no room
+  // for: all skipped, with everything below them.
+  uint64_t BadEntries() const { return badEntries_; }
+  // Entries skipped because their path would be longer than kMaxCataloguePath.
+  uint64_t LongPathEntries() const { return longPathEntries_; }
+
  private:
+  // What became of a directory id.
+  enum class TSlot : uint8_t {
+    Unknown,   // not defined (yet)
+    Taken,     // its files are read
+    Filtered,  // left out by the filters, with everything below it
+    TooLong,   // its path would be too long; everything below it is skipped
+  };
+  struct TFolderSlot {
+    TSlot State = TSlot::Unknown;
+    TFolderName Name;
+  };
+
   bool Callback(int kind, const uint8_t* bytes, size_t length);
-  bool TakeFixedPart(const uint8_t* bytes, size_t length) const;
+  bool TakeFixedPart(const uint8_t* bytes, size_t length);
   void TakeDirectory(const TCatEntry& entry);
   void TakeFile(const TCatEntry& entry);
-  // The folder of a directory id; empty when the directory was not taken.
+  // What became of the directory with this id (ids up to the base id are the root).
+  TSlot StateOf(int64_t id) const;
+  // The folder of a taken directory id.
   const TFolderName& Folder(int64_t id) const;
+  // Counts an entry skipped because of where it lies.
+  void CountSkipped(TSlot state);
   void LogReadError(uint32_t code) const;
 
   TThreadBrowse& browse_;
@@ -40,10 +76,15 @@ class TTwCatReader {
   bool dirAttributes_ = false;
   uint32_t baseId_ = 0;
   size_t slotCount_ = 0;
-  // Folders of the ids above the base id, grown as directories arrive, never beyond
-  // slotCount_, so a header's counts alone allocate nothing.
-  std::vector<TFolderName> folders_;  // shared by the records of each folder
+  // Directories of the ids above the base id, grown as directories arrive, never beyond
+  // slotCount_, so a header's counts alone allocate nothing. Each folder is made on its
+  // parent's, so the folders of a deep tree cost no more than their names.
+  std::vector<TFolderSlot> folders_;
   uint64_t filesFound_ = 0;
+  bool unreadable_ = false;
+  bool cutShort_ = false;
+  uint64_t badEntries_ = 0;
+  uint64_t longPathEntries_ = 0;
 };
 
 }  // namespace tw

@@ -37,12 +37,20 @@ bool TTwZipReader::Read() {
   TExcludeDirectories guard(browse_.AttribFilter());
   TZipReader zip;
   if (!zip.Open(archivePath_)) {
-    if (zip.LastError() != 0) LogReadError(zip.LastError());
+    if (zip.LastError() != 0) {
+      LogReadError(zip.LastError());
+    } else {
+      damaged_ = true;
+    }
     return false;
   }
   TZipEntry entry;
   while (zip.ReadEntry(entry)) TakeEntry(entry);
-  if (zip.LastError() != 0) LogReadError(zip.LastError());
+  if (zip.LastError() != 0) {
+    LogReadError(zip.LastError());
+  } else if (zip.Damaged()) {
+    damaged_ = true;
+  }
   return true;
 }
 

@@ -18,10 +18,13 @@ class TTwZipReader {
   TTwZipReader(TThreadBrowse& browse, std::string archivePath, std::string displayPrefix);
 
   // Reads the whole central directory; no pause or cancel inside one archive. False when
-  // the archive could not be opened; a file-system failure is logged, an archive that
-  // is simply not a readable ZIP is skipped without a word.
+  // the archive could not be opened. A file-system failure is logged here; an archive
+  // that is damaged is told by Damaged, for the walk to say once.
   bool Read();
   uint64_t FilesFound() const { return filesFound_; }
+  // Entries were lost: the file is no readable ZIP archive (empty, no end record, an end
+  // record announcing a directory that is not there) or its directory is damaged.
+  bool Damaged() const { return damaged_; }
 
  private:
   void TakeEntry(const TZipEntry& entry);
@@ -33,6 +36,7 @@ class TTwZipReader {
   // The folder of the entry before: entries of one folder usually follow each other.
   TFolderName lastFolder_;
   uint64_t filesFound_ = 0;
+  bool damaged_ = false;
 };
 
 }  // namespace tw

@@ -131,6 +131,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(msgLinkLoop), 0x10, 0, 0, 0, "不能写入 \"%s\": 符号链接构成循环 (或者链接过多), 找不到最终的文件."},
     {TW_KEY(msgSettingsNotRead), 0x30, 0, 0, 2, "不能读取设置文件 \"%s\" (发生 I/O-错误 %d).\r\n使用默认设置; 该文件不会被覆盖."},
     {TW_KEY(logXattrsNotKept), 0x30, 0, 1, 2, "文件 \"%s\" 的扩展属性 (ACL, 安全标签或者用户属性) 没有全部保留: 目标文件系统不支持, 或者不允许设置 (本次操作只提示一次)"},
+    {TW_KEY(logSourceDamaged), 0x30, 0, 1, 2, "\"%s\" 已损坏, 其中部分条目不能读取 (这些条目没有被扫描)"},
+    {TW_KEY(logCatalogueBadEntries), 0x30, 0, 1, 2, "分类文件 \"%s\" 已损坏: %d 个条目所在的文件夹没有在它们之前定义, 或者文件夹被重复定义 (这些条目没有被扫描)"},
+    {TW_KEY(logCataloguePathTooLong), 0x30, 0, 1, 2, "分类文件 \"%s\" 中有 %d 个条目的路径超过 %d 字节 (这些条目没有被扫描)"},
 }};
 
 #undef TW_KEY

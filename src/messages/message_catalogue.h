@@ -380,6 +380,9 @@ enum TMsgKey : int {
   msgLinkLoop = 120,
   msgSettingsNotRead = 121,
   logXattrsNotKept = 122,
+  logSourceDamaged = 123,
+  logCatalogueBadEntries = 124,
+  logCataloguePathTooLong = 125,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -413,7 +416,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 236;
-inline constexpr int kMessageCount = 123;
+inline constexpr int kMessageCount = 126;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

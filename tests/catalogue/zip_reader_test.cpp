@@ -345,11 +345,19 @@ TEST(ZipReader, MoreThan65535Entries) {
     item.Name = "f" + std::to_string(i);
     zip.Add(item);
   }
-  for (bool zip64End : {true, false}) {
-    SCOPED_TRACE(zip64End);
+  // Without ZIP64 the count is cut to 16 bits, or held at 0xFFFF by some archivers.
+  for (const int variant : {0, 1, 2}) {
+    const bool zip64End = variant == 0;
+    SCOPED_TRACE(variant);
+    std::string bytes = zip.Build("", zip64End);
+    if (variant == 2) {
+      PokeU16(bytes, bytes.size() - 22 + 8, 0xFFFF);
+      PokeU16(bytes, bytes.size() - 22 + 10, 0xFFFF);
+    }
     TZipReader reader;
-    ASSERT_TRUE(OpenBytes(reader, zip.Build("", zip64End)));
-    EXPECT_EQ(reader.DeclaredEntries(), zip64End ? uint64_t{kCount} : uint64_t{kCount & 0xFFFF});
+    ASSERT_TRUE(OpenBytes(reader, bytes));
+    const uint64_t declared[] = {kCount, kCount & 0xFFFF, 0xFFFF};
+    EXPECT_EQ(reader.DeclaredEntries(), declared[variant]);
     TZipEntry entry;
     std::string last;
     while (reader.ReadEntry(entry)) last = entry.Name;
@@ -403,7 +411,17 @@ TEST(ZipReader, MalformedArchivesFailToOpen) {
 TEST(ZipReader, DamagedRecordEndsTheWalkAfterTheGoodOnes) {
   const std::string good = TwoFileArchive().Build();
   const size_t second = RecordOffset(good, 1);
+  const size_t end = good.size() - 22;
   const std::vector<TBrokenArchive> cases = {
+      {"directory ends before the records its end record announces",
+       [&] { std::string b = good; PokeU16(b, end + 8, 3); PokeU16(b, end + 10, 3); return b; }},
+      {"record running into the end record", [] {
+         // A comment behind the end record gives the cut record bytes enough to seem whole.
+         std::string b = TwoFileArchive().Build(std::string(1000, '\0'));
+         const size_t cut = RecordOffset(b, 1) + 10;
+         b.erase(cut, b.rfind(std::string("PK\5\6", 4)) - cut);
+         return b;
+       }},
       {"name length past the end", [&] { std::string b = good; PokeU16(b, second + 28, 0xFFFF); return b; }},
       {"extra length past the end", [&] { std::string b = good; PokeU16(b, second + 30, 0xFFFF); return b; }},
       {"comment length past the end", [&] { std::string b = good; PokeU16(b, second + 32, 0xFFFF); return b; }},

@@ -2,7 +2,12 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -11,6 +16,7 @@
 #include "catalogue/zip_builder.h"
 #include "common/case_names.h"
 #include "engine/enumeration_fixture.h"
+#include "engine/tw_cat_reader.h"
 #include "platform/file_time.h"
 
 namespace tw::enumeration {
@@ -128,7 +134,8 @@ TEST_F(EnumerationTest, ArchivesMetInFoldersAreReadUnderTheirFullPathOnlyWhenAsk
   ASSERT_NE(entry, nullptr);
   EXPECT_EQ(entry->Path, archive + ">/docs/");
   EXPECT_EQ(entry->Flags, 0x31);
-  EXPECT_FALSE(walk.LogHas("I/O-错误")) << "an archive that is not one is skipped without a word";
+  EXPECT_FALSE(walk.LogHas("I/O-错误"));
+  EXPECT_TRUE(walk.LogHas("\"" + tree.Path("w/old/garbage.zip") + "\" 已损坏")) << "not read, and said so";
 
   const TWalkResult plain = Walk(std::move(without));
   EXPECT_THAT(plain.FullNames(), UnorderedElementsAre(tree.Path("w/old/note.txt"), tree.Path("w/old/garbage.zip")));
@@ -331,9 +338,227 @@ TEST_F(EnumerationTest, SourcesThatAreGoneOrUnknownAreSkipped) {
   // A source that vanished since the scan start tested it is a file-system failure: said so.
   EXPECT_TRUE(walk.LogHas("I/O-错误 2; 不能列出目录 \"" + tree.Path("gone.twc") + "\""));
   EXPECT_TRUE(walk.LogHas("I/O-错误 2; 不能列出目录 \"" + tree.Path("gone.zip") + "\""));
-  EXPECT_FALSE(walk.LogHas("bad.twc"));
+  // One that no longer reads as a catalogue lost its entries: said so too.
+  EXPECT_TRUE(walk.LogHas("\"" + tree.Path("bad.twc") + "\" 已损坏"));
+  EXPECT_FALSE(walk.LogHas("x.rar"));
   EXPECT_TRUE(walk.EndMarker);
 }
+
+// ---------------------------------------------------------------- deep catalogues
+
+// Folders nested far deeper than a path can reach: everything up to the limit comes through
+// with its whole path, everything beyond it is skipped, and the log says so once.
+TEST_F(EnumerationTest, DeepCatalogueIsReadUpToThePathLimit) {
+  constexpr int kDepth = 3000;
+  // "deep.twc>/" is 10 bytes and every level 10 more: folder 408 is 4,090 bytes long.
+  constexpr int kDeepestTaken = 408;
+  TTree tree;
+  std::vector<TCatEntry> entries;
+  for (int level = 1; level <= kDepth; ++level) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%09d", level);
+    entries.push_back(Dir(level, level - 1, name));
+    entries.push_back(File(level, "f", static_cast<uint64_t>(level)));
+  }
+  entries.push_back(File(kDeepestTaken, "abcde", 1));   // 4,095 bytes: the longest path taken
+  entries.push_back(File(kDeepestTaken, "abcdef", 1));  // one byte too many
+  TBrowseSettings settings = Settings();
+  settings.FreshList.Add(dsArchive, WriteCatalogue(tree.Path("deep.twc"), 0, 0, entries));
+  const TWalkResult walk = Walk(std::move(settings));
+
+  ASSERT_EQ(walk.Records.size(), static_cast<size_t>(kDeepestTaken + 1));
+  std::string folder = "deep.twc>/";
+  for (int level = 1; level <= kDeepestTaken; ++level) {
+    char name[16];
+    std::snprintf(name, sizeof name, "%09d/", level);
+    folder += name;
+    const TFileInfos& record = *walk.Records[static_cast<size_t>(level - 1)];
+    ASSERT_EQ(record.Path, folder) << "level " << level;
+    ASSERT_EQ(record.Name, "f");
+  }
+  const TFileInfos& longest = *walk.Records.back();
+  EXPECT_EQ(longest.Name, "abcde");
+  EXPECT_EQ((longest.Path + longest.Name).size(), kMaxCataloguePath);
+  // Folders 409 to 3,000 and their files, and the file one byte too long.
+  const std::string skipped = std::to_string(2 * (kDepth - kDeepestTaken) + 1);
+  EXPECT_THAT(walk.Log, ::testing::Contains(::testing::HasSubstr(
+                            "\"" + tree.Path("deep.twc") + "\" 中有 " + skipped + " 个条目的路径超过 4095 字节")));
+  EXPECT_EQ(std::count_if(walk.Log.begin(), walk.Log.end(),
+                          [&](const std::string& line) { return line.find("deep.twc") != std::string::npos; }),
+            1);
+}
+
+// ---------------------------------------------------------------- damaged sources
+
+// A damaged source keeps the entries before the damage and is named in exactly one log line.
+struct TDamagedSourceCase {
+  const char* Label;
+  const char* FileName;  // a .zip is met in a folder walk, a .twc is listed
+  std::function<void(const std::string& path)> Write;
+  std::vector<std::string> Kept;  // inner names of the entries that still come through
+  const char* Line;               // what the one line says; null for a sound source
+};
+
+void WriteBytes(const std::string& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string ReadBytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void PokeU16(std::string& bytes, size_t at, uint16_t value) {
+  bytes[at] = static_cast<char>(value & 0xFF);
+  bytes[at + 1] = static_cast<char>(value >> 8);
+}
+
+std::string TwoFileArchive(const std::string& comment = "") {
+  TZipBuilder zip;
+  zip.Add(Item("docs/readme.txt", "hello"));
+  zip.Add(Item("b.txt", "123"));
+  return zip.Build(comment);
+}
+
+size_t EndRecordOf(const std::string& zip) { return zip.rfind(std::string("PK\5\6", 4)); }
+
+// Where the second directory record begins (the first one names "docs/readme.txt").
+size_t SecondRecordOf(const std::string& zip) {
+  return GetU32(reinterpret_cast<const uint8_t*>(zip.data()) + EndRecordOf(zip) + 16) + 46 + 15;
+}
+
+std::function<void(const std::string&)> Zip(std::function<std::string()> make) {
+  return [make = std::move(make)](const std::string& path) { WriteBytes(path, make()); };
+}
+
+// A catalogue written as the program writes it, then changed as bytes.
+std::function<void(const std::string&)> Catalogue(std::vector<TCatEntry> entries,
+                                                  std::function<void(std::string&)> damage = nullptr) {
+  return [entries = std::move(entries), damage = std::move(damage)](const std::string& path) {
+    WriteCatalogue(path, 0, 0, entries);
+    if (!damage) return;
+    std::string bytes = ReadBytes(path);
+    damage(bytes);
+    WriteBytes(path, bytes);
+  };
+}
+
+// The bytes of the last entry of a catalogue, as written.
+size_t LastEntrySize(const TCatEntry& entry) {
+  std::string bytes;
+  EncodeCatEntry(entry, bytes);
+  return bytes.size();
+}
+
+const std::vector<TCatEntry> kSoundCatalogue = {Dir(1, 0, "r"), File(1, "a.txt", 1), File(1, "b.txt", 2)};
+constexpr const char* kDamaged = "已损坏, 其中部分条目不能读取";
+
+class DamagedSourceTest : public EnumerationTest, public ::testing::WithParamInterface<TDamagedSourceCase> {};
+
+TEST_P(DamagedSourceTest, KeepsTheGoodEntriesAndSaysSoOnce) {
+  const TDamagedSourceCase& c = GetParam();
+  TTree tree;
+  TBrowseSettings settings = Settings();
+  std::string path;
+  std::string prefix;
+  if (HasExtension(c.FileName, ".zip")) {
+    path = tree.File(std::string("in/") + c.FileName);
+    prefix = path;
+    settings.ScanArchives = true;
+    settings.FreshList.Add(dsRecursive, tree.Path("in"));
+  } else {
+    path = tree.Path(c.FileName);
+    prefix = c.FileName;
+    settings.FreshList.Add(dsArchive, path);
+  }
+  c.Write(path);
+  const TWalkResult walk = Walk(std::move(settings));
+
+  std::vector<std::string> inner;
+  for (const std::string& name : walk.FullNames()) {
+    if (name.starts_with(prefix + ">/")) inner.push_back(name.substr(prefix.size() + 2));
+  }
+  EXPECT_THAT(inner, ::testing::ElementsAreArray(c.Kept));
+  std::vector<std::string> lines;
+  for (const std::string& line : walk.Log) {
+    if (line.find(path) != std::string::npos) lines.push_back(line);
+  }
+  if (c.Line == nullptr) {
+    EXPECT_THAT(lines, IsEmpty());
+  } else {
+    ASSERT_EQ(lines.size(), 1u) << ::testing::PrintToString(lines);
+    EXPECT_THAT(lines[0], ::testing::HasSubstr("\"" + path + "\" " + c.Line));
+  }
+  EXPECT_TRUE(walk.EndMarker);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sources, DamagedSourceTest,
+    ::testing::Values(
+        TDamagedSourceCase{"sound archive", "sound.zip", Zip([] { return TwoFileArchive(); }),
+                           {"docs/readme.txt", "b.txt"}, nullptr},
+        TDamagedSourceCase{"archive directory shorter than its end record announces", "short.zip",
+                           Zip([] {
+                             std::string b = TwoFileArchive();
+                             PokeU16(b, EndRecordOf(b) + 8, 3);
+                             PokeU16(b, EndRecordOf(b) + 10, 3);
+                             return b;
+                           }),
+                           {"docs/readme.txt", "b.txt"}, kDamaged},
+        TDamagedSourceCase{"archive directory cut inside a record", "cut.zip",
+                           Zip([] {
+                             // A long comment behind the end record gives the cut record
+                             // enough bytes to seem whole.
+                             std::string b = TwoFileArchive(std::string(1000, '\0'));
+                             const size_t second = SecondRecordOf(b);
+                             b.erase(second + 10, EndRecordOf(b) - second - 10);
+                             return b;
+                           }),
+                           {"docs/readme.txt"}, kDamaged},
+        TDamagedSourceCase{"archive record whose name runs past the end", "name.zip",
+                           Zip([] {
+                             std::string b = TwoFileArchive();
+                             PokeU16(b, SecondRecordOf(b) + 28, 0xFFFF);
+                             return b;
+                           }),
+                           {"docs/readme.txt"}, kDamaged},
+        TDamagedSourceCase{"lone end record announcing entries", "lone.zip",
+                           Zip([] {
+                             std::string b;
+                             TZipBuilder::AppendEnd(b, 3, 0, 0, "", false);
+                             return b;
+                           }),
+                           {}, kDamaged},
+        TDamagedSourceCase{"empty archive file", "empty.zip", Zip([] { return std::string(); }), {}, kDamaged},
+        TDamagedSourceCase{"sound catalogue", "sound.twc", Catalogue(kSoundCatalogue), {"r/a.txt", "r/b.txt"},
+                           nullptr},
+        TDamagedSourceCase{"catalogue entries in folders it never defines", "ids.twc",
+                           Catalogue({Dir(1, 0, "r"), File(1, "a.txt", 1), File(7, "lost.txt", 2),
+                                      Dir(2, 9, "x"), File(2, "x.txt", 3), File(-1, "minus.txt", 4)}),
+                           {"r/a.txt"}, "已损坏: 4 个条目"},
+        TDamagedSourceCase{"catalogue folders in a cycle", "cycle.twc",
+                           Catalogue({Dir(1, 0, "r"), Dir(2, 3, "x"), Dir(3, 2, "y"), File(3, "z.txt", 1),
+                                      Dir(4, 4, "self"), File(1, "a.txt", 2)}),
+                           {"r/a.txt"}, "已损坏: 4 个条目"},
+        TDamagedSourceCase{"catalogue folder defined twice", "twice.twc",
+                           Catalogue({Dir(1, 0, "r"), Dir(1, 0, "s"), File(1, "a.txt", 1)}), {"r/a.txt"},
+                           "已损坏: 1 个条目"},
+        TDamagedSourceCase{"catalogue name whose length runs past the end", "name.twc",
+                           Catalogue(kSoundCatalogue,
+                                     [](std::string& b) {
+                                       PokeU16(b, b.size() - LastEntrySize(kSoundCatalogue.back()) + 8, 0xFFFF);
+                                     }),
+                           {"r/a.txt"}, kDamaged},
+        TDamagedSourceCase{"catalogue block whose length runs past the end", "block.twc",
+                           Catalogue(kSoundCatalogue,
+                                     [](std::string& b) {
+                                       b.pop_back();  // the end of the last entry's block list
+                                       b += std::string("\x09\x00\x00\x00\x10zz", 7);
+                                     }),
+                           {"r/a.txt", "r/b.txt"}, kDamaged},
+        TDamagedSourceCase{"empty catalogue file", "empty.twc", [](const std::string& p) { WriteBytes(p, ""); }, {},
+                           kDamaged}),
+    testing::NamedBy(&TDamagedSourceCase::Label));
 
 }  // namespace
 }  // namespace tw::enumeration

@@ -49,6 +49,49 @@ TEST(FolderNameTest, CopiesShareTheTextAndTheLastOneOnAnyThreadFreesIt) {
   EXPECT_FALSE(moved == TFolderName("/y/"));
 }
 
+// A catalogue's folders are made on their parents' names; a name must outlive the names it
+// was made from, and the whole text must be the same whoever asks first.
+TEST(FolderNameTest, NameBelowAParentKeepsItAndPutsTheTextTogetherOnce) {
+  TFolderName root("box.twc>/");
+  TFolderName photos(root, "photos/");
+  TFolderName march(photos, "2004/march/");
+  EXPECT_EQ(march.size(), std::string("box.twc>/photos/2004/march/").size()) << "known before the text is made";
+  EXPECT_TRUE(TFolderName(march, "").SameText(march)) << "no part: the parent itself";
+  EXPECT_TRUE(TFolderName(TFolderName(), "top/") == "top/");
+  root = TFolderName();
+  photos = TFolderName();  // only the deepest name is held now
+
+  std::vector<TFolderName> copies(8, march);
+  std::vector<const std::string*> texts(copies.size());
+  std::vector<std::thread> threads;
+  for (size_t i = 0; i < copies.size(); ++i) {
+    threads.emplace_back([&, i] { texts[i] = &copies[i].str(); });
+  }
+  for (std::thread& thread : threads) thread.join();
+  EXPECT_EQ(*texts[0], "box.twc>/photos/2004/march/");
+  for (const std::string* text : texts) EXPECT_EQ(text, texts[0]) << "one text, shared by every copy";
+  EXPECT_EQ(march + "a.jpg", "box.twc>/photos/2004/march/a.jpg");
+  EXPECT_EQ(march.back(), '/');
+
+  // A name below one whose text was made builds on that text.
+  TFolderName april(TFolderName(march, "../"), "april/");
+  EXPECT_EQ(april, "box.twc>/photos/2004/march/../april/");
+}
+
+// A million folders nested in one another: making, reading and letting go of the deepest
+// name must not take one stack frame per level.
+TEST(FolderNameTest, DeepChainIsBuiltAndFreedWithoutRecursion) {
+  constexpr size_t kDepth = 1000000;
+  TFolderName name("c>/");
+  for (size_t i = 0; i < kDepth; ++i) name = TFolderName(name, "d/");
+  ASSERT_EQ(name.size(), 3 + 2 * kDepth);
+  const std::string& text = name.str();
+  EXPECT_EQ(text.size(), name.size());
+  EXPECT_EQ(text.substr(0, 7), "c>/d/d/");
+  name = TFolderName();  // would overflow the stack if each level freed the next
+  EXPECT_TRUE(name.empty());
+}
+
 // ---- packed dates ----
 
 const TSystemTime kExample{2004, 3, 0, 18, 21, 39, 42, 500};
