@@ -242,6 +242,7 @@ constexpr std::array<TBuiltInString, kStringCount> kBuiltInStrings = {{
     {TW_KEY(strLangFileNotText), "不是语言文件 (没有 键=值 行, 二进制数据或者行太长)"},
     {TW_KEY(strLangFileNoHeader), "缺少文件头 (language, ID, build)"},
     {TW_KEY(strLangFileIncomplete), "文件不完整: 缺少 %d 个文本, 比如 \"%s\""},
+    {TW_KEY(strCountdownStopped), "倒计时已停止, 请选择一个选项."},
 }};
 
 #undef TW_KEY

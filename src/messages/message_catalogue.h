@@ -250,6 +250,7 @@ enum TStringKey : int {
   strLangFileNotText = 231,
   strLangFileNoHeader = 232,
   strLangFileIncomplete = 233,
+  strCountdownStopped = 234,
 };
 
 // Message table keys; the value is the entry's number.
@@ -399,7 +400,7 @@ struct TBuiltInMsg {
   const char* Text;
 };
 
-inline constexpr int kStringCount = 234;
+inline constexpr int kStringCount = 235;
 inline constexpr int kMessageCount = 112;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.

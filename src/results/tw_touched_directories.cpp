@@ -74,7 +74,9 @@ bool TTwTouchedDirectories::SubfolderAcceptable(TDirEntry& node, const std::stri
 
 int TTwTouchedDirectories::Ask(const TDirEntry& node, TUserInterface* ui) {
   if (ui == nullptr) return kAnswerNone;
-  const std::string text = Format(Str(askDeleteEmptyDir), {node.Path});
+  // The dialog's text is a template of its count: a "%" in the folder's name stays itself.
+  std::string text;
+  for (const char c : Format(Str(askDeleteEmptyDir), {node.Path})) text += c == '%' ? "%%" : std::string(1, c);
   const std::vector<std::string> labels{Str(lblYes), Str(lblNo), Str(lblAll), Str(lblNone)};
   return ui->CountdownDialog(text, Str(strConfirmation), kQuestionIcon, kAnswerYes, labels, kNoCountdown);
 }
