@@ -244,6 +244,7 @@ constexpr std::array<TBuiltInString, kStringCount> kBuiltInStrings = {{
     {TW_KEY(strLangFileIncomplete), "文件不完整: 缺少 %d 个文本, 比如 \"%s\""},
     {TW_KEY(strImportResultsCpt), "导入结果列表"},
     {TW_KEY(strExportResultsCpt), "导出结果"},
+    {TW_KEY(strCountdownStopped), "倒计时已停止, 请选择一个选项."},
 }};
 
 #undef TW_KEY

@@ -252,6 +252,7 @@ enum TStringKey : int {
   strLangFileIncomplete = 233,
   strImportResultsCpt = 234,
   strExportResultsCpt = 235,
+  strCountdownStopped = 236,
 };
 
 // Message table keys; the value is the entry's number.
@@ -415,7 +416,7 @@ struct TBuiltInMsg {
   const char* Text;
 };
 
-inline constexpr int kStringCount = 236;
+inline constexpr int kStringCount = 237;
 inline constexpr int kMessageCount = 126;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.

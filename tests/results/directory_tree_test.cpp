@@ -115,6 +115,15 @@ TEST_F(EmptyFoldersTest, OnlyTouchedFoldersAreOffered) {
   EXPECT_EQ(call.Text, "目录 \"" + root + "x/y/\" 已经空了.\r\n要删除它吗?");
 }
 
+// The question is a template of the dialog's count: a "%" in a name must not become one.
+TEST_F(EmptyFoldersTest, PercentSignsInTheFolderNameReachTheDialogEscaped) {
+  tree.FindOrAdd(Dir("50%d/"));
+  ui.QueueCountdownIndex(kNo);
+  tree.RemoveEmptyFolders(&ui);
+  EXPECT_EQ(ui.Countdowns().at(0).Text, "目录 \"" + root + "50%%d/\" 已经空了.\r\n要删除它吗?");
+  EXPECT_TRUE(Exists("50%d"));
+}
+
 TEST_F(EmptyFoldersTest, FolderOnTheWayToATouchedOneIsRemovedWithIt) {
   tree.FindOrAdd(Dir("x/"));
   tree.FindOrAdd(Dir("x/y/z/"));

@@ -14,19 +14,22 @@ namespace tw {
 class TCountdownDialog : public QDialog {
   Q_OBJECT
  public:
-  // text holds "%d" for the seconds left; iconClass 1..4; seconds < 0: no countdown and
-  // the last label is an ordinary answer; tick is one second (tests make it short).
+  // text holds "%d" for the seconds left ("%%" for a percent sign); iconClass 1..4;
+  // seconds < 0: no countdown and the last label is an ordinary answer; tick is one second
+  // (tests make it short).
   TCountdownDialog(QWidget* owner, const std::string& text, const std::string& caption, int iconClass,
                    int defaultIndex, const std::vector<std::string>& labels, int seconds, int tickMs = 1000);
 
-  // The index of the pressed answer button, or the default index when the time ran out.
+  // The index of the pressed answer button, the default index when the time ran out, and
+  // the refusing answer (RefusalIndex) when the dialog ended any other way.
   int Answer() const { return answer_; }
+  // Cancel where the dialog offers it, else No; -1 where neither can be told apart.
+  int RefusalIndex() const { return refusal_; }
   int SecondsLeft() const { return seconds_; }
   bool Counting() const { return timer_.isActive(); }
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
-  void closeEvent(QCloseEvent* event) override;
   void reject() override;
 
  private:
@@ -35,14 +38,22 @@ class TCountdownDialog : public QDialog {
   void Choose(int index);
   void ShowText();
 
-  QString template_;
+  std::string template_;
+  std::vector<std::string> lines_;  // the template's lines, for the count line's sake
+  int countLine_ = -1;              // the line that tells the seconds left
   QLabel* text_ = nullptr;
   QPushButton* pause_ = nullptr;
   std::vector<QPushButton*> answers_;
   QTimer timer_;
   int defaultIndex_;
+  int refusal_;
   int seconds_;
   int answer_;
+  bool stopped_ = false;
 };
+
+// The text with a zero-width space after each path separator and inside long runs of
+// letters, so that word wrap can break long file names instead of widening the dialog.
+QString WithLineBreakChances(const QString& text);
 
 }  // namespace tw

@@ -151,6 +151,7 @@ bool THelpPage::eventFilter(QObject* watched, QEvent* event) {
   QWidget* focus = QApplication::focusWidget();
   // A key travels from the focused widget up to its window; it is looked at once.
   if (widget == nullptr || (focus != nullptr ? widget != focus : !widget->isWindow())) return false;
+  if ((focus != nullptr ? focus : widget)->window()->property(kOwnHelpKeyProperty).toBool()) return false;
   const auto* key = static_cast<QKeyEvent*>(event);
   const Qt::KeyboardModifiers mods = key->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
   return HelpKey(focus != nullptr ? focus : widget, key->key(), mods);

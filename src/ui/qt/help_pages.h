@@ -24,6 +24,8 @@ class TForm1;
 class TLanguageFile;
 
 inline constexpr const char* kHelpContextProperty = "helpContext";
+// Set (true) on a window that gives F1 a meaning of its own: the help keys leave it alone.
+inline constexpr const char* kOwnHelpKeyProperty = "ownHelpKey";
 
 // The language code of the help pages and web addresses: the loaded language's, else "zh".
 std::string HelpLanguageCode();
