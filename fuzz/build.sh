@@ -2,6 +2,7 @@
 # Builds the fuzz targets of the readers of files from elsewhere.
 # Usage: fuzz/build.sh [output folder]   (default: build-fuzz next to the sources)
 # Run:   build-fuzz/zip_reader_fuzz fuzz/corpus/zip -max_total_time=60
+#        (zip_member_proof_fuzz: corpus/zip as well)
 #        (lang_file_fuzz: corpus/lang, registry_fuzz: corpus/registry, result_file_fuzz: corpus/results)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -17,6 +18,9 @@ for target in zip_reader_fuzz catfile_fuzz; do
   echo "building $out/$target"
   "$cxx" "${flags[@]}" "$root/fuzz/$target.cpp" "${common[@]}" -o "$out/$target"
 done
+echo "building $out/zip_member_proof_fuzz"
+"$cxx" "${flags[@]}" "$root/fuzz/zip_member_proof_fuzz.cpp" "$root/src/catalogue/zip_member_proof.cpp" "${common[@]}" \
+  -lz -o "$out/zip_member_proof_fuzz"
 
 # The readers below sit on the message catalogue, whose exception reports read stacks
 # with GCC's libbacktrace: its header and library come from g++. Their layers are compiled
@@ -47,5 +51,5 @@ wait
 for target in lang_file_fuzz registry_fuzz result_file_fuzz; do
   echo "building $out/$target"
   "$cxx" "${flags[@]}" -isystem "$backtrace_inc" "$root/fuzz/$target.cpp" "${core[@]}" "$backtrace_lib" \
-    -ldl -lpthread -o "$out/$target"
+    -lz -ldl -lpthread -o "$out/$target"
 done
