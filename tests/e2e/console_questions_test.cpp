@@ -213,7 +213,20 @@ class ConsoleTerminalTest : public ConsoleQuestionsTest {
     ConsoleQuestionsTest::SetUp();
     ::setenv("TWINSIFT_COUNTDOWN_TICK_MS", "20", 1);
   }
-  void TearDown() override { ::unsetenv("TWINSIFT_COUNTDOWN_TICK_MS"); }
+  void TearDown() override {
+    ::unsetenv("TWINSIFT_COUNTDOWN_TICK_MS");
+    // A run that a failed assertion left waiting is not left behind.
+    if (child_ > 0 && !ended_ && ::waitpid(child_, &status_, WNOHANG) == 0) {
+      ::kill(child_, SIGKILL);
+      ::waitpid(child_, &status_, 0);
+    }
+  }
+  pid_t Start(const std::vector<std::string>& args, int* master = nullptr) {
+    ended_ = false;
+    child_ = Spawn(args, master);
+    return child_;
+  }
+  pid_t child_ = -1;
 };
 
 TEST_F(ConsoleTerminalTest, CountdownOnATerminalRunsOutToItsDefault) {
@@ -234,7 +247,7 @@ TEST_F(ConsoleTerminalTest, CountdownOnATerminalRunsOutToItsDefault) {
     terminal_.clear();
     ended_ = false;
     int master = -1;
-    const pid_t pid = Spawn({"-nosavereg", "-execmode", c.Mode, "-addfolder", Path("tree"), "-setcompare", "s", "c",
+    const pid_t pid = Start({"-nosavereg", "-execmode", c.Mode, "-addfolder", Path("tree"), "-setcompare", "s", "c",
                              "-run", "-checkfirst", "-deletechecked", "c"},
                             &master);
     ASSERT_TRUE(WaitFor(pid, master, [&] { return Has(terminal_, "秒后自动选择默认的选项"); })) << terminal_;
@@ -261,7 +274,7 @@ TEST_F(ConsoleTerminalTest, ACommandWithoutItsFileNameFailsAtOnceUnattended) {
     terminal_.clear();
     ended_ = false;
     int master = -1;
-    const pid_t pid = Spawn({"-nosavereg", "-execmode", c.Mode, "-importresults", "-savelog", "o", Path("after.log")},
+    const pid_t pid = Start({"-nosavereg", "-execmode", c.Mode, "-importresults", "-savelog", "o", Path("after.log")},
                             c.Terminal ? &master : nullptr);
     const bool ended = EndsInTime(pid, master);
     if (c.Terminal) ::close(master);
@@ -277,7 +290,7 @@ TEST_F(ConsoleTerminalTest, ACommandWithoutItsFileNameFailsAtOnceUnattended) {
 TEST_F(ConsoleTerminalTest, AttendedOnATerminalTheFileNameIsAskedForInTheUsersLanguage) {
   // A result list to import, made by an unattended run.
   ended_ = false;
-  ASSERT_EQ(Finish(Spawn({"-nosavereg", "-execmode", "p", "-addfolder", Path("tree"), "-setcompare", "s", "c",
+  ASSERT_EQ(Finish(Start({"-nosavereg", "-execmode", "p", "-addfolder", Path("tree"), "-setcompare", "s", "c",
                           "-run", "-exportresults", "b", Path("list.twr")}),
                    -1),
             0)
@@ -292,7 +305,7 @@ TEST_F(ConsoleTerminalTest, AttendedOnATerminalTheFileNameIsAskedForInTheUsersLa
     terminal_.clear();
     ended_ = false;
     int master = -1;
-    const pid_t pid = Spawn({"-nosavereg", "-lang", c.Lang, "-execmode", "i", "-importresults", "-exportresults", "t",
+    const pid_t pid = Start({"-nosavereg", "-lang", c.Lang, "-execmode", "i", "-importresults", "-exportresults", "t",
                              Path("out.txt")},
                             &master);
     ASSERT_TRUE(WaitFor(pid, master, [&] { return Has(terminal_, c.Title); })) << terminal_;
