@@ -303,9 +303,15 @@ std::string LowerAscii(std::string text) {
 }
 
 // A device or pipe named as it is (/dev/null, /dev/stdout) gets nothing added: the name with
-// the extension would be a new file beside it, in /dev of all places.
+// the extension would be a new file beside it, in /dev of all places. A folder's name still
+// gets it, as the export then goes beside the folder.
+bool IsDeviceOrPipe(const std::string& fileName) {
+  struct stat st {};
+  return ::stat(fileName.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+
 std::string WithExtensionUnlessTaken(const std::string& fileName, const char* extension) {
-  if (IsSpecialWriteTarget(fileName)) return fileName;
+  if (IsDeviceOrPipe(fileName)) return fileName;
   const std::string longer = fileName + extension;
   return FileExists(longer) ? fileName : longer;
 }

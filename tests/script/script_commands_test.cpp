@@ -417,5 +417,25 @@ TEST_F(ScriptCommandsTest, ShutdownStoresTheSettingsRunsTheSystemCommandAndClose
   }
 }
 
+// The program may end before the window's closing steps could say anything: settings that
+// cannot be stored are said here, and the shutdown still goes ahead.
+TEST_F(ScriptCommandsTest, ShutdownSaysWhenTheSettingsCannotBeStored) {
+  TSettingsContext settings;
+  settings.Hives = {(dir_ / "config/user.reg").string(), (dir_ / "etc/machine.reg").string()};
+  fs::create_directories(dir_ / "config");
+  fs::create_symlink("user.reg", settings.Hives.CurrentUser);  // a loop: no file at its end
+  form_->LoadSettings(settings);
+  form_->CheckBoxSaveReg.Checked = true;
+  ASSERT_EQ(::setenv("TWINSIFT_SHUTDOWN_COMMAND", "exit 0", 1), 0);
+  EXPECT_EQ(Run("-shutdown"), srDone);
+  ::unsetenv("TWINSIFT_SHUTDOWN_COMMAND");
+  EXPECT_TRUE(host_->CloseRequested());
+  const std::string expected = Format(MsgText(msgLinkLoop), {settings.Hives.CurrentUser});
+  bool said = false;
+  for (const auto& box : ui_.Boxes()) said = said || box.Text == expected;
+  for (const std::string& line : NewLogLines()) said = said || line.find(expected) != std::string::npos;
+  EXPECT_TRUE(said) << expected;
+}
+
 }  // namespace
 }  // namespace tw
