@@ -231,7 +231,8 @@ std::string MoveTempName(const std::string& name) {
 uint32_t CreateMoveTemp(int dir, const std::string& name, std::string& temp, TFileHandle& out) {
   for (int attempt = 0; attempt < kTempNameTries; ++attempt) {
     temp = MoveTempName(name);
-    out = TFileHandle(openat(dir, temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, S_IRUSR | S_IWUSR));
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC;
+    out = TFileHandle(openat(dir, temp.c_str(), kFlags, S_IRUSR | S_IWUSR));
     if (out.IsOpen()) return ERROR_SUCCESS;
     if (errno != EEXIST) return LastError();
   }

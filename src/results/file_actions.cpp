@@ -225,7 +225,7 @@ class TActionRun {
         host_.StartAnimation(aniFindFolder);
         host_.ShowStatusLine(Str(strFindingEmptyDirs));
         host_.ProcessMessages();
-        touched_->RemoveEmptyFolders(&host_.UI());
+        touched_->RemoveEmptyFolders(&host_.UI(), namedFolders_);
       }
       touched_.reset();
     }

@@ -7,6 +7,7 @@
 #include "platform/delphi_format.h"
 #include "platform/dir_lister.h"
 #include "platform/file_ops.h"
+#include "platform/path_names.h"
 #include "platform/user_interface.h"
 
 namespace tw {
@@ -82,7 +83,7 @@ int TTwTouchedDirectories::Ask(const TDirEntry& node, TUserInterface* ui) {
 
 void TTwTouchedDirectories::RemoveSubtree(const TDirEntry& node) {
   for (const TDirEntry* child = node.FirstChild; child != nullptr; child = child->Next) RemoveSubtree(*child);
-  RemoveEmptyFolder(node.Path);
+  Remove(node.Path);
 }
 
 bool TTwTouchedDirectories::RemoveBottomUp(const TDirEntry& node, const TDirEntry* parent) {
@@ -90,12 +91,12 @@ bool TTwTouchedDirectories::RemoveBottomUp(const TDirEntry& node, const TDirEntr
   for (const TDirEntry* child = node.FirstChild; child != nullptr; child = child->Next) {
     lastRemoved = RemoveBottomUp(*child, &node);
   }
-  if (!lastRemoved || RemoveEmptyFolder(node.Path) != ERROR_SUCCESS) return false;
+  if (!lastRemoved || Remove(node.Path) != ERROR_SUCCESS) return false;
   if (parent == nullptr) return true;
   // The folders between this node and its tree parent were never added, but lay on the way.
   for (std::string folder = ParentFolder(node.Path); folder.size() > parent->Path.size();
        folder = ParentFolder(folder)) {
-    if (RemoveEmptyFolder(folder) != ERROR_SUCCESS) break;
+    if (Remove(folder) != ERROR_SUCCESS) break;
   }
   return true;
 }
@@ -129,10 +130,16 @@ void TTwTouchedDirectories::WalkLevel(TDirEntry* first, const TDirEntry* parent,
   }
 }
 
-void TTwTouchedDirectories::RemoveEmptyFolders(TUserInterface* ui) {
+uint32_t TTwTouchedDirectories::Remove(const std::string& folder) const {
+  return RemoveEmptyFolder(ResolveNamedPart(folder, namedFolders_));
+}
+
+void TTwTouchedDirectories::RemoveEmptyFolders(TUserInterface* ui, const std::vector<std::string>& namedFolders) {
+  namedFolders_ = namedFolders;
   TMemory memory = TMemory::Ask;
   WalkLevel(First(), nullptr, ui, memory);
   Free();
+  namedFolders_.clear();
 }
 
 }  // namespace tw

@@ -1,5 +1,8 @@
 #pragma once
 // The folders a file action took files from, and the search for those left empty.
+#include <string>
+#include <vector>
+
 #include "results/directory_tree.h"
 
 namespace tw {
@@ -13,8 +16,10 @@ class TTwTouchedDirectories : public TDirectoryTree {
  public:
   // Offers every folder that holds no files any more (and only touched folders below it)
   // for removal, with the answers Yes, No, All and None; ui null keeps everything.
-  // Empties the tree. Failed removals leave the folder without a word.
-  void RemoveEmptyFolders(TUserInterface* ui);
+  // Empties the tree. Failed removals leave the folder without a word. Folders are shown as
+  // the scan listed them; symbolic links in the part of them the person named (namedFolders)
+  // are followed to remove them, links below it never are.
+  void RemoveEmptyFolders(TUserInterface* ui, const std::vector<std::string>& namedFolders = {});
 
   // True when the folder holds no file and every folder below it lies on the way to, or
   // is, a touched folder that is empty in the same sense. Caches the answer in Tag.
@@ -28,6 +33,9 @@ class TTwTouchedDirectories : public TDirectoryTree {
   bool SubfolderAcceptable(TDirEntry& node, const std::string& subfolder);
   void RemoveSubtree(const TDirEntry& node);
   bool RemoveBottomUp(const TDirEntry& node, const TDirEntry* parent);
+  uint32_t Remove(const std::string& folder) const;
+
+  std::vector<std::string> namedFolders_;
 };
 
 }  // namespace tw

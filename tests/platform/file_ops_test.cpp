@@ -338,7 +338,9 @@ TEST(MoveFileNoReplace, AcrossVolumesKeepsExtendedAttributesAndAcls) {
   if (!volume.Ok()) GTEST_SKIP() << volume.Why();
   TTempFolder dir;
   WriteAll(dir / "a", "alpha");
-  if (!SetXattr(dir / "a", "user.origin", "camera 7")) GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+  if (!SetXattr(dir / "a", "user.origin", "camera 7")) {
+    GTEST_SKIP() << "no user attributes here: " << std::strerror(errno);
+  }
   ASSERT_TRUE(SetXattr(dir / "a", "user.empty", ""));
   const bool acls = SetXattr(dir / "a", "system.posix_acl_access", AccessAcl());
   const std::string acl = Xattr(dir / "a", "system.posix_acl_access");

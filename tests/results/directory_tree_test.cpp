@@ -198,6 +198,22 @@ TEST_F(EmptyFoldersTest, AllStopsBottomUpAtAFolderThatHoldsSomething) {
   EXPECT_TRUE(Exists("p"));
 }
 
+// photos -> real was named for the scan: folders emptied below it are removed through the
+// link, shown as the scan listed them; a link below a named folder still leads nowhere.
+TEST_F(EmptyFoldersTest, LinksInTheNamedPartAreFollowed) {
+  Dir("real/emptied/");
+  Dir("outside/empty/");
+  fs::create_directory_symlink("real", root + "photos");
+  fs::create_directory_symlink(root + "outside", root + "real/sub");
+  tree.FindOrAdd(root + "photos/emptied/");
+  tree.FindOrAdd(root + "photos/sub/empty/");
+  ui.SetCountdownIndex(kYes);
+  tree.RemoveEmptyFolders(&ui, {root + "photos"});
+  EXPECT_EQ(Asked(), (std::vector<std::string>{"photos/emptied/", "photos/sub/empty/"}));
+  EXPECT_FALSE(Exists("real/emptied"));
+  EXPECT_TRUE(Exists("outside/empty"));
+}
+
 TEST_F(EmptyFoldersTest, FolderSwappedForALinkIsNotFollowed) {
   Dir("outside/empty/");
   tree.FindOrAdd(Dir("scan/"));
