@@ -8,6 +8,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -398,6 +399,8 @@ struct TDamagedSourceCase {
   std::vector<std::string> Kept;  // inner names of the entries that still come through
   const char* Line;               // what the one line says; null for a sound source
 };
+
+void PrintTo(const TDamagedSourceCase& c, std::ostream* out) { *out << c.Label; }
 
 void WriteBytes(const std::string& path, const std::string& bytes) {
   std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
