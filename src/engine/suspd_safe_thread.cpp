@@ -3,25 +3,10 @@
 #include <chrono>
 #include <utility>
 
-#include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/main_loop.h"
 
 namespace tw {
-
-namespace {
-
-std::string MessageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return {};
-}
-
-}  // namespace
 
 TSuspdSafeThread::TSuspdSafeThread(std::string name) : name_(std::move(name)) {}
 
@@ -126,11 +111,7 @@ void TSuspdSafeThread::Run() {
 }
 
 void TSuspdSafeThread::HandleEscapedException(std::exception_ptr error) noexcept {
-  try {
-    LogMsgExcept(logUnhandledException, {MessageOf(error)}, MakeExceptionReport(error, name_));
-  } catch (...) {
-    // Nothing left to tell it to: the log itself failed.
-  }
+  LogEscapedException(error, name_);
 }
 
 void TSuspdSafeThread::WaitFor(TMainLoop* pump) {

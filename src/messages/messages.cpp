@@ -266,6 +266,15 @@ void LogMsgExcept(int key, std::initializer_list<TFormatArg> args,
   LogMsgExcept(key, ArgsOf(args), std::move(report));
 }
 
+void LogEscapedException(const std::exception_ptr& error, std::string state) noexcept {
+  try {
+    std::unique_ptr<TExceptionReport> report = MakeExceptionReport(error, std::move(state));
+    const std::string message = report->Message();
+    LogMsgExcept(logUnhandledException, {message}, std::move(report));
+  } catch (...) {
+  }
+}
+
 void LogLine(uint32_t style, const std::string& text, int64_t code) {
   AddLogEntry(style, text, DetailsFor(style, code));
 }

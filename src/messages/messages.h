@@ -82,6 +82,9 @@ void LogMsgFmt(int key, std::initializer_list<TFormatArg> args, int64_t code);
 void LogMsgExcept(int key, TFormatArgs args, std::unique_ptr<TExceptionReport> report);
 void LogMsgExcept(int key, std::initializer_list<TFormatArg> args,
                   std::unique_ptr<TExceptionReport> report);
+// An exception that escaped the code that ran it, logged with its report; state names
+// what ran. Never throws: a log that fails here has nobody left to tell.
+void LogEscapedException(const std::exception_ptr& error, std::string state) noexcept;
 
 // A file the user named could not be written: a name that cannot take a file at all
 // (ERROR_BAD_FILE_TYPE, a symbolic link loop) has a message of its own; any other failure

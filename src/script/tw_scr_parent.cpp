@@ -4,7 +4,6 @@
 
 #include <cctype>
 
-#include "messages/exception_report.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "script/tw_scr_commands.h"
@@ -20,16 +19,6 @@ bool IsSwitchChar(char c) { return c == '-' || c == '/'; }
 
 std::string_view FirstWord(std::string_view text) { return text.substr(0, text.find(' ')); }
 
-std::string MessageOf(const std::exception_ptr& error) {
-  try {
-    std::rethrow_exception(error);
-  } catch (const std::exception& e) {
-    return e.what();
-  } catch (...) {
-  }
-  return {};
-}
-
 std::string NameOf(const TTwScrObject& item) {
   const auto* command = dynamic_cast<const TTwScrCommand*>(&item);
   return command != nullptr ? command->GetName() : "CommandLine";
@@ -37,9 +26,9 @@ std::string NameOf(const TTwScrObject& item) {
 
 void LogEscapedException(const TTwScrObject& item, const std::exception_ptr& error) noexcept {
   try {
-    LogMsgExcept(logUnhandledException, {MessageOf(error)}, MakeExceptionReport(error, NameOf(item)));
+    tw::LogEscapedException(error, NameOf(item));
   } catch (...) {
-    // The log itself failed; the command still fails.
+    // Not even the name could be had; the command still fails.
   }
 }
 
