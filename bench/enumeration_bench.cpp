@@ -28,7 +28,7 @@
 #include "engine/job_queue.h"
 #include "engine/thread_browse.h"
 #include "engine/tw_status_server.h"
-#include "ui/console/console_main_loop.h"
+#include "console/console_main_loop.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "platform/locale_info.h"
 #include "platform/memory_use.h"
 #include "results/result_list.h"
-#include "ui/console/console_main_loop.h"
+#include "console/console_main_loop.h"
 
 namespace {
 

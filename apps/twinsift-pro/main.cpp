@@ -25,13 +25,13 @@
 #include "ui/create_catfile_model.h"
 #include "ui/form1.h"
 #include "ui/form_check_by_criteria.h"
-#include "ui/qt/check_by_criteria_dialog.h"
-#include "ui/qt/create_catfile_dialog.h"
-#include "ui/qt/frm_browse_folder.h"
+#include "qt/check_by_criteria_dialog.h"
+#include "qt/create_catfile_dialog.h"
+#include "qt/frm_browse_folder.h"
 #include "ui/reg_filetypes.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
 
 namespace {
 

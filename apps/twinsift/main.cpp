@@ -28,9 +28,9 @@
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
-#include "ui/console/console_interrupt.h"
-#include "ui/console/console_main_loop.h"
-#include "ui/console/console_user_interface.h"
+#include "console/console_interrupt.h"
+#include "console/console_main_loop.h"
+#include "console/console_user_interface.h"
 #include "ui/form1.h"
 
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 
 #include "results/result_list.h"
-#include "ui/qt/result_item_model.h"
-#include "ui/qt/result_table_view.h"
+#include "qt/result_item_model.h"
+#include "qt/result_table_view.h"
 
 namespace {
 

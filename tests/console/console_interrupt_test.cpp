@@ -1,5 +1,5 @@
 // Ctrl-C through the real signal handler to the Cancel button of a file operation.
-#include "ui/console/console_interrupt.h"
+#include "console/console_interrupt.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "ui/console/console_user_interface.h"
+#include "console/console_user_interface.h"
 
 #include <gtest/gtest.h>
 

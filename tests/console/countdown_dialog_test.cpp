@@ -12,8 +12,8 @@
 #include <utility>
 #include <vector>
 
-#include "ui/console/console_user_interface.h"
-#include "ui/console/terminal_input.h"
+#include "console/console_user_interface.h"
+#include "console/terminal_input.h"
 
 namespace tw {
 namespace {

@@ -20,13 +20,13 @@
 #include "messages/messages.h"
 #include "platform/delphi_format.h"
 #include "ui/form1.h"
-#include "ui/qt/adv_content_dialog.h"
-#include "ui/qt/adv_date_dialog.h"
-#include "ui/qt/adv_filename_dialog.h"
-#include "ui/qt/adv_size_dialog.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
+#include "qt/adv_content_dialog.h"
+#include "qt/adv_date_dialog.h"
+#include "qt/adv_filename_dialog.h"
+#include "qt/adv_size_dialog.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
 
 namespace {
 

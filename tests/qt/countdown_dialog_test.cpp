@@ -21,11 +21,11 @@
 #include "platform/delphi_format.h"
 #include "script/tw_scr_parent.h"
 #include "ui/form1.h"
-#include "ui/qt/countdown_dialog.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
-#include "ui/qt/scan_log_window.h"
+#include "qt/countdown_dialog.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
+#include "qt/scan_log_window.h"
 #include "qt_test_files.h"
 
 namespace {

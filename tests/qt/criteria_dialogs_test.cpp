@@ -29,12 +29,12 @@
 #include "messages/messages.h"
 #include "results/result_list.h"
 #include "ui/form1.h"
-#include "ui/qt/check_by_criteria_dialog.h"
-#include "ui/qt/create_catfile_dialog.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
-#include "ui/qt/result_table_view.h"
+#include "qt/check_by_criteria_dialog.h"
+#include "qt/create_catfile_dialog.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
+#include "qt/result_table_view.h"
 #include "qt_test_files.h"
 
 namespace {

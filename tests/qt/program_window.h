@@ -8,9 +8,9 @@
 #include "platform/data_folder.h"
 #include "ui/common_options.h"
 #include "ui/form1.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
 
 namespace tw::testing {
 

@@ -1,6 +1,6 @@
 // The file-type dialog: its names and texts, what it shows of the model, what OK and Cancel
 // hand back, and where it opens.
-#include "ui/qt/reg_filetypes_dialog.h"
+#include "qt/reg_filetypes_dialog.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,8 +12,8 @@
 
 #include "messages/message_catalogue.h"
 #include "ui/form1.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
 
 namespace tw {
 

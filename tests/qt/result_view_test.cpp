@@ -31,12 +31,12 @@
 #include "results/result_sorter.h"
 #include "ui/common_options.h"
 #include "ui/form1.h"
-#include "ui/qt/main_window.h"
-#include "ui/qt/qt_main_loop.h"
-#include "ui/qt/qt_user_interface.h"
-#include "ui/qt/result_item_model.h"
-#include "ui/qt/result_table_view.h"
-#include "ui/qt/scan_log_window.h"
+#include "qt/main_window.h"
+#include "qt/qt_main_loop.h"
+#include "qt/qt_user_interface.h"
+#include "qt/result_item_model.h"
+#include "qt/result_table_view.h"
+#include "qt/scan_log_window.h"
 #include "qt_test_files.h"
 
 namespace {
