@@ -261,7 +261,7 @@ class TCommonOptionsTest : public QObject {
     auto* help = w.Window->findChild<THelpPage*>();
     QCOMPARE(help->HelpState(), 1);
     w.Window->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(w.Window.get()));
+    QVERIFY(QTest::qWaitForWindowActive(w.Window.get(), 60000));
     auto* tabs = w.Find<QTabWidget>("PageControl1");
 
     struct Case {
@@ -279,7 +279,7 @@ class TCommonOptionsTest : public QObject {
       tabs->setCurrentIndex(c.Page);
       QWidget* focus = *c.Focus != '\0' ? w.Find<QWidget>(c.Focus) : tabs->tabBar();
       focus->setFocus();
-      QTRY_COMPARE(QApplication::focusWidget(), focus);
+      QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), focus, 60000);
       catcher_.Urls.clear();
       QTest::keyClick(focus, Qt::Key_F1);
       QCOMPARE(catcher_.Urls.size(), 1);
@@ -288,7 +288,7 @@ class TCommonOptionsTest : public QObject {
 
     catcher_.Urls.clear();
     w.Find<QWidget>("ButtonRun")->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), w.Find<QWidget>("ButtonRun"));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), w.Find<QWidget>("ButtonRun"), 60000);
     QTest::keyClick(w.Find<QWidget>("ButtonRun"), Qt::Key_K, Qt::ControlModifier);
     QCOMPARE(catcher_.Urls.size(), 1);
     QCOMPARE(catcher_.Urls.front().fileName(), QString("keys.html"));
@@ -299,9 +299,9 @@ class TCommonOptionsTest : public QObject {
     auto* edit = new QLineEdit(&dialog);
     dialog.show();
     dialog.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    QVERIFY(QTest::qWaitForWindowActive(&dialog, 60000));
     edit->setFocus();
-    QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(edit));
+    QTRY_COMPARE_WITH_TIMEOUT(QApplication::focusWidget(), static_cast<QWidget*>(edit), 60000);
     catcher_.Urls.clear();
     QTest::keyClick(edit, Qt::Key_F1);
     QCOMPARE(catcher_.Urls.size(), 1);

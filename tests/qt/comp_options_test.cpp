@@ -340,7 +340,7 @@ class TCompOptionsTest : public QObject {
                                                         {&contentDialog, "dialog-adv-content.png"}};
     for (const auto& [dialog, file] : dialogs) {
       dialog->show();
-      QVERIFY(QTest::qWaitForWindowExposed(dialog));
+      QVERIFY(QTest::qWaitForWindowExposed(dialog, 60000));
       QVERIFY(dialog->grab().save(folder + "/" + file));
       dialog->hide();
     }

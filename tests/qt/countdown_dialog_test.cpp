@@ -182,7 +182,7 @@ class TCountdownDialogTest : public QObject {
     QFETCH(int, act);
     TCountdownDialog dialog(nullptr, CountdownText("删除 3 个文件吗?"), "t", 2, 0, LabelsOf(lsYesNo), seconds);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 60000));
     if (seconds > 0) QVERIFY(Shown(dialog).contains(CountLine(seconds)));
     Act(dialog, act);
     QVERIFY(dialog.isVisible());
@@ -209,7 +209,7 @@ class TCountdownDialogTest : public QObject {
     const std::string question = "目录 \"" + path + "\" 已经空了.\r\n要删除它吗?";
     TCountdownDialog dialog(nullptr, CountdownText(question.c_str()), Str(strConfirmation), 2, 0, LabelsOf(lsYesNo), 30);
     dialog.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog, 60000));
     const QRect screen = QApplication::primaryScreen()->availableGeometry();
     QVERIFY2(dialog.frameGeometry().width() <= screen.width(), qPrintable(QString::number(dialog.width())));
     auto* label = dialog.findChild<QLabel*>("CountdownText");

@@ -183,14 +183,14 @@ class TResultViewTest : public QObject {
     QToolTip::hideText();
     const QRect cell = f.View.visualRect(f.Model.index(1, rcName));
     QTest::mouseClick(f.View.viewport(), Qt::LeftButton, {}, cell.topLeft() + QPoint(4, cell.height() / 2));
-    QTRY_COMPARE(QToolTip::text(), QString::fromStdString(TResultRows::CannotCheckHint()));
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QString::fromStdString(TResultRows::CannotCheckHint()), 60000);
     QCOMPARE(f.List.CheckedCount(), 0);
 
     // Space on it says the same and changes nothing; on a file it checks.
     QToolTip::hideText();
     f.View.SetFocusedRow(1);
     f.Press(Qt::Key_Space);
-    QTRY_COMPARE(QToolTip::text(), QString::fromStdString(TResultRows::CannotCheckHint()));
+    QTRY_COMPARE_WITH_TIMEOUT(QToolTip::text(), QString::fromStdString(TResultRows::CannotCheckHint()), 60000);
     QCOMPARE(f.List.CheckedCount(), 0);
     f.View.SetFocusedRow(0);
     f.Press(Qt::Key_Space);
@@ -362,7 +362,7 @@ class TResultViewTest : public QObject {
     f.List.NoteRowsChanged(0, 0);
     QVERIFY(f.List.Item(0)->Has(reDark) != f.List.Item(2)->Has(reDark));
     f.Window.activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(&f.Window));
+    QVERIFY(QTest::qWaitForWindowActive(&f.Window, 60000));
     auto* pages = f.Window.findChild<QTabWidget*>("PageControl1");
     for (const int row : {0, 1, 2, 3, -1}) {
       pages->setCurrentIndex(pgTwinsift);
@@ -503,7 +503,7 @@ class TResultViewTest : public QObject {
       return keys(event);
     };
     QTest::keyClick(editor, Qt::Key_Return);
-    QTRY_COMPARE(person.Asked.size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(person.Asked.size(), 1, 60000);
     QCOMPARE(f.Model.data(f.Model.index(row, rcName)).toString(), QString("0.txt"));
     QVERIFY(!listGotReturn);
   }

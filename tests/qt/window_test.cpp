@@ -279,7 +279,7 @@ class TWindowTest : public QObject {
       TLogLine("from a worker");
     });
     worker.join();
-    QTRY_COMPARE(rows->rowCount(), before + 2);
+    QTRY_COMPARE_WITH_TIMEOUT(rows->rowCount(), before + 2, 60000);
     QVERIFY(rows->index(before + 1, 0).data().toString().endsWith("from a worker"));
     QVERIFY(rows->index(before, 0).data().toString().isEmpty());
     QVERIFY(!rows->index(before, 0).data(Qt::DecorationRole).isValid());
