@@ -19,11 +19,9 @@ std::vector<std::string> SampleNames() {
 }
 
 void BM_NameFilter(benchmark::State& state) {
-  const std::vector<tw::TCheckListLine> limit = {{"*.jpg", true}, {"*.png", true}, {"img_[0-9]*", true}};
-  const std::vector<tw::TCheckListLine> exclude = {{"*.so", true}, {"*.so.*", true}, {"*.ko", true}, {"*.o", true}};
-  tw::TNameFilter filter;
-  std::string bad;
-  tw::BuildNameFilter(limit, exclude, nullptr, filter, bad);
+  const tw::TMaskList limit{"*.jpg", "*.png", "img_[0-9]*"};
+  const tw::TMaskList exclude{"*.so", "*.so.*", "*.ko", "*.o"};
+  const tw::TNameFilter filter = tw::BuildNameFilter(limit, exclude, nullptr);
   const std::vector<std::string> names = SampleNames();
   for (auto _ : state) {
     int passed = 0;

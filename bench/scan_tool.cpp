@@ -62,13 +62,12 @@ int main(int argc, char** argv) {
   request.Criteria.Content->Methods = bytes ? tw::cmByteByByte : tw::cmFingerprint;
   // Every regular file counts, whatever its attributes.
   request.Attributes.Mode = tw::fmIgnore;
-  tw::TScanPlanResult planned = tw::PlanScan(request);
-  if (!planned.Plan) return 1;
+  tw::TScanPlan plan = tw::PlanScan(request);
 
   const auto start = std::chrono::steady_clock::now();
   {
     tw::TScanRun run(loop, status);
-    if (!run.Start(std::move(*planned.Plan), results)) return 1;
+    if (!run.Start(std::move(plan), results)) return 1;
     run.Wait();
   }
   const std::chrono::duration<double> seconds = std::chrono::steady_clock::now() - start;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_range.h"
 #include "engine/criteria.h"
 #include "engine/file_infos.h"
 #include "engine/result_manager.h"
@@ -20,30 +21,6 @@ class TContentReadAhead;
 struct TReadAheadResult;
 class TSuspdSafeThread;
 class TTwStatusServer;
-
-// Windows' code for a read that met the end of the file, logged when a file turns out
-// shorter than its record says or than the compared range needs.
-inline constexpr uint32_t kErrorHandleEof = 38;
-
-struct TContentRange {
-  uint64_t Offset = 0;
-  uint64_t Length = 0;
-};
-
-// The byte range of a file of this size that the criterion compares. False when the file
-// is too small to hold it (only possible when the size filter let such a file through).
-bool ContentRangeOf(const TContentWork& criterion, uint64_t size, TContentRange& out);
-
-// Where the four-byte middle sample of a range lies: the four bytes around the middle, or
-// the whole range when it is shorter than five bytes. With offset 0 and the file size as
-// length this is also the sample catalogues store.
-struct TSamplePlace {
-  uint64_t Offset = 0;
-  size_t Count = 0;
-};
-TSamplePlace MiddleSamplePlace(const TContentRange& range);
-// The sample bytes as stored (little-endian), zero-padded when fewer than four.
-uint32_t SampleFromBytes(const uint8_t* bytes, size_t count);
 
 class TContentComparer : public TResultManager {
  public:
@@ -77,9 +54,7 @@ class TContentComparer : public TResultManager {
   // Bytes read from each file per step of a byte-by-byte pass; large, so that two files on
   // one rotating disk are not read in small alternating pieces. A multiple of 2,048.
   static constexpr size_t kCompareBlock = 4u << 20;
-  // Bytes read per step of a fingerprint pass (one file, so small blocks that stay in the
-  // cache do best).
-  static constexpr size_t kCrcBlock = 128u << 10;
+  static constexpr size_t kCrcBlock = kContentCrcBlock;
 
  private:
   struct TSide {

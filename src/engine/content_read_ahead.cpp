@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/content_comparer.h"
+#include "engine/content_range.h"
 #include "engine/crc32.h"
 #include "engine/suspd_safe_thread.h"
 #include "platform/file_io.h"
@@ -18,7 +18,7 @@ namespace {
 
 // Slots a thread takes at a time: few enough that the threads end a batch together.
 constexpr size_t kChunk = 4;
-constexpr size_t kBufferSize = std::max<size_t>(TContentReadAhead::kWholeRead, TContentComparer::kCrcBlock);
+constexpr size_t kBufferSize = std::max<size_t>(TContentReadAhead::kWholeRead, kContentCrcBlock);
 
 uint8_t* ThreadBuffer() {
   thread_local std::unique_ptr<uint8_t[]> buffer;
@@ -181,7 +181,7 @@ void TContentReadAhead::ReadCrc(size_t slot) {
   uint8_t* buffer = ThreadBuffer();
   uint32_t reg = kCrc32Preset;
   for (uint64_t done = 0; done < range.Length;) {
-    const size_t count = static_cast<size_t>(std::min<uint64_t>(TContentComparer::kCrcBlock, range.Length - done));
+    const size_t count = static_cast<size_t>(std::min<uint64_t>(kContentCrcBlock, range.Length - done));
     if (const uint32_t error = ReadExactly(file, buffer, count, range.Offset + done)) {
       out.CrcError = error;
       out.CrcDone = true;

@@ -1,7 +1,7 @@
 #include "engine/early_reads.h"
 
 #include "engine/content_read_ahead.h"
-#include "engine/thread_find_dupes.h"
+#include "engine/criterion_plan.h"
 
 namespace tw {
 

@@ -1,9 +1,14 @@
 #include "engine/filters.h"
 
 #include <algorithm>
-#include <initializer_list>
+
+#include "engine/size_units.h"
 
 namespace tw {
+
+TMaskList::TMaskList(std::initializer_list<std::string_view> masks) {
+  for (std::string_view mask : masks) masks_.emplace_back(mask);
+}
 
 bool TMaskList::Matches(std::string_view name) const {
   return std::any_of(masks_.begin(), masks_.end(), [name](const TMask& mask) { return mask.Matches(name); });
@@ -33,25 +38,12 @@ bool TNameFilter::Passes(std::string_view name) const {
   return true;
 }
 
-std::optional<TMaskList> MaskListFromCheckList(std::span<const TCheckListLine> lines) {
-  TMaskList list;
-  for (const TCheckListLine& line : lines) {
-    if (line.Checked) list.Add(TMask(line.Text));
-  }
-  if (list.Count() == 0) return std::nullopt;
-  return list;
-}
-
-TAttribFilter BuildAttribFilter(const TAttribControls& controls) {
+TAttribFilter BuildAttribFilter(const TAttribSelection& selection) {
   TAttribFilter filter;
-  if (controls.Mode != fmExclude && controls.Mode != fmLimitTo) return filter;
-  uint32_t mask = 0;
-  if (controls.CheckBoxReadOnly) mask |= faReadOnly;
-  if (controls.CheckBoxHidden) mask |= faHidden;
-  if (controls.CheckBoxSystem) mask |= faSystem;
-  if (controls.CheckBoxArchive) mask |= faArchive;
+  if (selection.Mode != fmExclude && selection.Mode != fmLimitTo) return filter;
+  uint32_t mask = selection.Attributes & (faReadOnly | faHidden | faSystem | faArchive);
   if (mask == 0) mask = faNormal;
-  if (controls.Mode == fmExclude) {
+  if (selection.Mode == fmExclude) {
     filter.ExcludeMask = mask;
   } else {
     filter.RequireMask = mask;
@@ -77,49 +69,27 @@ void RequireSizeForContent(TSizeFilter& filter, uint64_t required) {
       if (filter.Min < required) filter.Min = 0;
       if (filter.Max < required) filter.Max = required - 1;
       break;
-    default:
-      break;
   }
 }
 
-TSizeFilterBuild BuildSizeFilter(const TSizeControls& controls, const TContentCriterion* content, TSizeFilter& out) {
-  if (controls.Mode > fmLimitTo) return TSizeFilterBuild::BadMode;
+TSizeFilter BuildSizeFilter(const TSizeSelection& selection, const TContentCriterion* content) {
   TSizeFilter filter;
-  filter.Mode = controls.Mode;
+  filter.Mode = selection.Mode;
   if (filter.Mode != fmIgnore) {
-    const TUnitValue low = ConvertNumberWithUnit(controls.ELimitSize1, controls.ComboBoxLimitSizeUnit1, 0);
-    if (low.Status == TUnitConversion::NotANumber || low.Status == TUnitConversion::BadUnit) {
-      return TSizeFilterBuild::BadLowerBound;
-    }
-    const TUnitValue high = ConvertNumberWithUnit(controls.ELimitSize2, controls.ComboBoxLimitSizeUnit2, 0);
-    if (high.Status == TUnitConversion::NotANumber || high.Status == TUnitConversion::BadUnit) {
-      return TSizeFilterBuild::BadUpperBound;
-    }
-    filter.Min = low.Bytes;
-    filter.Max = high.Bytes;
+    filter.Min = selection.Min;
+    filter.Max = selection.Max;
   }
   if (content != nullptr) RequireSizeForContent(filter, content->RequiredSize());
-  out = filter;
-  return TSizeFilterBuild::Ok;
+  return filter;
 }
 
-bool BuildNameFilter(std::span<const TCheckListLine> limitMasks, std::span<const TCheckListLine> excludeMasks,
-                     const TNameCriterion* name, TNameFilter& out, std::string& badMask) {
+TNameFilter BuildNameFilter(const TMaskList& limitMasks, const TMaskList& excludeMasks, const TNameCriterion* name) {
   TNameFilter filter;
-  for (const auto* lines : {&limitMasks, &excludeMasks}) {
-    for (const TCheckListLine& line : *lines) {
-      if (line.Checked && !IsValidMask(line.Text)) {
-        badMask = line.Text;
-        return false;
-      }
-    }
-  }
-  filter.LimitMasks = MaskListFromCheckList(limitMasks);
-  filter.ExcludeMasks = MaskListFromCheckList(excludeMasks);
+  if (limitMasks.Count() > 0) filter.LimitMasks = limitMasks;
+  if (excludeMasks.Count() > 0) filter.ExcludeMasks = excludeMasks;
   // Mode 2 is unused but keeps its old meaning of a character range.
   if (name != nullptr && (name->Mode == nmCharsNToN || name->Mode == 2)) filter.MinLength = std::max(name->N1, 0);
-  out = std::move(filter);
-  return true;
+  return filter;
 }
 
 }  // namespace tw

@@ -1,22 +1,22 @@
 #pragma once
 // The attribute, size and name filters of the enumeration, and their building from the
-// states of the scan options page.
+// values a scan request carries.
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "engine/criteria.h"
-#include "engine/size_units.h"
 #include "platform/file_attributes.h"
 #include "platform/mask.h"
 
 namespace tw {
 
-// Modes of the attribute and the size group: ignore, exclude, limit to.
-enum : uint8_t { fmIgnore = 0, fmExclude = 1, fmLimitTo = 2 };
+// How the attribute and the size filter treat what they select: not at all, keep it out,
+// or let nothing else in.
+enum TFilterMode : uint8_t { fmIgnore = 0, fmExclude = 1, fmLimitTo = 2 };
 
 struct TAttribFilter {
   uint32_t ExcludeMask = 0;
@@ -28,7 +28,7 @@ struct TAttribFilter {
 };
 
 struct TSizeFilter {
-  uint8_t Mode = fmIgnore;
+  TFilterMode Mode = fmIgnore;
   uint64_t Min = 0;
   uint64_t Max = 0;
   // Smallest size that passes whatever the mode: a file must hold the whole compared
@@ -45,6 +45,9 @@ struct TSizeFilter {
 
 class TMaskList {
  public:
+  TMaskList() = default;
+  // Throws EMaskError for a malformed mask.
+  TMaskList(std::initializer_list<std::string_view> masks);
   void Add(TMask mask) { masks_.push_back(std::move(mask)); }
   size_t Count() const { return masks_.size(); }
   const TMask& operator[](size_t i) const { return masks_[i]; }
@@ -63,54 +66,31 @@ struct TNameFilter {
   bool Passes(std::string_view name) const;
 };
 
-// One line of a check list box.
-struct TCheckListLine {
-  std::string Text;
-  bool Checked = false;
+// The attributes a scan selects: faReadOnly, faHidden, faSystem and faArchive bits.
+struct TAttribSelection {
+  TFilterMode Mode = fmExclude;
+  uint32_t Attributes = faSystem;
 };
 
-// One mask per checked line, in list order; no checked line gives no list.
-// Throws EMaskError for a malformed checked line.
-std::optional<TMaskList> MaskListFromCheckList(std::span<const TCheckListLine> lines);
-
-// The attribute group of the scan options page.
-struct TAttribControls {
-  uint8_t Mode = fmExclude;  // RBIgnoreAttributes, RBExcludeAttributes, RBLimitToAttributes
-  bool CheckBoxReadOnly = false;
-  bool CheckBoxHidden = false;
-  bool CheckBoxSystem = true;
-  bool CheckBoxArchive = false;
+// The sizes a scan selects, in bytes, both bounds inclusive.
+struct TSizeSelection {
+  TFilterMode Mode = fmIgnore;
+  uint64_t Min = 0;
+  uint64_t Max = 0;
 };
 
-// The size group of the scan options page.
-struct TSizeControls {
-  uint8_t Mode = fmIgnore;  // RBIgnoreFilesize, RBExcludeFilesize, RBLimitToFilesize
-  std::string ELimitSize1;
-  int ComboBoxLimitSizeUnit1 = 0;
-  std::string ELimitSize2;
-  int ComboBoxLimitSizeUnit2 = 0;
-};
-
-TAttribFilter BuildAttribFilter(const TAttribControls& controls);
-
-enum class TSizeFilterBuild {
-  Ok,
-  BadLowerBound,  // ELimitSize1 is not a number or its unit is unknown
-  BadUpperBound,  // the same for ELimitSize2
-  BadMode,
-};
+// With no attribute selected the filter acts on files that have none (faNormal).
+TAttribFilter BuildAttribFilter(const TAttribSelection& selection);
 
 // Builds the size filter; content is the content criterion when it is on, else nullptr.
-// A bound out of its unit's range is clamped, as the input checks do. Fails without
-// touching out when a bound is not a number; bounds are not read in ignore mode.
-TSizeFilterBuild BuildSizeFilter(const TSizeControls& controls, const TContentCriterion* content, TSizeFilter& out);
+// The bounds are not read in ignore mode.
+TSizeFilter BuildSizeFilter(const TSizeSelection& selection, const TContentCriterion* content);
 
 // Makes every size that passes hold a partial content range of required bytes.
 void RequireSizeForContent(TSizeFilter& filter, uint64_t required);
 
-// Builds the name filter; name is the name criterion when it is on, else nullptr.
-// False, with the offending text in badMask and out untouched, when a checked mask is malformed.
-bool BuildNameFilter(std::span<const TCheckListLine> limitMasks, std::span<const TCheckListLine> excludeMasks,
-                     const TNameCriterion* name, TNameFilter& out, std::string& badMask);
+// Builds the name filter; name is the name criterion when it is on, else nullptr. An empty
+// mask list is no list at all: it limits nothing and excludes nothing.
+TNameFilter BuildNameFilter(const TMaskList& limitMasks, const TMaskList& excludeMasks, const TNameCriterion* name);
 
 }  // namespace tw

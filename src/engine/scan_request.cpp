@@ -34,8 +34,7 @@ uint8_t TScanRequest::ScanCriteria() const {
                           Criteria.Content.has_value(), Criteria.Content.value_or(TContentCriterion()));
 }
 
-TScanPlanResult PlanScan(const TScanRequest& request) {
-  TScanPlanResult result;
+TScanPlan PlanScan(const TScanRequest& request) {
   TScanPlan plan;
   FillDirectories(request.FreshList, plan.Browse.FreshList);
   FillDirectories(request.LibraryList, plan.Browse.LibraryList);
@@ -43,20 +42,11 @@ TScanPlanResult PlanScan(const TScanRequest& request) {
   plan.ScanCriteria = request.ScanCriteria();
   plan.Browse.CriteriaSelected = plan.ScanCriteria != 0;
   plan.Browse.AttribFilter = BuildAttribFilter(request.Attributes);
-  if (BuildSizeFilter(request.Sizes, OrNull(request.Criteria.Content), plan.Browse.SizeFilter) !=
-      TSizeFilterBuild::Ok) {
-    result.Error = TScanPlanError::InvalidSizeLimit;
-    return result;
-  }
-  if (!BuildNameFilter(request.LimitMasks, request.ExcludeMasks, OrNull(request.Criteria.Name),
-                       plan.Browse.NameFilter, result.BadMask)) {
-    result.Error = TScanPlanError::InvalidMask;
-    return result;
-  }
+  plan.Browse.SizeFilter = BuildSizeFilter(request.Sizes, OrNull(request.Criteria.Content));
+  plan.Browse.NameFilter = BuildNameFilter(request.LimitMasks, request.ExcludeMasks, OrNull(request.Criteria.Name));
   plan.Criteria = request.Criteria;
   plan.ReducedStatus = request.ReducedStatus;
-  result.Plan = std::move(plan);
-  return result;
+  return plan;
 }
 
 std::string FormatElapsed(double days) {

@@ -1,7 +1,8 @@
 #pragma once
 // A scan as a library operation: what to scan and how to compare (TScanRequest), and one
-// run of it on the two workers (TScanRun). The window model fills a request from its
-// controls once its checks have passed; programs without a window fill one directly.
+// run of it on the two workers (TScanRun). A request holds values only: the window model
+// turns what was typed into them with its input checks before a scan starts; programs
+// without a window fill one directly.
 //
 // A run reports through the status server like any scan, hands every finished set to a
 // TResultManager (the result list, or whatever else collects sets) on the grouping
@@ -37,11 +38,12 @@ struct TScanRequest {
   // The stored records of the criteria that are on. With none at all every file is listed
   // as a set of its own.
   TFindDupesCriteria Criteria;
-  // The filters as the scan options page holds them.
-  TAttribControls Attributes;
-  TSizeControls Sizes;
-  std::vector<TCheckListLine> LimitMasks;
-  std::vector<TCheckListLine> ExcludeMasks;
+  // The filters, as values the caller has checked: attributes, sizes in bytes, and the
+  // compiled masks (an empty list limits or excludes nothing).
+  TAttribSelection Attributes;
+  TSizeSelection Sizes;
+  TMaskList LimitMasks;
+  TMaskList ExcludeMasks;
   // The status line shows the current task alone instead of every folder and file.
   bool ReducedStatus = false;
 
@@ -49,7 +51,7 @@ struct TScanRequest {
   uint8_t ScanCriteria() const;
 };
 
-// A request with every part that can fail built: what the two workers are given.
+// A request made into what the two workers are given.
 struct TScanPlan {
   TBrowseSettings Browse;
   TFindDupesCriteria Criteria;
@@ -57,20 +59,7 @@ struct TScanPlan {
   bool ReducedStatus = false;
 };
 
-enum class TScanPlanError {
-  None,
-  InvalidSizeLimit,  // a size bound is not a number, or its unit is unknown
-  InvalidMask,       // a checked mask is malformed; BadMask names it
-};
-
-struct TScanPlanResult {
-  std::optional<TScanPlan> Plan;  // set exactly when Error is None
-  TScanPlanError Error = TScanPlanError::None;
-  std::string BadMask;
-};
-
-// Builds the plan; a failure names its cause and builds nothing.
-TScanPlanResult PlanScan(const TScanRequest& request);
+TScanPlan PlanScan(const TScanRequest& request);
 
 // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.
 std::string FormatElapsed(double days);

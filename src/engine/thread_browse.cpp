@@ -159,7 +159,7 @@ class TThreadBrowse::TFolderWalk {
     record->Date = FileTimeToLocalFileTime(entry.Time);
     record->Attributes = entry.Attr;
     record->Flags = browse_.currentIsLibrary_ ? fiLibrary : 0;
-    browse_.AddFile(std::move(record));
+    browse_.QueueRecord(std::move(record));
   }
 
   void LogEntryError(std::string_view name, uint32_t code) {
@@ -312,7 +312,7 @@ uint32_t TThreadBrowse::OpenFolder(TDirLister& folder, const TDirLister* parent,
   return folder.OpenAt(*parent, name, path);
 }
 
-void TThreadBrowse::AddFile(TFileInfosPtr record) {
+void TThreadBrowse::QueueRecord(TFileInfosPtr record) {
   pending_.Append(std::move(record));
   currentList_->CountFileFound();
   if (pending_.Count() >= kRecordBurst) FlushRecords();

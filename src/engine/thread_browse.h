@@ -11,6 +11,7 @@
 #include <string_view>
 #include <utility>
 
+#include "engine/browse_sink.h"
 #include "engine/directories.h"
 #include "engine/file_infos.h"
 #include "engine/filters.h"
@@ -37,7 +38,7 @@ struct TBrowseSettings {
 // Progress stages of the crash line.
 enum : int { bsStarted = 0, bsPrepared = 1, bsFreshWalked = 2, bsLibraryStarted = 3, bsLibraryWalked = 4 };
 
-class TThreadBrowse : public TSuspdSafeThread {
+class TThreadBrowse : public TSuspdSafeThread, private TBrowseSink {
  public:
   // queue is shared with the grouping thread; status must outlive the thread; manager
   // (may be null) is set to finished at the end of the body.
@@ -48,19 +49,6 @@ class TThreadBrowse : public TSuspdSafeThread {
   const TDirectories& FreshList() const { return settings_.FreshList; }
   const TDirectories& LibraryList() const { return settings_.LibraryList; }
   int Stage() const { return stage_; }
-
-  // ---- for the catalogue and archive adapters, on the enumeration thread only ----
-  bool CurrentListIsLibrary() const { return currentIsLibrary_; }
-  // Changed for the time of one source; the adapters save and restore it.
-  TAttribFilter& AttribFilter() { return settings_.AttribFilter; }
-  const TSizeFilter& SizeFilter() const { return settings_.SizeFilter; }
-  const TNameFilter& NameFilter() const { return settings_.NameFilter; }
-  // Queues a record that passed the filters and counts it for the current list.
-  void AddFile(TFileInfosPtr record);
-  // Hands the records held back so far to the job queue.
-  void FlushRecords();
-  // The per-source status line, unless the reduced display is on.
-  void PostSourceStatus(const std::string& path);
 
  protected:
   void Execute() override;
@@ -87,6 +75,20 @@ class TThreadBrowse : public TSuspdSafeThread {
   // only for its subfolders when an earlier walk took its files alone. Remembers it.
   TClaim ClaimFolder(const TIdentity& identity, const std::string& path);
   void CollectExclusionIdentities(const TDirectories& list);
+  // ---- the sink of the catalogue and archive readers, on the enumeration thread only ----
+  const TAttribFilter& AttribFilter() const override { return settings_.AttribFilter; }
+  const TSizeFilter& SizeFilter() const override { return settings_.SizeFilter; }
+  const TNameFilter& NameFilter() const override { return settings_.NameFilter; }
+  bool CurrentListIsLibrary() const override { return currentIsLibrary_; }
+  void AddFile(TFileInfosPtr record) override { QueueRecord(std::move(record)); }
+  // The per-source status line, unless the reduced display is on.
+  void PostSourceStatus(const std::string& path) override;
+
+  // Queues a record that passed the filters and counts it for the current list; the
+  // folder walk calls it directly, without a virtual call per file.
+  void QueueRecord(TFileInfosPtr record);
+  // Hands the records held back so far to the job queue.
+  void FlushRecords();
   void Prepare();
   void WalkList(TDirectories& list, bool library);
   void WalkEntry(const TDir& entry);

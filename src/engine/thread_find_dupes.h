@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "engine/criteria.h"
+#include "engine/criterion_plan.h"
 #include "engine/file_pool.h"
 #include "engine/job_queue.h"
 #include "engine/result_manager.h"
@@ -20,23 +21,6 @@ namespace tw {
 class TTwStatusServer;
 class TTwThreadManager;
 class TEarlyReads;
-
-// Ranks of the criterion codes; the lower rank wins, code 0 ranks last.
-uint8_t PrimaryRank(uint8_t code);
-uint8_t SecondaryRank(uint8_t code);
-
-// Codes of the active size, date and name criteria (0 when off).
-uint8_t SizeCode(const TWorkingCriteria& criteria);
-uint8_t DateCode(const TWorkingCriteria& criteria);
-uint8_t NameCode(const TWorkingCriteria& criteria);
-
-// Which criterion the pool sorts by and which two decide inside its groups.
-struct TCriterionPlan {
-  uint8_t Primary = ccNone;
-  std::array<uint8_t, 2> Secondary{ccNone, ccNone};
-  bool operator==(const TCriterionPlan&) const = default;
-};
-TCriterionPlan PlanCriteria(const TWorkingCriteria& criteria);
 
 // The pool for these criteria, with its comparators set. Without any name, size or date
 // criterion: a single list when content is compared, otherwise a pass-through to resultList.

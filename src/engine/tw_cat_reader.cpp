@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "catalogue/little_endian.h"
-#include "engine/thread_browse.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/file_time.h"
@@ -16,22 +15,6 @@ namespace {
 // (such as a packed date) would make the record lie about its own fields.
 constexpr uint8_t kCatalogueFlagBits = fiCrcKnown | fiSampleKnown;
 
-// A catalogue is always read whole: the directory bit leaves the exclude mask for the
-// time of one catalogue, whatever the walk around it had set.
-class TIncludeDirectories {
- public:
-  explicit TIncludeDirectories(TAttribFilter& filter) : filter_(filter), saved_(filter.ExcludeMask) {
-    filter_.ExcludeMask &= ~static_cast<uint32_t>(faDirectory);
-  }
-  ~TIncludeDirectories() { filter_.ExcludeMask = saved_; }
-  TIncludeDirectories(const TIncludeDirectories&) = delete;
-  TIncludeDirectories& operator=(const TIncludeDirectories&) = delete;
-
- private:
-  TAttribFilter& filter_;
-  uint32_t saved_;
-};
-
 std::string FileNamePart(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
@@ -39,12 +22,14 @@ std::string FileNamePart(const std::string& path) {
 
 }  // namespace
 
-TTwCatReader::TTwCatReader(TThreadBrowse& browse, std::string catalogPath)
-    : browse_(browse), catalogPath_(std::move(catalogPath)), rootPath_(FileNamePart(catalogPath_) + ">/") {}
+TTwCatReader::TTwCatReader(TBrowseSink& sink, std::string catalogPath)
+    : sink_(sink), catalogPath_(std::move(catalogPath)), rootPath_(FileNamePart(catalogPath_) + ">/") {}
 
 bool TTwCatReader::Read() {
-  browse_.PostSourceStatus(catalogPath_);
-  TIncludeDirectories guard(browse_.AttribFilter());
+  sink_.PostSourceStatus(catalogPath_);
+  // A catalogue is always read whole, whatever the walk around it does with folders.
+  attributes_ = sink_.AttribFilter();
+  attributes_.ExcludeMask &= ~static_cast<uint32_t>(faDirectory);
   const int status = cat_.OpenRead(catalogPath_);
   if (status != csReady) {
     if (cat_.LastError() != 0) {
@@ -109,7 +94,7 @@ bool TTwCatReader::TakeFixedPart(const uint8_t* bytes, size_t length) {
     CountSkipped(owner);
     return false;
   }
-  return browse_.AttribFilter().Passes(attributes);
+  return attributes_.Passes(attributes);
 }
 
 void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
@@ -136,7 +121,7 @@ void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
     CountSkipped(owner);
     return;
   }
-  if (dirAttributes_ && !browse_.AttribFilter().Passes(entry.Attributes)) {
+  if (dirAttributes_ && !attributes_.Passes(entry.Attributes)) {
     slot.State = TSlot::Filtered;
     return;
   }
@@ -155,9 +140,9 @@ void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
 void TTwCatReader::TakeFile(const TCatEntry& entry) {
   if (StateOf(entry.DirId) != TSlot::Taken) return;
   const TFolderName& folder = Folder(entry.DirId);
-  if (!browse_.SizeFilter().Passes(entry.Size)) return;
+  if (!sink_.SizeFilter().Passes(entry.Size)) return;
   std::string name = cat_.NameToUtf8(entry.Name);
-  if (!browse_.NameFilter().Passes(name)) return;
+  if (!sink_.NameFilter().Passes(name)) return;
   if (folder.size() + name.size() > kMaxCataloguePath) {
     CountSkipped(TSlot::TooLong);
     return;
@@ -172,8 +157,8 @@ void TTwCatReader::TakeFile(const TCatEntry& entry) {
   record->Crc = entry.Crc;
   record->MiddleSample = entry.MiddleSample;
   record->Flags = static_cast<uint8_t>((entry.Flags & kCatalogueFlagBits) | fiVirtual);
-  if (browse_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
-  browse_.AddFile(std::move(record));
+  if (sink_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
+  sink_.AddFile(std::move(record));
   ++filesFound_;
 }
 

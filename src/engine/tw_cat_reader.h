@@ -8,11 +8,11 @@
 #include <vector>
 
 #include "catalogue/tw_catfile.h"
+#include "engine/browse_sink.h"
+#include "engine/filters.h"
 #include "engine/folder_name.h"
 
 namespace tw {
-
-class TThreadBrowse;
 
 // The longest path an entry of a catalogue may have, in bytes: what a path on this system
 // can hold. Longer ones could never name a file here, and a catalogue of folders nested
@@ -21,7 +21,7 @@ inline constexpr size_t kMaxCataloguePath = 4095;
 
 class TTwCatReader {
  public:
-  TTwCatReader(TThreadBrowse& browse, std::string catalogPath);
+  TTwCatReader(TBrowseSink& sink, std::string catalogPath);
 
   // Reads the catalogue to its end; no pause or cancel inside one catalogue. False when it
   // could not be read at all. A file-system failure is logged here; what the catalogue
@@ -69,7 +69,9 @@ class TTwCatReader {
   void CountSkipped(TSlot state);
   void LogReadError(uint32_t code) const;
 
-  TThreadBrowse& browse_;
+  TBrowseSink& sink_;
+  // The current list's attribute filter with folders always let through.
+  TAttribFilter attributes_;
   std::string catalogPath_;
   TFolderName rootPath_;  // the catalogue's file name + ">/": every id up to the base id
   TTwCatfile cat_;

@@ -3,38 +3,20 @@
 #include <utility>
 
 #include "catalogue/zip_reader.h"
-#include "engine/thread_browse.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 
 namespace tw {
 
-namespace {
-
-// Entries of an archive are listed without their folders: the directory bit joins the
-// exclude mask for the time of one archive, whatever the walk around it had set.
-class TExcludeDirectories {
- public:
-  explicit TExcludeDirectories(TAttribFilter& filter) : filter_(filter), saved_(filter.ExcludeMask) {
-    filter_.ExcludeMask |= faDirectory;
-  }
-  ~TExcludeDirectories() { filter_.ExcludeMask = saved_; }
-  TExcludeDirectories(const TExcludeDirectories&) = delete;
-  TExcludeDirectories& operator=(const TExcludeDirectories&) = delete;
-
- private:
-  TAttribFilter& filter_;
-  uint32_t saved_;
-};
-
-}  // namespace
-
-TTwZipReader::TTwZipReader(TThreadBrowse& browse, std::string archivePath, std::string displayPrefix)
-    : browse_(browse), archivePath_(std::move(archivePath)), rootPath_(std::move(displayPrefix) + ">/") {}
+TTwZipReader::TTwZipReader(TBrowseSink& sink, std::string archivePath, std::string displayPrefix)
+    : sink_(sink), archivePath_(std::move(archivePath)), rootPath_(std::move(displayPrefix) + ">/") {}
 
 bool TTwZipReader::Read() {
-  browse_.PostSourceStatus(archivePath_);
-  TExcludeDirectories guard(browse_.AttribFilter());
+  sink_.PostSourceStatus(archivePath_);
+  // Entries of an archive are listed without their folders, whatever the walk around it
+  // does with folders.
+  attributes_ = sink_.AttribFilter();
+  attributes_.ExcludeMask |= faDirectory;
   TZipReader zip;
   if (!zip.Open(archivePath_)) {
     if (zip.LastError() != 0) {
@@ -55,13 +37,13 @@ bool TTwZipReader::Read() {
 }
 
 void TTwZipReader::TakeEntry(const TZipEntry& entry) {
-  if (!browse_.AttribFilter().Passes(entry.ExternalAttributes)) return;
+  if (!attributes_.Passes(entry.ExternalAttributes)) return;
   // Archivers that keep Unix modes leave the directory bit out: the trailing "/" tells.
   if (entry.IsDirectory()) return;
   // ZIP64 entries carry their true size; the 32-bit field only says 0xFFFFFFFF.
-  if (!browse_.SizeFilter().Passes(entry.UncompressedSize)) return;
+  if (!sink_.SizeFilter().Passes(entry.UncompressedSize)) return;
   const std::string_view name = entry.FileName();
-  if (name.empty() || !browse_.NameFilter().Passes(name)) return;
+  if (name.empty() || !sink_.NameFilter().Passes(name)) return;
 
   TFileInfosPtr record = NewFileInfos();
   record->Name.assign(name);
@@ -78,8 +60,8 @@ void TTwZipReader::TakeEntry(const TZipEntry& entry) {
   record->Attributes = entry.ExternalAttributes;
   record->Crc = entry.Crc;
   record->Flags = fiCrcKnown | fiVirtual | fiInZip;
-  if (browse_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
-  browse_.AddFile(std::move(record));
+  if (sink_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
+  sink_.AddFile(std::move(record));
   ++filesFound_;
 }
 

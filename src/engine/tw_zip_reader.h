@@ -4,18 +4,19 @@
 #include <cstdint>
 #include <string>
 
+#include "engine/browse_sink.h"
+#include "engine/filters.h"
 #include "engine/folder_name.h"
 
 namespace tw {
 
-class TThreadBrowse;
 struct TZipEntry;
 
 class TTwZipReader {
  public:
   // displayPrefix: the archive's full path when it was met in a folder, its file name alone
   // when it was listed as a source.
-  TTwZipReader(TThreadBrowse& browse, std::string archivePath, std::string displayPrefix);
+  TTwZipReader(TBrowseSink& sink, std::string archivePath, std::string displayPrefix);
 
   // Reads the whole central directory; no pause or cancel inside one archive. False when
   // the archive could not be opened. A file-system failure is logged here; an archive
@@ -30,7 +31,9 @@ class TTwZipReader {
   void TakeEntry(const TZipEntry& entry);
   void LogReadError(uint32_t code) const;
 
-  TThreadBrowse& browse_;
+  TBrowseSink& sink_;
+  // The current list's attribute filter with folders always left out.
+  TAttribFilter attributes_;
   std::string archivePath_;
   std::string rootPath_;  // display prefix + ">/"
   // The folder of the entry before: entries of one folder usually follow each other.

@@ -202,8 +202,9 @@ class TForm1 : public TStatusWindow {
   bool StartScan();
   void ButtonRunClick() { StartScan(); }
   void ButtonCancelClick();
-  // What the controls ask for: the scan a validated start runs.
-  TScanRequest ScanRequest() const;
+  // What the controls ask for, as values: the scan a validated start runs. Nothing, with
+  // the message shown, when a checked mask does not compile.
+  std::optional<TScanRequest> ScanRequest();
   // The grouping worker's end notice, after the run has written logScanFinished.
   void ScanFinished();
   // Elapsed time given in days: 00:07"042, 03:15, 01:00:00, 2d, 00:05:09.

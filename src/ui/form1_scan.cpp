@@ -8,6 +8,7 @@
 #include "engine/scan_request.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
+#include "platform/file_attributes.h"
 #include "platform/user_interface.h"
 
 namespace tw {
@@ -31,7 +32,7 @@ bool TForm1::StartScan() {
 
 std::string TForm1::FormatElapsed(double days) { return tw::FormatElapsed(days); }
 
-TScanRequest TForm1::ScanRequest() const {
+std::optional<TScanRequest> TForm1::ScanRequest() {
   TScanRequest request;
   for (const TFolderEntry& entry : CLBoxFo.Items) request.FreshList.push_back({entry.State, entry.Text});
   for (const TFolderEntry& entry : ClBoxFo2.Items) request.LibraryList.push_back({entry.State, entry.Text});
@@ -40,37 +41,32 @@ TScanRequest TForm1::ScanRequest() const {
   if (CBSize.Checked) request.Criteria.Size = SizeCriterion;
   if (CBDate.Checked) request.Criteria.Date = DateCriterion;
   if (CBContent.Checked) request.Criteria.Content = ContentCriterion;
-  TAttribControls& attributes = request.Attributes;
-  attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
-  attributes.CheckBoxReadOnly = CheckBoxReadOnly.Checked;
-  attributes.CheckBoxHidden = CheckBoxHidden.Checked;
-  attributes.CheckBoxSystem = CheckBoxSystem.Checked;
-  attributes.CheckBoxArchive = CheckBoxArchive.Checked;
-  TSizeControls& sizes = request.Sizes;
-  sizes.Mode = RBIgnoreFilesize.Checked ? fmIgnore : RBLimitToFilesize.Checked ? fmLimitTo : fmExclude;
-  sizes.ELimitSize1 = ELimitSize1.Text;
-  sizes.ComboBoxLimitSizeUnit1 = UnitIndex(ComboBoxLimitSizeUnit1);
-  sizes.ELimitSize2 = ELimitSize2.Text;
-  sizes.ComboBoxLimitSizeUnit2 = UnitIndex(ComboBoxLimitSizeUnit2);
-  request.LimitMasks.assign(CLBoxLiMa.Lines().begin(), CLBoxLiMa.Lines().end());
-  request.ExcludeMasks.assign(CLBoxExMa.Lines().begin(), CLBoxExMa.Lines().end());
+  request.Attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
+  uint32_t& attributes = request.Attributes.Attributes;
+  attributes = 0;
+  if (CheckBoxReadOnly.Checked) attributes |= faReadOnly;
+  if (CheckBoxHidden.Checked) attributes |= faHidden;
+  if (CheckBoxSystem.Checked) attributes |= faSystem;
+  if (CheckBoxArchive.Checked) attributes |= faArchive;
+  // CheckSizeLimits has read both bounds into bytes.
+  request.Sizes.Mode = RBIgnoreFilesize.Checked ? fmIgnore : RBLimitToFilesize.Checked ? fmLimitTo : fmExclude;
+  request.Sizes.Min = ELimitSize1.Bytes;
+  request.Sizes.Max = ELimitSize2.Bytes;
+  std::string badMask;
+  if (!CLBoxLiMa.CheckedMasks(request.LimitMasks, badMask) || !CLBoxExMa.CheckedMasks(request.ExcludeMasks, badMask)) {
+    ActivePage = pgScanOptions;
+    ShowMsgFmt(msgInvalidMask, {badMask});
+    return std::nullopt;
+  }
   request.ReducedStatus = CheckBoxStatus.Checked;
   return request;
 }
 
 bool TForm1::Start() {
-  // Everything that can still fail is built before the window changes.
-  TScanPlanResult planned = PlanScan(ScanRequest());
-  if (planned.Error == TScanPlanError::InvalidSizeLimit) {
-    ActivePage = pgScanOptions;
-    ShowMsg(msgInvalidNumber);
-    return false;
-  }
-  if (planned.Error == TScanPlanError::InvalidMask) {
-    ActivePage = pgScanOptions;
-    ShowMsgFmt(msgInvalidMask, {planned.BadMask});
-    return false;
-  }
+  // Everything that can still fail is done before the window changes.
+  std::optional<TScanRequest> request = ScanRequest();
+  if (!request) return false;
+  TScanPlan plan = PlanScan(*request);
 
   resultList_->Clear();
   resultList_->SetGroupKey(rkDupeSet);
@@ -78,13 +74,13 @@ bool TForm1::Start() {
   RBDupeSets.Checked = true;
   notifier_.Changed(fcResultPage | fcPage | fcProgress);
 
-  ScanCriteria = planned.Plan->ScanCriteria;
+  ScanCriteria = plan.ScanCriteria;
   FormStateChange(TFormState::Scanning);
   scanRunning_ = true;
   ActivePage = pgTwinsift;
   progressTimer_ = true;
   progress_.Reset();
-  return scan_->Start(std::move(*planned.Plan), *resultList_, [this] { ScanFinished(); });
+  return scan_->Start(std::move(plan), *resultList_, [this] { ScanFinished(); });
 }
 
 void TForm1::ButtonCancelClick() {

@@ -1,10 +1,25 @@
 #include "ui/mask_list_box.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/mask.h"
 
 namespace tw {
+
+bool TMaskListBox::CheckedMasks(TMaskList& out, std::string& badMask) const {
+  TMaskList masks;
+  for (const TCheckListLine& line : Items) {
+    if (!line.Checked) continue;
+    if (!IsValidMask(line.Text)) {
+      badMask = line.Text;
+      return false;
+    }
+    masks.Add(TMask(line.Text));
+  }
+  out = std::move(masks);
+  return true;
+}
 
 int TMaskListBox::IndexOf(std::string_view mask) const {
   for (int i = 0; i < Count(); ++i) {

@@ -10,6 +10,12 @@
 
 namespace tw {
 
+// One line of a check list box.
+struct TCheckListLine {
+  std::string Text;
+  bool Checked = false;
+};
+
 class TMaskListBox : public TControl {
  public:
   std::vector<TCheckListLine> Items;
@@ -27,6 +33,10 @@ class TMaskListBox : public TControl {
   void Delete(int index);
   void Clear();
   void UncheckAll();
+  // The checked masks compiled, in list order. False, with the first malformed checked
+  // mask in badMask and out untouched, when one does not compile (a list read from the
+  // settings may hold one); unchecked lines are never compiled.
+  bool CheckedMasks(TMaskList& out, std::string& badMask) const;
 };
 
 // Whether t is a bare extension such as ".bak" that the user most likely meant as "*.bak".

@@ -4,29 +4,35 @@
 
 #include <vector>
 
+#include "engine/size_units.h"
+
 namespace tw {
 namespace {
 
 // ---- attribute filter ----
 
-TEST(AttribFilterTest, BuiltFromTheControls) {
+TEST(AttribFilterTest, BuiltFromTheSelection) {
   struct TCase {
-    TAttribControls Controls;
+    TAttribSelection Selection;
     uint32_t Exclude;
     uint32_t Require;
   };
+  const uint32_t all = faReadOnly | faHidden | faSystem | faArchive;
   const TCase cases[] = {
-      {TAttribControls{}, faSystem, 0},  // the defaults exclude system files
-      {TAttribControls{fmIgnore, true, true, true, true}, 0, 0},
-      {TAttribControls{fmExclude, true, true, false, false}, faReadOnly | faHidden, 0},
-      {TAttribControls{fmLimitTo, false, false, false, true}, 0, faArchive},
-      {TAttribControls{fmExclude, false, false, false, false}, faNormal, 0},
-      {TAttribControls{fmLimitTo, false, false, false, false}, 0, faNormal},
+      {TAttribSelection{}, faSystem, 0},  // the defaults exclude system files
+      {TAttribSelection{fmIgnore, all}, 0, 0},
+      {TAttribSelection{fmExclude, faReadOnly | faHidden}, faReadOnly | faHidden, 0},
+      {TAttribSelection{fmLimitTo, faArchive}, 0, faArchive},
+      {TAttribSelection{fmExclude, 0}, faNormal, 0},
+      {TAttribSelection{fmLimitTo, 0}, 0, faNormal},
+      // Only the four selectable attributes count: the walk owns the directory bit.
+      {TAttribSelection{fmExclude, faDirectory | faHidden}, faHidden, 0},
+      {TAttribSelection{fmLimitTo, faDirectory}, 0, faNormal},
   };
   for (const TCase& c : cases) {
-    const TAttribFilter f = BuildAttribFilter(c.Controls);
-    EXPECT_EQ(f.ExcludeMask, c.Exclude) << int(c.Controls.Mode);
-    EXPECT_EQ(f.RequireMask, c.Require) << int(c.Controls.Mode);
+    const TAttribFilter f = BuildAttribFilter(c.Selection);
+    EXPECT_EQ(f.ExcludeMask, c.Exclude) << int(c.Selection.Mode) << " " << c.Selection.Attributes;
+    EXPECT_EQ(f.RequireMask, c.Require) << int(c.Selection.Mode) << " " << c.Selection.Attributes;
   }
 }
 
@@ -44,7 +50,7 @@ TEST(AttribFilterTest, Passes) {
 
 // Limit-to with no box ticked wants the "normal" bit, which a file on Linux never carries.
 TEST(AttribFilterTest, LimitToWithoutBoxesOnlyTakesNormal) {
-  const TAttribFilter f = BuildAttribFilter(TAttribControls{fmLimitTo, false, false, false, false});
+  const TAttribFilter f = BuildAttribFilter(TAttribSelection{fmLimitTo, 0});
   EXPECT_FALSE(f.Passes(faArchive));
   EXPECT_FALSE(f.Passes(0));
   EXPECT_TRUE(f.Passes(faNormal));
@@ -55,13 +61,8 @@ TEST(AttribFilterTest, LimitToWithoutBoxesOnlyTakesNormal) {
 
 constexpr uint64_t KB = 1024;
 
-TSizeControls SizeControls(uint8_t mode, const char* low, int lowUnit, const char* high, int highUnit) {
-  return TSizeControls{mode, low, lowUnit, high, highUnit};
-}
-
-TEST(SizeFilterTest, BoundsFromTextsAndUnits) {
-  TSizeFilter f;
-  ASSERT_EQ(BuildSizeFilter(SizeControls(fmLimitTo, "1", 1, "10", 2), nullptr, f), TSizeFilterBuild::Ok);
+TEST(SizeFilterTest, BoundsInBytesAreInclusive) {
+  TSizeFilter f = BuildSizeFilter(TSizeSelection{fmLimitTo, KB, 10u << 20}, nullptr);
   EXPECT_EQ(f.Mode, fmLimitTo);
   EXPECT_EQ(f.Min, 1024u);
   EXPECT_EQ(f.Max, 10u << 20);
@@ -70,40 +71,28 @@ TEST(SizeFilterTest, BoundsFromTextsAndUnits) {
   EXPECT_TRUE(f.Passes(10u << 20));
   EXPECT_FALSE(f.Passes((10u << 20) + 1));
 
-  ASSERT_EQ(BuildSizeFilter(SizeControls(fmExclude, "1", 1, "10", 2), nullptr, f), TSizeFilterBuild::Ok);
+  f = BuildSizeFilter(TSizeSelection{fmExclude, KB, 10u << 20}, nullptr);
   EXPECT_TRUE(f.Passes(1023));
   EXPECT_FALSE(f.Passes(1024));
   EXPECT_FALSE(f.Passes(10u << 20));
   EXPECT_TRUE(f.Passes((10u << 20) + 1));
-
-  // Out-of-range bounds are clamped as the input checks do.
-  ASSERT_EQ(BuildSizeFilter(SizeControls(fmLimitTo, "-3", 0, "9", 6), nullptr, f), TSizeFilterBuild::Ok);
-  EXPECT_EQ(f.Min, 0u);
-  EXPECT_EQ(f.Max, 7ull << 60);
 }
 
-TEST(SizeFilterTest, BadInputIsReportedAndLeavesTheFilter) {
-  const TSizeFilter before{fmLimitTo, 5, 6, 0};
-  TSizeFilter f = before;
-  EXPECT_EQ(BuildSizeFilter(SizeControls(fmLimitTo, "1.5", 0, "10", 0), nullptr, f), TSizeFilterBuild::BadLowerBound);
-  EXPECT_EQ(BuildSizeFilter(SizeControls(fmExclude, "1", 0, "ten", 0), nullptr, f), TSizeFilterBuild::BadUpperBound);
-  EXPECT_EQ(BuildSizeFilter(SizeControls(fmLimitTo, "1", 9, "10", 0), nullptr, f), TSizeFilterBuild::BadLowerBound);
-  EXPECT_EQ(BuildSizeFilter(SizeControls(3, "1", 0, "10", 0), nullptr, f), TSizeFilterBuild::BadMode);
-  EXPECT_EQ(f.Mode, before.Mode);
-  EXPECT_EQ(f.Min, before.Min);
-  EXPECT_EQ(f.Max, before.Max);
-  // Ignore mode never reads the bounds.
-  EXPECT_EQ(BuildSizeFilter(SizeControls(fmIgnore, "junk", 0, "", 9), nullptr, f), TSizeFilterBuild::Ok);
+TEST(SizeFilterTest, IgnoreModeNeverReadsTheBounds) {
+  const TSizeFilter f = BuildSizeFilter(TSizeSelection{fmIgnore, 5, 6}, nullptr);
+  EXPECT_EQ(f.Min, 0u);
+  EXPECT_EQ(f.Max, 0u);
   EXPECT_TRUE(f.Passes(0));
+  EXPECT_TRUE(f.Passes(5));
   EXPECT_TRUE(f.Passes(UINT64_MAX));
 }
 
 // A partial content range makes the size filter keep out every file too small to hold it.
 struct TPartialCase {
   const char* Name;
-  TSizeControls Controls;
+  TSizeSelection Selection;
   TContentCriterion Content;
-  uint8_t Mode;
+  TFilterMode Mode;
   uint64_t Min;
   uint64_t Max;
   std::vector<uint64_t> Pass;
@@ -116,8 +105,7 @@ class PartialContentTest : public ::testing::TestWithParam<TPartialCase> {};
 
 TEST_P(PartialContentTest, AdjustsTheFilter) {
   const TPartialCase& c = GetParam();
-  TSizeFilter f;
-  ASSERT_EQ(BuildSizeFilter(c.Controls, &c.Content, f), TSizeFilterBuild::Ok);
+  const TSizeFilter f = BuildSizeFilter(c.Selection, &c.Content);
   EXPECT_EQ(f.Mode, c.Mode);
   EXPECT_EQ(f.Min, c.Min);
   EXPECT_EQ(f.Max, c.Max);
@@ -128,45 +116,40 @@ TEST_P(PartialContentTest, AdjustsTheFilter) {
 INSTANTIATE_TEST_SUITE_P(
     Ranges, PartialContentTest,
     ::testing::Values(
-        TPartialCase{"Bytes0To3KBIgnoreBecomesLimit", SizeControls(fmIgnore, "", 0, "", 0),
+        TPartialCase{"Bytes0To3KBIgnoreBecomesLimit", TSizeSelection{fmIgnore, 0, 0},
                      TContentCriterion{crNToN, 1, 0, 3 * KB, 1}, fmLimitTo, 3073, kMaxByteCount,
                      {3073, 1u << 30}, {0, 3072}},
-        TPartialCase{"FromEndNeedsN2PlusOne", SizeControls(fmIgnore, "", 0, "", 0),
+        TPartialCase{"FromEndNeedsN2PlusOne", TSizeSelection{fmIgnore, 0, 0},
                      TContentCriterion{crNToNFromEnd, 1, 100, 199, 0}, fmLimitTo, 200, kMaxByteCount, {200}, {199}},
-        TPartialCase{"Last4KBRaisesLowerLimit", SizeControls(fmLimitTo, "1", 1, "10", 1),
+        TPartialCase{"Last4KBRaisesLowerLimit", TSizeSelection{fmLimitTo, 1 * KB, 10 * KB},
                      TContentCriterion{crLastBytes, 1, 4 * KB, 0, 1}, fmLimitTo, 4 * KB, 10 * KB,
                      {4 * KB, 10 * KB}, {4 * KB - 1, 10 * KB + 1}},
-        TPartialCase{"Last4KBWithLimit1To2KBPassesNothing", SizeControls(fmLimitTo, "1", 1, "2", 1),
+        TPartialCase{"Last4KBWithLimit1To2KBPassesNothing", TSizeSelection{fmLimitTo, 1 * KB, 2 * KB},
                      TContentCriterion{crLastBytes, 1, 4 * KB, 0, 1}, fmLimitTo, 4 * KB, 2 * KB, {},
                      {0, 1 * KB, 2 * KB, 4 * KB, 1u << 20}},
-        TPartialCase{"LimitAboveRequiredUnchanged", SizeControls(fmLimitTo, "8", 1, "10", 1),
+        TPartialCase{"LimitAboveRequiredUnchanged", TSizeSelection{fmLimitTo, 8 * KB, 10 * KB},
                      TContentCriterion{crFirstBytes, 1, 4 * KB, 0, 1}, fmLimitTo, 8 * KB, 10 * KB, {9 * KB}, {5 * KB}},
-        TPartialCase{"First4KBExclude1To10KBCoversFromZero", SizeControls(fmExclude, "1", 1, "10", 1),
+        TPartialCase{"First4KBExclude1To10KBCoversFromZero", TSizeSelection{fmExclude, 1 * KB, 10 * KB},
                      TContentCriterion{crFirstBytes, 1, 4 * KB, 0, 1}, fmExclude, 0, 10 * KB, {10 * KB + 1},
                      {0, 4 * KB, 10 * KB}},
-        TPartialCase{"First4KBExclude2To3KBCoversBelowRequired", SizeControls(fmExclude, "2", 1, "3", 1),
+        TPartialCase{"First4KBExclude2To3KBCoversBelowRequired", TSizeSelection{fmExclude, 2 * KB, 3 * KB},
                      TContentCriterion{crFirstBytes, 1, 4 * KB, 0, 1}, fmExclude, 0, 4 * KB - 1, {4 * KB, 1u << 20},
                      {0, 3 * KB, 4 * KB - 1}},
         // The excluded range lies wholly above the required size: it stays as the user set it,
         // and files below the required size are still kept out.
-        TPartialCase{"ExcludeAboveRequiredStillKeepsSmallFilesOut", SizeControls(fmExclude, "8", 1, "10", 1),
+        TPartialCase{"ExcludeAboveRequiredStillKeepsSmallFilesOut", TSizeSelection{fmExclude, 8 * KB, 10 * KB},
                      TContentCriterion{crFirstBytes, 1, 4 * KB, 0, 1}, fmExclude, 8 * KB, 10 * KB,
                      {4 * KB, 8 * KB - 1, 10 * KB + 1}, {0, 100, 4 * KB - 1, 8 * KB, 10 * KB}},
-        TPartialCase{"CompleteFileLeavesTheFilter", SizeControls(fmIgnore, "", 0, "", 0), TContentCriterion{},
+        TPartialCase{"CompleteFileLeavesTheFilter", TSizeSelection{fmIgnore, 0, 0}, TContentCriterion{},
                      fmIgnore, 0, 0, {0, 1}, {}},
-        TPartialCase{"FirstZeroBytesLeavesTheFilter", SizeControls(fmExclude, "2", 0, "3", 0),
+        TPartialCase{"FirstZeroBytesLeavesTheFilter", TSizeSelection{fmExclude, 2, 3},
                      TContentCriterion{crFirstBytes, 1, 0, 0, 0}, fmExclude, 2, 3, {0, 1, 4}, {2, 3}}),
     [](const ::testing::TestParamInfo<TPartialCase>& info) { return std::string(info.param.Name); });
 
 // ---- name filter ----
 
-std::vector<TCheckListLine> Lines(std::initializer_list<TCheckListLine> lines) { return lines; }
-
-TEST(NameFilterTest, CheckedMasksOnly) {
-  TNameFilter f;
-  std::string bad;
-  ASSERT_TRUE(BuildNameFilter(Lines({{"*.jpg", true}, {"*.png", false}, {"*.gif", true}}),
-                              Lines({{"tmp*", true}, {"*.gif", false}}), nullptr, f, bad));
+TEST(NameFilterTest, LimitAndExcludeMasks) {
+  const TNameFilter f = BuildNameFilter(TMaskList{"*.jpg", "*.gif"}, TMaskList{"tmp*"}, nullptr);
   ASSERT_TRUE(f.LimitMasks);
   EXPECT_EQ(f.LimitMasks->Count(), 2u);
   ASSERT_TRUE(f.ExcludeMasks);
@@ -182,28 +165,15 @@ TEST(NameFilterTest, CheckedMasksOnly) {
   }
 }
 
-TEST(NameFilterTest, NoCheckedLineMeansNoList) {
-  TNameFilter f;
-  std::string bad;
-  ASSERT_TRUE(BuildNameFilter(Lines({{"*.jpg", false}}), {}, nullptr, f, bad));
+TEST(NameFilterTest, AnEmptyListIsNoList) {
+  const TNameFilter f = BuildNameFilter({}, {}, nullptr);
   EXPECT_FALSE(f.LimitMasks);
   EXPECT_FALSE(f.ExcludeMasks);
   EXPECT_TRUE(f.Passes("anything.txt"));
   EXPECT_TRUE(f.Passes(""));
 }
 
-TEST(NameFilterTest, MalformedCheckedMaskIsReported) {
-  TNameFilter f;
-  f.MinLength = 3;
-  std::string bad;
-  EXPECT_FALSE(BuildNameFilter(Lines({{"*.jpg", true}}), Lines({{"[a", true}}), nullptr, f, bad));
-  EXPECT_EQ(bad, "[a");
-  EXPECT_EQ(f.MinLength, 3);
-  EXPECT_FALSE(f.LimitMasks);
-  // An unchecked malformed line does not take part, so it does no harm.
-  EXPECT_TRUE(BuildNameFilter(Lines({{"[a", false}}), {}, nullptr, f, bad));
-  EXPECT_THROW(MaskListFromCheckList(Lines({{"[", true}})), EMaskError);
-}
+TEST(NameFilterTest, AMalformedMaskDoesNotCompile) { EXPECT_THROW((TMaskList{"*.ok", "["}), EMaskError); }
 
 // The name criterion "characters N1 to N2" needs names of at least N1 characters.
 TEST(NameFilterTest, MinimumLengthFromTheNameCriterion) {
@@ -215,15 +185,11 @@ TEST(NameFilterTest, MinimumLengthFromTheNameCriterion) {
                          TCase{TNameCriterion{nmFirstChars, 5, 0, 0, 1}, 0},
                          TCase{TNameCriterion{nmComplete, 5, 8, 0, 1}, 0},
                          TCase{TNameCriterion{nmCharsNToN, -7, 8, 0, 1}, 0}}) {
-    TNameFilter f;
-    std::string bad;
-    ASSERT_TRUE(BuildNameFilter({}, {}, &c.Criterion, f, bad));
+    const TNameFilter f = BuildNameFilter({}, {}, &c.Criterion);
     EXPECT_EQ(f.MinLength, c.MinLength) << int(c.Criterion.Mode);
   }
-  TNameFilter f;
-  std::string bad;
   const TNameCriterion chars5To8{nmCharsNToN, 5, 8, 0, 1};
-  ASSERT_TRUE(BuildNameFilter({}, {}, &chars5To8, f, bad));
+  const TNameFilter f = BuildNameFilter({}, {}, &chars5To8);
   EXPECT_FALSE(f.Passes("abc"));
   EXPECT_FALSE(f.Passes("abcd"));
   EXPECT_TRUE(f.Passes("abcde"));

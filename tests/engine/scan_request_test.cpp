@@ -96,12 +96,11 @@ class ScanRequestTest : public ::testing::Test {
 
   // Plans and runs the request to its end; the sets, or nothing when it did not start.
   std::optional<TSets> Run(const TScanRequest& request) {
-    TScanPlanResult planned = PlanScan(request);
-    if (!planned.Plan) return std::nullopt;
+    TScanPlan plan = PlanScan(request);
     TSetCollector sets(tree_.Root());
     TScanRun run(loop_, status_);
     int notices = 0;
-    if (!run.Start(std::move(*planned.Plan), sets, [&] { ++notices; })) return std::nullopt;
+    if (!run.Start(std::move(plan), sets, [&] { ++notices; })) return std::nullopt;
     EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));
     EXPECT_EQ(notices, 1);
     EXPECT_FALSE(run.Running());
@@ -137,10 +136,10 @@ struct TScanCase {
 const TScanCase kScanCases[] = {
     {"SizeAndContentOverBothLists", [](TScanRequest&, const TTree&) {}, {kAlphaSet, kBigSet}},
     {"LimitMaskKeepsMatchingNamesOnly",
-     [](TScanRequest& r, const TTree&) { r.LimitMasks = {{"*.txt", true}, {"*.bin", false}}; },
+     [](TScanRequest& r, const TTree&) { r.LimitMasks = TMaskList{"*.txt"}; },
      {{"fresh/a.txt", "fresh/b.txt", "fresh/sub/e.txt", "lib/f.txt"}}},
     {"ExcludeMaskDropsMatchingNames",
-     [](TScanRequest& r, const TTree&) { r.ExcludeMasks = {{"*.bin", true}}; },
+     [](TScanRequest& r, const TTree&) { r.ExcludeMasks = TMaskList{"*.bin"}; },
      {kAlphaSet}},
     {"ExclusionKeepsTheWalkOutOfItsFolder",
      [](TScanRequest& r, const TTree& tree) { r.FreshList.push_back({dsExclude, tree.Path("fresh/sub/")}); },
@@ -153,14 +152,12 @@ const TScanCase kScanCases[] = {
      {{"fresh/.hidden", "fresh/a.txt", "fresh/b.txt", "fresh/c.log", "fresh/sub/e.txt"}}},
     {"HiddenAttributeExcluded",
      [](TScanRequest& r, const TTree&) {
-       r.Attributes.Mode = fmExclude;
-       r.Attributes.CheckBoxHidden = true;
-       r.Attributes.CheckBoxSystem = false;
+       r.Attributes = {fmExclude, faHidden};
      },
      {{"fresh/a.txt", "fresh/b.txt", "fresh/c.log", "fresh/sub/e.txt", "lib/f.txt"}, kBigSet}},
     {"SizeLimitedToOneKilobyte",
      [](TScanRequest& r, const TTree&) {
-       r.Sizes = {fmLimitTo, "0", 0, "1", 1};
+       r.Sizes = {fmLimitTo, 0, 1024};
      },
      {kAlphaSet}},
     {"NameAloneGroupsEqualNames",
@@ -202,33 +199,13 @@ TEST_F(ScanRequestTest, ScanCriteriaFollowTheRecordsThatAreOn) {
   EXPECT_EQ(request.ScanCriteria(), scName | scSize | scContent);
 }
 
-TEST_F(ScanRequestTest, PlanFailuresNameTheirCauseAndBuildNothing) {
-  TScanRequest badSize = BaseRequest();
-  badSize.Sizes = {fmLimitTo, "many", 0, "1", 0};
-  const TScanPlanResult size = PlanScan(badSize);
-  EXPECT_EQ(size.Error, TScanPlanError::InvalidSizeLimit);
-  EXPECT_FALSE(size.Plan);
-
-  TScanRequest badMask = BaseRequest();
-  badMask.ExcludeMasks = {{"*.ok", true}, {"[a", true}};
-  const TScanPlanResult mask = PlanScan(badMask);
-  EXPECT_EQ(mask.Error, TScanPlanError::InvalidMask);
-  EXPECT_EQ(mask.BadMask, "[a");
-  EXPECT_FALSE(mask.Plan);
-
-  // An unchecked line is no mask at all: it cannot fail the plan.
-  badMask.ExcludeMasks = {{"[a", false}};
-  EXPECT_EQ(PlanScan(badMask).Error, TScanPlanError::None);
-}
-
 TEST_F(ScanRequestTest, ARunLogsItsStartAndEndAndRefusesASecondStart) {
-  TScanPlanResult planned = PlanScan(BaseRequest());
-  ASSERT_TRUE(planned.Plan);
+  TScanPlan plan = PlanScan(BaseRequest());
   TSetCollector sets(tree_.Root());
   TScanRun run(loop_, status_);
-  ASSERT_TRUE(run.Start(*planned.Plan, sets));
+  ASSERT_TRUE(run.Start(plan, sets));
   EXPECT_TRUE(run.Running());
-  EXPECT_FALSE(run.Start(*planned.Plan, sets));
+  EXPECT_FALSE(run.Start(plan, sets));
   EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));
   EXPECT_EQ(Logged(logStartScan), 1);
   EXPECT_EQ(Logged(logScanFinished), 1);
@@ -236,18 +213,17 @@ TEST_F(ScanRequestTest, ARunLogsItsStartAndEndAndRefusesASecondStart) {
 
   // The same run takes the next scan.
   TSetCollector again(tree_.Root());
-  ASSERT_TRUE(run.Start(std::move(*planned.Plan), again));
+  ASSERT_TRUE(run.Start(std::move(plan), again));
   EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));
   EXPECT_EQ(again.Sorted(), (TSets{kAlphaSet, kBigSet}));
 }
 
 TEST_F(ScanRequestTest, ACancelledRunEndsThroughItsNormalEndNotice) {
-  TScanPlanResult planned = PlanScan(BaseRequest());
-  ASSERT_TRUE(planned.Plan);
+  TScanPlan plan = PlanScan(BaseRequest());
   TSetCollector sets(tree_.Root());
   TScanRun run(loop_, status_);
   int notices = 0;
-  ASSERT_TRUE(run.Start(std::move(*planned.Plan), sets, [&] { ++notices; }));
+  ASSERT_TRUE(run.Start(std::move(plan), sets, [&] { ++notices; }));
   run.Pause();
   run.Cancel();
   EXPECT_TRUE(run.Wait(std::chrono::seconds(60)));

@@ -265,6 +265,67 @@ TEST_F(StartScanTest, SizeLimits) {
   EXPECT_TRUE(Start());
   EXPECT_EQ(form().ELimitSize1.Text, "100");
   EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Text(), "MB");
+  // The scan was given the bounds as the checks read them, in bytes and in order.
+  const std::optional<TScanRequest> request = form().ScanRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->Sizes.Mode, fmLimitTo);
+  EXPECT_EQ(request->Sizes.Min, 100u << 10);
+  EXPECT_EQ(request->Sizes.Max, 2u << 20);
+}
+
+TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
+  struct TCase {
+    TRadioButton TForm1::*Mode;
+    bool ReadOnly, Hidden, Archive, System;
+    TAttribSelection Expected;
+  };
+  const TCase cases[] = {
+      {&TForm1::RBIgnoreAttributes, true, true, true, true, {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
+      {&TForm1::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
+      {&TForm1::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
+      {&TForm1::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
+  };
+  for (const TCase& c : cases) {
+    for (TRadioButton* rb : {&form().RBIgnoreAttributes, &form().RBExcludeAttributes, &form().RBLimitToAttributes}) {
+      rb->Checked = rb == &(form().*c.Mode);
+    }
+    form().CheckBoxReadOnly.Checked = c.ReadOnly;
+    form().CheckBoxHidden.Checked = c.Hidden;
+    form().CheckBoxArchive.Checked = c.Archive;
+    form().CheckBoxSystem.Checked = c.System;
+    const std::optional<TScanRequest> request = form().ScanRequest();
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->Attributes.Mode, c.Expected.Mode) << c.Expected.Attributes;
+    EXPECT_EQ(request->Attributes.Attributes, c.Expected.Attributes) << int(c.Expected.Mode);
+  }
+
+  // Only checked masks take part, compiled in list order.
+  form().CLBoxLiMa.Items = {{"*.txt", true}, {"*.log", false}, {"a*", true}};
+  form().CLBoxExMa.Items = {{"*.tmp", false}};
+  const std::optional<TScanRequest> request = form().ScanRequest();
+  ASSERT_TRUE(request);
+  EXPECT_EQ(request->LimitMasks.Count(), 2u);
+  EXPECT_TRUE(request->LimitMasks.Matches("x.TXT"));
+  EXPECT_TRUE(request->LimitMasks.Matches("a.log"));
+  EXPECT_FALSE(request->LimitMasks.Matches("x.log"));
+  EXPECT_EQ(request->ExcludeMasks.Count(), 0u);
+}
+
+// A list read from the settings may hold a mask that never passed the mask check.
+TEST_F(StartScanTest, AMalformedCheckedMaskStopsTheStartWithItsText) {
+  form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
+  form().CLBoxLiMa.Items = {{"*.txt", true}, {"[x", false}};
+  form().CLBoxExMa.Items = {{"*.ok", true}, {"[a", true}, {"[b", true}};
+  EXPECT_FALSE(Start());
+  EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[a"})});
+  EXPECT_EQ(form().ActivePage, pgScanOptions);
+  EXPECT_EQ(form().State(), TFormState::Idle);
+
+  // An unchecked line is no mask at all: it cannot fail the start.
+  form().CLBoxExMa.Items[1].Checked = form().CLBoxExMa.Items[2].Checked = false;
+  ui_.ClearCalls();
+  EXPECT_TRUE(Start());
+  EXPECT_TRUE(BoxTexts().empty());
 }
 
 TEST_F(StartScanTest, WholeFileContentWithoutExactSizesAsks) {
