@@ -37,6 +37,7 @@
 #include "results/selection.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "ui/close_request.h"
 #include "ui/common_options.h"
 #include "ui/create_catfile_model.h"
 #include "ui/form1.h"
@@ -813,10 +814,9 @@ void TMainWindow::CloseWhenIdle() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  if (form_.Busy()) {
-    // Running work is cancelled first, with its question; the window closes once it ended.
-    form_.ButtonCancelClick();
-    if (form_.Busy() && (form_.Aborted() || !form_.ButtonCancel.Enabled)) closeWhenIdle_ = true;
+  const TCloseAnswer answer = RequestClose(form_);
+  if (answer != TCloseAnswer::Close) {
+    if (answer == TCloseAnswer::WhenIdle) closeWhenIdle_ = true;
     event->ignore();
     return;
   }
