@@ -33,13 +33,8 @@ QStringList LocalPaths(const QMimeData* data) {
   return paths;
 }
 
-// The effect a drop of our own entries has: Ctrl copies (also with Shift, where a link would
-// make no sense), Shift moves; otherwise an entry dragged from a list of this window moves,
-// unless it was dragged with the right button.
 bool MovesEntry(Qt::KeyboardModifiers keys, bool rightButton, bool internal) {
-  if ((keys & Qt::ControlModifier) != 0) return false;
-  if ((keys & Qt::ShiftModifier) != 0) return true;
-  return internal && !rightButton;
+  return DropMovesEntry((keys & Qt::ControlModifier) != 0, (keys & Qt::ShiftModifier) != 0, rightButton, internal);
 }
 
 }  // namespace
@@ -243,23 +238,10 @@ Qt::DropAction TFolderListView::Drop(const QMimeData* data, int position, Qt::Ke
     const bool fromHere =
         source != nullptr && &source->form_ == &form_ && sourceRow >= 0 && sourceRow < source->list_.Count();
     if (fromHere && MovesEntry(keys, rightButton, true)) {
-      TFolderList& from = source->list_;
-      const int row = sourceRow;
-      const TDirState state = DroppedEntryState(from.Items[static_cast<size_t>(row)].State, rightButton);
-      int landing = position;
-      if (&from == &list_ && landing > row) --landing;
-      TFormChangeBatch batch(form_.Notifier(), fcFolders);
-      form_.MoveFolderEntry(from, row, list_, position);
-      if (landing < 0 || landing >= list_.Count()) landing = list_.Count() - 1;
-      list_.Items[static_cast<size_t>(landing)].State = state;
+      form_.MoveDroppedFolderEntry(source->list_, sourceRow, list_, position, rightButton);
       return Qt::MoveAction;
     }
-    TFormChangeBatch batch(form_.Notifier(), fcFolders);
-    int at = position;
-    for (const TFolderEntry& entry : *entries) {
-      form_.InsertEntry(list_, entry.Text, at, DroppedEntryState(entry.State, rightButton));
-      if (at >= 0) ++at;
-    }
+    form_.InsertDroppedEntries(list_, *entries, position, rightButton);
     return Qt::CopyAction;
   }
   const QStringList paths = LocalPaths(data);

@@ -37,6 +37,7 @@
 #include "results/selection.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "ui/close_request.h"
 #include "ui/common_options.h"
 #include "ui/create_catfile_model.h"
 #include "ui/form1.h"
@@ -54,6 +55,7 @@
 #include "qt/result_table_view.h"
 #include "qt/scan_options_page.h"
 #include "qt/scan_log_window.h"
+#include "ui/result_page.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -145,6 +147,53 @@ constexpr const char* kPageCaptionKeys[] = {"lblPageCompOptions", "lblPageScanOp
 constexpr const char* kColumnCaptionKeys[] = {"lblResListFilename", "lblResListPath", "lblResListSize",
                                               "lblResListDate", "lblResListCRC32"};
 
+// Qt names the keys of printable characters by their ASCII codes, letters in upper case.
+TListKey ListKeyOf(const QKeyEvent& event) {
+  TListKey key;
+  const Qt::KeyboardModifiers mods = event.modifiers();
+  key.Ctrl = (mods & Qt::ControlModifier) != 0;
+  key.Shift = (mods & Qt::ShiftModifier) != 0;
+  key.Alt = (mods & Qt::AltModifier) != 0;
+  key.Keypad = (mods & Qt::KeypadModifier) != 0;
+  const int code = event.key();
+  if (code >= Qt::Key_Space && code <= Qt::Key_AsciiTilde) {
+    key.Name = TListKeyName::Character;
+    key.Char = static_cast<char>(code);
+    return key;
+  }
+  switch (code) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+      key.Name = TListKeyName::Return;
+      break;
+    case Qt::Key_Insert:
+      key.Name = TListKeyName::Insert;
+      break;
+    case Qt::Key_Delete:
+      key.Name = TListKeyName::Delete;
+      break;
+    case Qt::Key_Left:
+      key.Name = TListKeyName::Left;
+      break;
+    case Qt::Key_Right:
+      key.Name = TListKeyName::Right;
+      break;
+    case Qt::Key_Up:
+      key.Name = TListKeyName::Up;
+      break;
+    case Qt::Key_Down:
+      key.Name = TListKeyName::Down;
+      break;
+    case Qt::Key_F2:
+      key.Name = TListKeyName::F2;
+      break;
+    default:
+      key.Name = TListKeyName::Other;
+      break;
+  }
+  return key;
+}
+
 }  // namespace
 
 void TMainWindow::ApplyCaptions(const TLanguageFile& file) {
@@ -176,6 +225,7 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
     : QMainWindow(parent), form_(form), loop_(loop), ui_(ui) {
   setObjectName("Form1");
   host_ = std::make_unique<TForm1ScriptHost>(form_);
+  page_ = std::make_unique<TResultPage>(form_, *host_, host_->FileActions(), host_->CatfileHost());
   root_ = std::make_unique<TTwScrParent>(host_.get());
   root_->SetOnActiveChange([](bool active) { TTwMessages::Instance().SetScriptActive(active); });
 
@@ -411,13 +461,9 @@ QWidget* TMainWindow::MakeResultPage() {
     RefreshResults();
   };
   listView_->OnDropFiles = [this](const QStringList& paths) {
-    // Exactly one result file, not a folder; anything else is refused with the message.
-    const QFileInfo info(paths.size() == 1 ? paths.front() : QString());
-    if (paths.size() != 1 || info.isDir() || info.suffix().compare("twr", Qt::CaseInsensitive) != 0) {
-      ShowMsg(msgOnlyDropResultLists);
-      return;
-    }
-    ImportResults(*host_, ToUtf8(info.absoluteFilePath()));
+    std::vector<std::string> files;
+    for (const QString& path : paths) files.push_back(ToUtf8(QFileInfo(path).absoluteFilePath()));
+    page_->DropFiles(files);
     RefreshResults();
   };
   listView_->OnBookMarkClick = [this](int row) { ShowCannotCheckHint(row); };
@@ -426,10 +472,7 @@ QWidget* TMainWindow::MakeResultPage() {
     RemoveDraggedAway(form_.ResultList(), moved);
   };
   listView_->OnDragEnded = [this] { AfterChecks(); };
-  listView_->OnRowActivated = [this](int row) {
-    if (!resultModel_->Rows().CanOpen(row) || host_->FileActions() == nullptr) return;
-    LaunchEntry(*host_->FileActions(), row);
-  };
+  listView_->OnRowActivated = [this](int row) { page_->OpenRow(row); };
   return page;
 }
 
@@ -586,244 +629,58 @@ void TMainWindow::ButtonCancelClick() { form_.ButtonCancelClick(); }
 
 bool TMainWindow::CheckMode() const { return tabControlCheck_->currentIndex() == 0; }
 
-void TMainWindow::AfterChecks() {
-  if (!form_.Busy()) form_.ShowStatusLine(CheckedCountText(form_.ResultList()));
-}
+void TMainWindow::AfterChecks() { page_->ShowCheckedCount(); }
 
 void TMainWindow::CheckButtonClick(int which) {
-  TResultList& list = form_.ResultList();
-  const bool check = CheckMode();
-  switch (which) {
-    case cbAll:
-      list.CheckAll(check ? TCheckMode::Check : TCheckMode::Uncheck);
-      break;
-    case cbSelected:
-      list.CheckSelected(check ? TCheckMode::Check : TCheckMode::Uncheck);
-      break;
-    case cbFirst:
-      // Checking the first files keeps the last one of each group.
-      list.CheckAllButLast(check, false);
-      break;
-    case cbLast:
-      list.CheckAllButFirst(check, false);
-      break;
-    default:
-      return;
-  }
-  AfterChecks();
+  if (which < cbAll || which > cbLast) return;
+  page_->CheckButtonClick(static_cast<TCheckButton>(which), CheckMode());
 }
 
 void TMainWindow::ActionButtonClick(int which) {
-  TFileActionHost* actions = host_->FileActions();
-  if (actions == nullptr || form_.Busy()) return;
-  switch (which) {
-    case abMove:
-      MoveCheckedFiles(*actions, famInteractive, std::nullopt);
-      break;
-    case abRecycle:
-      RecycleCheckedFiles(*actions, famInteractive);
-      break;
-    case abDelete:
-      DeleteCheckedFiles(*actions, famInteractive);
-      break;
-    case abReplace:
-      ShortcutCheckedFiles(*actions, famInteractive);
-      break;
-    default:
-      return;
-  }
-  RefreshResults();
+  if (which < abMove || which > abReplace) return;
+  if (page_->ActionButtonClick(static_cast<TActionButton>(which))) RefreshResults();
 }
 
 void TMainWindow::GroupRadioClick(uint8_t tag, bool shift, bool rightClick) {
-  const uint8_t key = RadioSortKey(tag, shift, rightClick);
-  if (RequestSort(form_.ResultList(), key, true, form_.ScanCriteria, &ui_)) CheckGroupRadio(form_, GroupRadioKey(key));
+  page_->GroupRadioClick(tag, shift, rightClick, &ui_);
   // A refused sort leaves the radio buttons as the model has them.
   RefreshState();
 }
 
-void TMainWindow::HeaderClick(int column, bool shift) {
-  if (form_.Busy()) return;
-  RequestSort(form_.ResultList(), HeaderSortKey(column, shift), false, form_.ScanCriteria, &ui_);
-}
+void TMainWindow::HeaderClick(int column, bool shift) { page_->HeaderClick(column, shift, &ui_); }
 
 bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
-  TResultList& list = form_.ResultList();
-  TResultRows& rows = resultModel_->Rows();
-  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-  const int key = event->key();
-  if (listView_->FocusedRow() < 0 && resultModel_->ShownRows() > 0) listView_->SetFocusedRow(0);
-  const int focused = listView_->FocusedRow();
-  const int selected = rows.SelectedCount();
-  auto toggleFocused = [&] {
-    if (focused < 0) return;
-    if (!rows.CanCheck(focused)) {
-      ShowCannotCheckHint(focused);
-      return;
-    }
-    if (rows.CheckState(focused) == TRowCheck::Checked) {
-      list.Uncheck(focused);
-    } else {
-      list.Check(focused);
-    }
-  };
-  auto checksDone = [&] {
-    AfterChecks();
-    return true;
-  };
-  const bool keepHeight = listView_->ScrollLockOn();
-
-  // The keypad's digits and point work with Num Lock on; they never start a type-ahead search.
-  if ((event->modifiers() & Qt::KeypadModifier) != 0 && mods == Qt::NoModifier) {
-    if (key >= Qt::Key_1 && key <= Qt::Key_9) {
-      if (focused >= 0) list.CheckNthOfSet(TCheckMode::Toggle, focused, key - Qt::Key_0);
-      return checksDone();
-    }
-    switch (key) {
-      case Qt::Key_0:
-        MoveToNextGroup(list, keepHeight, false);
-        return true;
-      case Qt::Key_Period:
-      case Qt::Key_Comma:  // the keypad's decimal key in locales with a decimal comma
-        MoveToPreviousGroup(list, keepHeight, false);
-        return true;
-      case Qt::Key_Minus:
-      case Qt::Key_Plus:
-        return true;
-      default:
-        break;
-    }
+  TListKeyContext context;
+  context.CheckMode = CheckMode();
+  context.ScrollLock = listView_->ScrollLockOn();
+  context.ShownRows = resultModel_->ShownRows();
+  const TListKeyOutcome outcome = page_->KeyDown(ListKeyOf(*event), context);
+  switch (outcome.Next) {
+    case TListViewStep::EditName:
+      listView_->edit(resultModel_->index(outcome.Row, 0));
+      break;
+    case TListViewStep::CannotCheckHint:
+      ShowCannotCheckHint(outcome.Row);
+      break;
+    case TListViewStep::ShowCheckTab:
+      tabControlCheck_->setCurrentIndex(outcome.CheckTab ? 0 : 1);
+      break;
+    case TListViewStep::OpenCheckByCriteria:
+      ButtonCheckByCriteriaClick();
+      break;
+    case TListViewStep::RefreshRows:
+      RefreshResults();
+      break;
+    case TListViewStep::None:
+      break;
   }
-
-  if (mods == Qt::NoModifier || mods == Qt::KeypadModifier) {
-    switch (key) {
-      case Qt::Key_Return:
-      case Qt::Key_Enter:
-        if (focused >= 0 && rows.CanOpen(focused) && host_->FileActions() != nullptr) {
-          LaunchEntry(*host_->FileActions(), focused);
-        }
-        return true;
-      case Qt::Key_Space:
-        if (selected > 1 && focused >= 0) {
-          list.CheckSelected(rows.CheckState(focused) == TRowCheck::Checked ? TCheckMode::Uncheck : TCheckMode::Check);
-        } else {
-          toggleFocused();
-        }
-        return checksDone();
-      case Qt::Key_Insert:
-        toggleFocused();
-        return checksDone();
-      case Qt::Key_Delete:
-        if (form_.ButtonDelete.Enabled) ActionButtonClick(abDelete);
-        return true;
-      case Qt::Key_Left:
-        MoveToPreviousGroup(list, keepHeight, false);
-        return true;
-      case Qt::Key_Right:
-        MoveToNextGroup(list, keepHeight, false);
-        return true;
-      case Qt::Key_F2:
-        if (focused >= 0 && rows.CanEdit(focused)) listView_->edit(resultModel_->index(focused, 0));
-        return true;
-      case Qt::Key_Asterisk:
-        if (focused >= 0) list.CheckSet(true, focused);
-        return checksDone();
-      case Qt::Key_Slash:
-        if (focused >= 0) list.CheckSet(false, focused);
-        return checksDone();
-      default:
-        return false;
-    }
-  }
-  if (mods == Qt::ControlModifier) {
-    switch (key) {
-      case Qt::Key_A:
-        SetSelection(list, TSelectionMode::SelectAll);
-        return true;
-      case Qt::Key_D:
-        SetSelection(list, TSelectionMode::SelectNone);
-        return true;
-      case Qt::Key_I:
-        SetSelection(list, TSelectionMode::Invert);
-        return true;
-      case Qt::Key_G:
-        if (focused >= 0) SelectSet(list, focused);
-        return true;
-      case Qt::Key_C:
-        CopySelectedResults(*host_);
-        return true;
-      case Qt::Key_S:
-        ExportResults(*host_, std::nullopt, efByName);
-        return true;
-      case Qt::Key_Up:
-      case Qt::Key_Down:
-        if (focused >= 0) listView_->SetFocusedRow(std::clamp(focused + (key == Qt::Key_Up ? -1 : 1), 0, resultModel_->ShownRows() - 1));
-        return true;
-      default:
-        return false;
-    }
-  }
-  if (mods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-    const bool check = CheckMode();
-    // Shifted digits arrive as their symbols on most layouts.
-    static const int kShiftedDigits[] = {Qt::Key_ParenRight, Qt::Key_Exclam,     Qt::Key_At,       Qt::Key_NumberSign,
-                                         Qt::Key_Dollar,     Qt::Key_Percent,    Qt::Key_AsciiCircum,
-                                         Qt::Key_Ampersand,  Qt::Key_Asterisk,   Qt::Key_ParenLeft};
-    for (int digit = 0; digit <= 9; ++digit) {
-      if (key == Qt::Key_0 + digit || key == kShiftedDigits[digit]) {
-        if (focused >= 0) list.CheckNthOfSet(TCheckMode::Toggle, focused, digit == 0 ? 10 : digit);
-        return checksDone();
-      }
-    }
-    switch (key) {
-      case Qt::Key_Up:
-        MoveToPreviousGroup(list, keepHeight, true);
-        return true;
-      case Qt::Key_Down:
-        MoveToNextGroup(list, keepHeight, true);
-        return true;
-      case Qt::Key_A:
-        list.CheckAll(TCheckMode::Check);
-        return checksDone();
-      case Qt::Key_D:
-        list.CheckAll(TCheckMode::Uncheck);
-        return checksDone();
-      case Qt::Key_C:
-        tabControlCheck_->setCurrentIndex(check ? 1 : 0);
-        return true;
-      case Qt::Key_F:
-        list.CheckAllButLast(check, selected > 1);
-        return checksDone();
-      case Qt::Key_L:
-        list.CheckAllButFirst(check, selected > 1);
-        return checksDone();
-      case Qt::Key_G:
-        if (focused >= 0) list.CheckSet(check, focused);
-        return checksDone();
-      case Qt::Key_I:
-        if (selected < 2) list.CheckAll(TCheckMode::Toggle); else list.CheckSelected(TCheckMode::Toggle);
-        return checksDone();
-      case Qt::Key_S:
-        CheckButtonClick(cbSelected);
-        return true;
-      case Qt::Key_B:
-        ButtonCheckByCriteriaClick();
-        return true;
-      case Qt::Key_P:
-        // Every file in the focused file's folder (of the selected rows when several are).
-        if (focused >= 0) CheckByCriteria(list, check, FolderCriteria(list.Item(focused)->Path.view(), selected > 1));
-        return checksDone();
-      default:
-        return false;
-    }
-  }
-  return false;
+  return outcome.Taken;
 }
 
 void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   if (!form_.PopupMenuEnabled) return;
   const int row = listView_->rowAt(position.y());
-  const TListMenuState state = resultModel_->Rows().MenuState(row, shiftHeld);
+  const TResultMenuState state = page_->MenuState(row, shiftHeld);
   TFileActionHost* actions = host_->FileActions();
   QMenu menu(this);
   menu.setObjectName("PopupListView");
@@ -837,10 +694,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
     });
     return action;
   };
-  add("popLaunchFile", "打开文件(&L)", state.LaunchFile && actions != nullptr, [actions, row] { LaunchEntry(*actions, row); });
-  add("popOpenDir", "打开目录(&D)", state.OpenDir && actions != nullptr, [actions, row] { OpenEntryFolder(*actions, row); });
-  add("popOpenDirGroup", "打开组中所有目录(&G)", state.OpenDirGroup && actions != nullptr,
-      [actions, row] { OpenGroupFolders(*actions, row); });
+  add("popLaunchFile", "打开文件(&L)", state.LaunchFile, [actions, row] { LaunchEntry(*actions, row); });
+  add("popOpenDir", "打开目录(&D)", state.OpenDir, [actions, row] { OpenEntryFolder(*actions, row); });
+  add("popOpenDirGroup", "打开组中所有目录(&G)", state.OpenDirGroup, [actions, row] { OpenGroupFolders(*actions, row); });
   add("popRename", "重命名文件(&R)...", state.Rename, [this, row] { listView_->edit(resultModel_->index(row, 0)); });
   menu.addSeparator();
   QAction* crc = add("popCalcCRC", "计算CRC32校验值(&U)", state.CalcCrc, [this] {
@@ -855,10 +711,8 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   add("popExportSelected", "导出所选的条目(&X)...", state.ExportSelected,
       [this] { ExportSelectedResults(*host_, std::nullopt); });
   add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { ExportResults(*host_, std::nullopt, efByName); });
-  add("popImport", "导入条目(&I)...", form_.popImport.Enabled, [this] { ImportResults(*host_, std::nullopt); });
-  // Not while a scan still adds sets: the catalogue would miss them.
-  add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile && !form_.Busy() && host_->CatfileHost() != nullptr,
-      [this] { PopCreateCatfileClick(); });
+  add("popImport", "导入条目(&I)...", state.Import, [this] { ImportResults(*host_, std::nullopt); });
+  add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile, [this] { PopCreateCatfileClick(); });
   menu.addSeparator();
   QMenu* display = menu.addMenu(MenuCaption("popDisplayOptions", "显示选项(&O)"));
   display->setObjectName("popDisplayOptions");
@@ -960,10 +814,9 @@ void TMainWindow::CloseWhenIdle() {
 }
 
 void TMainWindow::closeEvent(QCloseEvent* event) {
-  if (form_.Busy()) {
-    // Running work is cancelled first, with its question; the window closes once it ended.
-    form_.ButtonCancelClick();
-    if (form_.Busy() && (form_.Aborted() || !form_.ButtonCancel.Enabled)) closeWhenIdle_ = true;
+  const TCloseAnswer answer = RequestClose(form_);
+  if (answer != TCloseAnswer::Close) {
+    if (answer == TCloseAnswer::WhenIdle) closeWhenIdle_ = true;
     event->ignore();
     return;
   }
@@ -989,10 +842,7 @@ bool TMainWindow::WindowKey(QKeyEvent* event) {
     ButtonCancelClick();
     return true;
   }
-  // Ctrl keys of the list work from anywhere on the result page.
-  static const int kListKeys[] = {Qt::Key_A, Qt::Key_B, Qt::Key_C, Qt::Key_D, Qt::Key_F, Qt::Key_I, Qt::Key_L, Qt::Key_S};
-  if ((mods & Qt::ControlModifier) != 0 && pages_->currentIndex() == pgTwinsift && !listView_->hasFocus() &&
-      std::find(std::begin(kListKeys), std::end(kListKeys), key) != std::end(kListKeys)) {
+  if (pages_->currentIndex() == pgTwinsift && !listView_->hasFocus() && IsPageWideListKey(ListKeyOf(*event))) {
     return ListView1KeyDown(event);
   }
   return false;

@@ -36,6 +36,7 @@ class TForm1ScriptHost;
 class TQtMainLoop;
 class TQtUserInterface;
 class TResultItemModel;
+class TResultPage;
 class TResultTableView;
 class TTwScrParent;
 
@@ -119,6 +120,7 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   TQtMainLoop& loop_;
   TQtUserInterface& ui_;
   std::unique_ptr<TForm1ScriptHost> host_;
+  std::unique_ptr<TResultPage> page_;  // over host_
   std::unique_ptr<TTwScrParent> root_;
   bool scriptFailed_ = false;
   bool closeWhenIdle_ = false;

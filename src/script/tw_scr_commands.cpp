@@ -14,6 +14,7 @@
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
 #include "ui/input_checks.h"
+#include "ui/result_page.h"
 
 namespace tw {
 
@@ -266,11 +267,6 @@ int TTwScrCmd_ClearFolderBox::Execute() {
       continue;
     }
     form.DeactivateFolders(*list);
-    // Catalogues and archives go to their own inactive state: the folder one would turn
-    // them into folders to walk.
-    for (TFolderEntry& entry : list->Items) {
-      if (entry.State == dsArchive) entry.State = dsArchiveIgnore;
-    }
   }
   return srDone;
 }
@@ -422,9 +418,7 @@ bool TTwScrCmd_SortResults::SetOption(std::string_view word) {
 int TTwScrCmd_SortResults::Execute() {
   TForm1& form = FormOf(Host());
   TFormChangeBatch batch(form.Notifier());
-  if (RequestSort(form.ResultList(), Key, Regroup, form.ScanCriteria, &form.UI()) && Regroup) {
-    CheckGroupRadio(form, Key);
-  }
+  SortResults(form, Key, Regroup, &form.UI());
   return srDone;
 }
 

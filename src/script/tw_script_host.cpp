@@ -104,12 +104,4 @@ TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::s
   return result;
 }
 
-void CheckGroupRadio(TForm1& form, uint8_t key) {
-  TRadioButton* buttons[] = {&form.RBFilename, &form.RBPath, &form.RBSize, &form.RBDate, &form.RBCRC32, &form.RBDupeSets};
-  for (TRadioButton* button : buttons) button->Checked = false;
-  const uint8_t radio = static_cast<uint8_t>(GroupRadioKey(key) & ~rkDescending);
-  if (radio < std::size(buttons)) buttons[radio]->Checked = true;
-  form.Notifier().Changed(fcResultPage);
-}
-
 }  // namespace tw

@@ -8,6 +8,7 @@
 #include "results/result_file.h"
 #include "ui/form_catfile_host.h"
 #include "ui/form_file_action_host.h"
+#include "ui/result_page.h"
 
 namespace tw {
 
@@ -74,8 +75,5 @@ struct TStartupResult {
 // parsed into one command line queued in root and run.
 TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::string& commandLine,
                            const std::vector<std::string>& arguments);
-
-// Checks the group-by radio button that shows key, the others cleared, without sorting.
-void CheckGroupRadio(TForm1& form, uint8_t key);
 
 }  // namespace tw

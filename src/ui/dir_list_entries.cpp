@@ -62,4 +62,10 @@ TDirState DroppedEntryState(TDirState state, bool rightButton) {
   }
 }
 
+bool DropMovesEntry(bool ctrl, bool shift, bool rightButton, bool internal) {
+  if (ctrl) return false;
+  if (shift) return true;
+  return internal && !rightButton;
+}
+
 }  // namespace tw

@@ -25,4 +25,9 @@ std::optional<std::vector<TFolderEntry>> DecodeDirListEntries(std::string_view b
 // folder to scan becomes an exclusion and an exclusion a recursive folder.
 TDirState DroppedEntryState(TDirState state, bool rightButton);
 
+// Whether a drop of our own entries moves them rather than copying: Ctrl copies (also with
+// Shift, where a link would make no sense), Shift moves; otherwise an entry dragged from a
+// list of this window (internal) moves, unless it was dragged with the right button.
+bool DropMovesEntry(bool ctrl, bool shift, bool rightButton, bool internal);
+
 }  // namespace tw

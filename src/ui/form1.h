@@ -236,9 +236,15 @@ class TForm1 : public TStatusWindow {
   std::string FolderStateHint;
   // An entry dragged to the other list (or to another program) that the drop moved.
   void MoveFolderEntry(TFolderList& from, int index, TFolderList& to, int position);
+  // Entries dropped on a list (index or kAtEnd) arrive in the state a drop gives them
+  // (DroppedEntryState): moved from one of this window's lists, or copied from elsewhere.
+  void MoveDroppedFolderEntry(TFolderList& from, int index, TFolderList& to, int position, bool rightButton);
+  void InsertDroppedEntries(TFolderList& list, const std::vector<TFolderEntry>& entries, int position,
+                            bool rightButton);
   void SelectFolderEntry(TFolderList& list, int index);  // clears the other list's selection
   void ClearFolderList(TFolderList& list);
-  void DeactivateFolders(TFolderList& list);  // every folder entry to inactive
+  // Every entry to inactive: folders to dsIgnore, catalogues and archives to dsArchiveIgnore.
+  void DeactivateFolders(TFolderList& list);
   void SetScanArchives(bool on);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.

@@ -9,6 +9,7 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/user_interface.h"
+#include "ui/dir_list_entries.h"
 #include "ui/form1_internal.h"
 
 namespace tw {
@@ -241,6 +242,26 @@ void TForm1::MoveFolderEntry(TFolderList& from, int index, TFolderList& to, int 
   EnableRemoveButtons();
 }
 
+void TForm1::MoveDroppedFolderEntry(TFolderList& from, int index, TFolderList& to, int position, bool rightButton) {
+  if (index < 0 || index >= from.Count()) return;
+  TFormChangeBatch batch(notifier_, fcFolders);
+  const TDirState state = DroppedEntryState(from.Items[static_cast<size_t>(index)].State, rightButton);
+  int landing = position;
+  if (&from == &to && landing > index) --landing;
+  MoveFolderEntry(from, index, to, position);
+  if (landing < 0 || landing >= to.Count()) landing = to.Count() - 1;
+  to.Items[static_cast<size_t>(landing)].State = state;
+}
+
+void TForm1::InsertDroppedEntries(TFolderList& list, const std::vector<TFolderEntry>& entries, int position,
+                                  bool rightButton) {
+  TFormChangeBatch batch(notifier_, fcFolders);
+  for (const TFolderEntry& entry : entries) {
+    InsertEntry(list, entry.Text, position, DroppedEntryState(entry.State, rightButton));
+    if (position >= 0) ++position;
+  }
+}
+
 void TForm1::ClearFolderList(TFolderList& list) {
   TFormChangeBatch batch(notifier_, fcFolders);
   list.Clear();
@@ -256,6 +277,9 @@ void TForm1::DeactivateFolders(TFolderList& list) {
   TFormChangeBatch batch(notifier_, fcFolders);
   for (auto& entry : list.Items) {
     if (IsFolderState(entry.State)) entry.State = dsIgnore;
+    // Catalogues and archives go to their own inactive state: the folder one would turn
+    // them into folders to walk.
+    if (entry.State == dsArchive) entry.State = dsArchiveIgnore;
   }
 }
 

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "common/case_names.h"
 #include "common/file_contents.h"
@@ -127,6 +128,42 @@ TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {
   ASSERT_EQ(Run("-clearfolders l -clearmasks"), srDone);
   EXPECT_TRUE(form_->ClBoxFo2.Empty());
   EXPECT_TRUE(form_->CLBoxLiMa.Empty() && form_->CLBoxExMa.Empty());
+}
+
+// The switch and the window go through one operation: whatever the script deactivates ends
+// in the states the window's own deactivation gives.
+TEST_F(ScriptCommandsTest, IgnoreFoldersLeavesTheListsAsTheWindowDoes) {
+  const TDirState states[] = {dsSimple, dsRecursive, dsExclude, dsIgnore, dsArchive, dsArchiveIgnore};
+  const auto fill = [&] {
+    for (TFolderList* list : {&form_->CLBoxFo, &form_->ClBoxFo2}) {
+      form_->ClearFolderList(*list);
+      for (TDirState state : states) {
+        form_->InsertEntry(*list, "/entry" + std::to_string(static_cast<int>(state)), kAtEnd, state);
+      }
+    }
+  };
+  const struct {
+    const char* Switches;
+    bool Fresh;
+    bool Library;
+  } cases[] = {
+      {"-ignorefolders", true, true},
+      {"-ignorefolders f", true, false},
+      {"-ignorefolders l", false, true},
+  };
+  for (const auto& c : cases) {
+    fill();
+    ASSERT_EQ(Run(c.Switches), srDone) << c.Switches;
+    const std::vector<TFolderEntry> scriptFresh = form_->CLBoxFo.Items, scriptLibrary = form_->ClBoxFo2.Items;
+    fill();
+    if (c.Fresh) form_->DeactivateFolders(form_->CLBoxFo);
+    if (c.Library) form_->DeactivateFolders(form_->ClBoxFo2);
+    EXPECT_EQ(scriptFresh, form_->CLBoxFo.Items) << c.Switches;
+    EXPECT_EQ(scriptLibrary, form_->ClBoxFo2.Items) << c.Switches;
+    // And the catalogues stayed catalogues on either path.
+    const TFolderList& touched = c.Fresh ? form_->CLBoxFo : form_->ClBoxFo2;
+    EXPECT_EQ(touched.Items[4].State, dsArchiveIgnore) << c.Switches;
+  }
 }
 
 // A command that fails stops the script, names itself in the log and runs the on-error

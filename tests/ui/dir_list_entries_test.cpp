@@ -66,5 +66,24 @@ TEST(DirListEntriesTest, RightButtonTurnsScansIntoExclusionsAndBack) {
   }
 }
 
+TEST(DirListEntriesTest, ADropMovesOurOwnEntriesUnlessCtrlOrTheRightButtonSaysCopy) {
+  const struct {
+    const char* Label;
+    bool Ctrl, Shift, RightButton, Internal;
+    bool Moves;
+  } cases[] = {
+      {"plain drag inside the window", false, false, false, true, true},
+      {"right button inside the window", false, false, true, true, false},
+      {"plain drag from another window", false, false, false, false, false},
+      {"Shift from another window", false, true, false, false, true},
+      {"Shift with the right button", false, true, true, true, true},
+      {"Ctrl inside the window", true, false, false, true, false},
+      {"Ctrl+Shift", true, true, false, true, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(DropMovesEntry(c.Ctrl, c.Shift, c.RightButton, c.Internal), c.Moves) << c.Label;
+  }
+}
+
 }  // namespace
 }  // namespace tw

@@ -207,6 +207,68 @@ TEST_F(FolderListsTest, MoveBetweenListsAndDeactivate) {
   EXPECT_EQ(form().ClBoxFo2.Items[0].State, dsIgnore);
 }
 
+TEST_F(FolderListsTest, DeactivatingKeepsCataloguesApartFromFolders) {
+  // An inactive catalogue must stay a catalogue: turned into an inactive folder, switching
+  // it back on would walk the catalogue file as a folder.
+  const struct {
+    TDirState Before;
+    TDirState After;
+  } cases[] = {
+      {dsSimple, dsIgnore},  {dsRecursive, dsIgnore},      {dsExclude, dsIgnore},
+      {dsIgnore, dsIgnore},  {dsArchive, dsArchiveIgnore}, {dsArchiveIgnore, dsArchiveIgnore},
+  };
+  std::vector<TFolderEntry> expected;
+  for (const auto& c : cases) {
+    const std::string text = "/entry" + std::to_string(static_cast<int>(c.Before));
+    form().InsertEntry(form().ClBoxFo2, text, kAtEnd, c.Before);
+    expected.push_back({text, c.After});
+  }
+  form().InsertEntry(form().CLBoxFo, "/fresh.twc", kAtEnd, dsArchive);
+  form().DeactivateFolders(form().ClBoxFo2);
+  EXPECT_EQ(Entries(form().ClBoxFo2), expected);
+  // The other list is left alone.
+  EXPECT_EQ(Entries(form().CLBoxFo), (std::vector<TFolderEntry>{{"/fresh.twc", dsArchive}}));
+}
+
+TEST_F(FolderListsTest, DroppedEntriesArriveWhereAndHowTheDropSays) {
+  // Fresh list: A simple, B recursive, C exclusion; library list: L recursive.
+  const struct {
+    const char* Label;
+    bool ToLibrary;
+    int Row;
+    int Position;
+    bool RightButton;
+    std::vector<TFolderEntry> Fresh;
+    std::vector<TFolderEntry> Library;
+  } cases[] = {
+      {"down the same list, before C", false, 0, 2, false,
+       {{"/B", dsRecursive}, {"/A", dsSimple}, {"/C", dsExclude}}, {{"/L", dsRecursive}}},
+      {"up the same list with the right button", false, 2, 0, true,
+       {{"/C", dsRecursive}, {"/A", dsSimple}, {"/B", dsRecursive}}, {{"/L", dsRecursive}}},
+      {"to the end of the other list with the right button", true, 1, kAtEnd, true,
+       {{"/A", dsSimple}, {"/C", dsExclude}}, {{"/L", dsRecursive}, {"/B", dsExclude}}},
+      {"past the end of the other list", true, 0, 7, false,
+       {{"/B", dsRecursive}, {"/C", dsExclude}}, {{"/L", dsRecursive}, {"/A", dsSimple}}},
+  };
+  for (const auto& c : cases) {
+    form().ClearFolderList(form().CLBoxFo);
+    form().ClearFolderList(form().ClBoxFo2);
+    form().InsertEntry(form().CLBoxFo, "/A", kAtEnd, dsSimple);
+    form().InsertEntry(form().CLBoxFo, "/B", kAtEnd, dsRecursive);
+    form().InsertEntry(form().CLBoxFo, "/C", kAtEnd, dsExclude);
+    form().InsertEntry(form().ClBoxFo2, "/L", kAtEnd, dsRecursive);
+    TFolderList& to = c.ToLibrary ? form().ClBoxFo2 : form().CLBoxFo;
+    form().MoveDroppedFolderEntry(form().CLBoxFo, c.Row, to, c.Position, c.RightButton);
+    EXPECT_EQ(Entries(form().CLBoxFo), c.Fresh) << c.Label;
+    EXPECT_EQ(Entries(form().ClBoxFo2), c.Library) << c.Label;
+  }
+
+  // Entries from elsewhere are copied in their order at the drop position.
+  form().InsertDroppedEntries(form().ClBoxFo2, {{"/X", dsExclude}, {"/Y", dsSimple}}, 1, true);
+  EXPECT_EQ(Entries(form().ClBoxFo2), (std::vector<TFolderEntry>{
+                                          {"/L", dsRecursive}, {"/X", dsRecursive}, {"/Y", dsExclude}, {"/A", dsSimple}}));
+}
+
 TEST_F(FolderListsTest, AddFolderDialogUsesTheSelectedEntrysListAndState) {
   const std::string a = MakeFolder("a"), b = MakeFolder("b");
   ASSERT_TRUE(form().AddFolder(form().ClBoxFo2, a, kAtEnd, TIfListed::Refuse, dsExclude));
