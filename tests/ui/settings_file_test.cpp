@@ -1,0 +1,143 @@
+// The settings file byte for byte: what a save writes must stay what earlier builds wrote,
+// so that a user's file keeps its look (and his dotfiles repository its history) across
+// versions. The files under data/ were written by the program before its options were
+// declared in one table.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "common/file_contents.h"
+#include "ui/form_fixture.h"
+#include "ui/settings.h"
+
+namespace tw {
+namespace {
+
+class SettingsFileTest : public FormTest {
+ protected:
+  SettingsFileTest() {
+    context_.Hives.CurrentUser = Path("home/.config/twinsift-pro/user.reg");
+    context_.Hives.LocalMachine = Path("etc/twinsift-pro/machine.reg");
+    context_.ProgramPath = Path("bin/twinsift");
+  }
+
+  TSettings Start(TForm1& form, TWindowSettings& window) {
+    TSettings settings(form, window, context_);
+    settings.Load();
+    settings.RunFirstStartJobs();
+    return settings;
+  }
+
+  // The saved file with the test's own folder taken out of the program's path.
+  std::string SavedText() const {
+    std::string text = testing::ReadAll(context_.Hives.CurrentUser);
+    const std::string folder = Path("");
+    for (size_t at = text.find(folder); at != std::string::npos; at = text.find(folder, at)) {
+      text.replace(at, folder.size(), "@FOLDER@/");
+    }
+    return text;
+  }
+
+  // Compares with the fixture; a mismatch leaves what was written beside the build for a look.
+  void ExpectFixture(const std::string& name) const {
+    const char* source = std::getenv("TW_SOURCE_DIR");
+    ASSERT_NE(source, nullptr);
+    const std::string expected = testing::ReadAll(std::string(source) + "/tests/ui/data/" + name);
+    const std::string actual = SavedText();
+    if (actual != expected) {
+      testing::WriteAll(std::filesystem::temp_directory_path() / ("actual-" + name), actual);
+    }
+    EXPECT_FALSE(expected.empty()) << name;
+    EXPECT_EQ(actual, expected) << name;
+  }
+
+  TSettingsContext context_;
+  TWindowSettings window_;
+};
+
+// Every stored value away from its default.
+void ChangeEverything(TForm1& f, TWindowSettings& w) {
+  f.CheckBoxSaveReg.Checked = true;
+  f.CBFilename.Checked = true;
+  f.CBSize.Checked = false;
+  f.CBDate.Checked = true;
+  f.CBContent.Checked = true;
+  f.NameCriterion.Mode = nmFirstChars;
+  f.NameCriterion.N1 = 5;
+  f.NameCriterion.C = 'x';
+  f.SizeCriterion.Tolerant = 1;
+  f.SizeCriterion.Tolerance = 1ull << 40;
+  f.DateCriterion.Parts = dpDay | dpYear;
+  f.DateCriterion.ToleranceDays = -3;
+  f.ContentCriterion.Range = crNToN;
+  f.ContentCriterion.N1 = 100;
+  f.ContentCriterion.N2 = 1ull << 33;
+  f.RBIgnoreAttributes.Checked = false;
+  f.RBExcludeAttributes.Checked = false;
+  f.RBLimitToAttributes.Checked = true;
+  f.CheckBoxReadOnly.Checked = true;
+  f.CheckBoxHidden.Checked = true;
+  f.CheckBoxArchive.Checked = true;
+  f.CheckBoxSystem.Checked = false;
+  f.RBIgnoreFilesize.Checked = false;
+  f.RBExcludeFilesize.Checked = true;
+  f.ComboBoxLimitSizeUnit1.ItemIndex = 2;
+  f.ELimitSize1.Bytes = 3ull << 20;
+  f.ComboBoxLimitSizeUnit2.ItemIndex = 3;
+  f.ELimitSize2.Bytes = 7ull << 30;
+  f.CBScanArchives.Checked = true;
+  f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片/", dsSimple});
+  f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
+  f.CLBoxLiMa.Add("*.jpg", false);
+  f.CLBoxLiMa.Add("*.png", true);
+  f.CLBoxExMa.Clear();
+  f.CLBoxExMa.Add("*.\"q\\", true);
+  f.CheckBoxStatus.Checked = true;
+  f.CBFindEmptyDirs.Checked = false;
+  f.CBHideExtensions.Checked = false;
+  f.CBFilesizeDisplayUnit.ItemIndex = 2;
+  f.CBDisplaySecs.Checked = true;
+  f.CBAltPathShortening.Checked = true;
+  f.CBSaveWindowPos.Checked = true;
+  f.CBSaveResultListColumns.Checked = true;
+  f.CBRegFiletypes.Checked = false;
+  w.WindowState = wsMaximized;
+  w.Bounds = {40, 30, 800, 600};
+  w.ResultFont = {"DejaVu Sans", fsBold | fsItalic, 11};
+  w.ListColours = {0x00FFEEDD, kDefaultListColour, 0x00000080, 0x00123456};
+  w.Columns.Order = {4, 0, 1, 2, 3};
+  w.Columns.Widths = {200, 10, 65535, 84, 76};
+  w.CheckByCriteriaDialogExists = true;
+  w.RecentFileMasks = {"*.tmp", "~*"};
+  w.RecentPathMasks = {"*/cache/*"};
+  w.RegFiletypes = 0x0A;
+  w.LanguageId = 1031;
+}
+
+TEST_F(SettingsFileTest, TheDefaultsAreWrittenAsBefore) {
+  TSettings settings = Start(form(), window_);
+  form().CheckBoxSaveReg.Checked = true;
+  window_.LanguageId = 1033;  // a first start takes the desktop's language
+  ASSERT_EQ(settings.Save(), 0u);
+  ExpectFixture("user_defaults.reg");
+}
+
+TEST_F(SettingsFileTest, ChangedSettingsAreWrittenAsBeforeAndReadBackUnchanged) {
+  Start(form(), window_);
+  ChangeEverything(form(), window_);
+  ASSERT_EQ(TSettings(form(), window_, context_).Save(), 0u);
+  ExpectFixture("user_changed.reg");
+
+  // What a second start reads is written again to the same bytes.
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  loaded.CheckByCriteriaDialogExists = true;
+  TSettings settings = Start(again, loaded);
+  ASSERT_EQ(settings.Save(), 0u);
+  ExpectFixture("user_changed.reg");
+}
+
+}  // namespace
+}  // namespace tw
