@@ -30,6 +30,9 @@ bool TTwCatReader::Read() {
   // A catalogue is always read whole, whatever the walk around it does with folders.
   attributes_ = sink_.AttribFilter();
   attributes_.ExcludeMask &= ~static_cast<uint32_t>(faDirectory);
+  sizes_ = &sink_.SizeFilter();
+  names_ = &sink_.NameFilter();
+  library_ = sink_.CurrentListIsLibrary();
   const int status = cat_.OpenRead(catalogPath_);
   if (status != csReady) {
     if (cat_.LastError() != 0) {
@@ -140,9 +143,9 @@ void TTwCatReader::TakeDirectory(const TCatEntry& entry) {
 void TTwCatReader::TakeFile(const TCatEntry& entry) {
   if (StateOf(entry.DirId) != TSlot::Taken) return;
   const TFolderName& folder = Folder(entry.DirId);
-  if (!sink_.SizeFilter().Passes(entry.Size)) return;
+  if (!sizes_->Passes(entry.Size)) return;
   std::string name = cat_.NameToUtf8(entry.Name);
-  if (!sink_.NameFilter().Passes(name)) return;
+  if (!names_->Passes(name)) return;
   if (folder.size() + name.size() > kMaxCataloguePath) {
     CountSkipped(TSlot::TooLong);
     return;
@@ -157,7 +160,7 @@ void TTwCatReader::TakeFile(const TCatEntry& entry) {
   record->Crc = entry.Crc;
   record->MiddleSample = entry.MiddleSample;
   record->Flags = static_cast<uint8_t>((entry.Flags & kCatalogueFlagBits) | fiVirtual);
-  if (sink_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
+  if (library_) record->Flags |= fiLibrary;
   sink_.AddFile(std::move(record));
   ++filesFound_;
 }

@@ -72,6 +72,10 @@ class TTwCatReader {
   TBrowseSink& sink_;
   // The current list's attribute filter with folders always let through.
   TAttribFilter attributes_;
+  // The sink's other filters and list, taken once per source rather than asked per entry.
+  const TSizeFilter* sizes_ = nullptr;
+  const TNameFilter* names_ = nullptr;
+  bool library_ = false;
   std::string catalogPath_;
   TFolderName rootPath_;  // the catalogue's file name + ">/": every id up to the base id
   TTwCatfile cat_;

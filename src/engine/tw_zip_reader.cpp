@@ -17,6 +17,9 @@ bool TTwZipReader::Read() {
   // does with folders.
   attributes_ = sink_.AttribFilter();
   attributes_.ExcludeMask |= faDirectory;
+  sizes_ = &sink_.SizeFilter();
+  names_ = &sink_.NameFilter();
+  library_ = sink_.CurrentListIsLibrary();
   TZipReader zip;
   if (!zip.Open(archivePath_)) {
     if (zip.LastError() != 0) {
@@ -41,9 +44,9 @@ void TTwZipReader::TakeEntry(const TZipEntry& entry) {
   // Archivers that keep Unix modes leave the directory bit out: the trailing "/" tells.
   if (entry.IsDirectory()) return;
   // ZIP64 entries carry their true size; the 32-bit field only says 0xFFFFFFFF.
-  if (!sink_.SizeFilter().Passes(entry.UncompressedSize)) return;
+  if (!sizes_->Passes(entry.UncompressedSize)) return;
   const std::string_view name = entry.FileName();
-  if (name.empty() || !sink_.NameFilter().Passes(name)) return;
+  if (name.empty() || !names_->Passes(name)) return;
 
   TFileInfosPtr record = NewFileInfos();
   record->Name.assign(name);
@@ -60,7 +63,7 @@ void TTwZipReader::TakeEntry(const TZipEntry& entry) {
   record->Attributes = entry.ExternalAttributes;
   record->Crc = entry.Crc;
   record->Flags = fiCrcKnown | fiVirtual | fiInZip;
-  if (sink_.CurrentListIsLibrary()) record->Flags |= fiLibrary;
+  if (library_) record->Flags |= fiLibrary;
   sink_.AddFile(std::move(record));
   ++filesFound_;
 }

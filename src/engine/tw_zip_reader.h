@@ -34,6 +34,10 @@ class TTwZipReader {
   TBrowseSink& sink_;
   // The current list's attribute filter with folders always left out.
   TAttribFilter attributes_;
+  // The sink's other filters and list, taken once per source rather than asked per entry.
+  const TSizeFilter* sizes_ = nullptr;
+  const TNameFilter* names_ = nullptr;
+  bool library_ = false;
   std::string archivePath_;
   std::string rootPath_;  // display prefix + ">/"
   // The folder of the entry before: entries of one folder usually follow each other.

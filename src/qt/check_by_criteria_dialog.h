@@ -1,11 +1,12 @@
 #pragma once
 // The dialog that checks or unchecks every listed file meeting a set of conditions. It shows
-// and edits TCheckByCriteriaModel (results/check_criteria.h) through the window's
+// and edits TCheckByCriteriaModel (ui/check_by_criteria_model.h) through the window's
 // TFormCheckByCriteria; the checks and the check itself live there.
 #include <QDialog>
 #include <array>
 
 #include "results/check_criteria.h"
+#include "ui/check_by_criteria_model.h"
 #include "ui/form_check_by_criteria.h"
 
 class QCheckBox;

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "results/check_criteria.h"
+#include "ui/check_by_criteria_model.h"
 
 namespace tw {
 

@@ -17,7 +17,9 @@
 #include "catalogue/zip_builder.h"
 #include "common/case_names.h"
 #include "engine/enumeration_fixture.h"
+#include "engine/browse_sink.h"
 #include "engine/tw_cat_reader.h"
+#include "engine/tw_zip_reader.h"
 #include "platform/file_time.h"
 
 namespace tw::enumeration {
@@ -254,6 +256,58 @@ TEST_F(EnumerationTest, ListedCatalogueGivesItsFilesWithRebuiltFolders) {
   EXPECT_EQ(walk.Records[2]->Flags, 0x13) << "only the checksum bits of a stored flags byte count";
   EXPECT_EQ(walk.Records[3]->Flags, 0x10);
   EXPECT_EQ(walk.Fresh, 4);
+}
+
+// ---------------------------------------------------------------- the readers without a walk
+
+// Takes what a reader hands on, with filters of its own.
+class TRecordingSink : public TBrowseSink {
+ public:
+  const TAttribFilter& AttribFilter() const override { return Attributes; }
+  const TSizeFilter& SizeFilter() const override { return Sizes; }
+  const TNameFilter& NameFilter() const override { return Names; }
+  bool CurrentListIsLibrary() const override { return Library; }
+  void AddFile(TFileInfosPtr record) override {
+    FullNames.push_back(record->Path.str() + record->Name);
+    Flags.push_back(record->Flags);
+  }
+  void PostSourceStatus(const std::string& path) override { Statuses.push_back(path); }
+
+  TAttribFilter Attributes;
+  TSizeFilter Sizes;
+  TNameFilter Names;
+  bool Library = false;
+  std::vector<std::string> FullNames;
+  std::vector<uint8_t> Flags;
+  std::vector<std::string> Statuses;
+};
+
+// The sink's filters and list decide; how a source treats folders is the reader's own: a
+// catalogue is read whole even when the walk around it leaves folders out, an archive
+// never lists its folders.
+TEST(SourceReaders, HandTheirRecordsToASink) {
+  TTree tree;
+  const std::string catalogue =
+      WriteCatalogue(tree.Path("photos.twc"), cfDirAttributes | cfChecksums, 2, PhotoEntries());
+  const std::string archive = tree.File("mail.zip", MailArchive());
+  TRecordingSink sink;
+  sink.Attributes.ExcludeMask = faDirectory | faHidden;
+  sink.Sizes = {fmLimitTo, 0, 999, 0};
+  sink.Names.ExcludeMasks = TMaskList{"*.sys"};
+  sink.Library = true;
+
+  TTwCatReader cat(sink, catalogue);
+  EXPECT_TRUE(cat.Read());
+  EXPECT_EQ(cat.FilesFound(), 2u);
+  sink.Attributes.ExcludeMask = faHidden;
+  TTwZipReader zip(sink, archive, "mail.zip");
+  EXPECT_TRUE(zip.Read());
+  EXPECT_EQ(zip.FilesFound(), 2u);
+
+  EXPECT_THAT(sink.FullNames, ElementsAre("photos.twc>/cover.jpg", "photos.twc>/2004/march/odd-flags.jpg",
+                                          "mail.zip>/inbox/readme.txt", "mail.zip>/中文.txt"));
+  for (const uint8_t flags : sink.Flags) EXPECT_NE(flags & fiLibrary, 0) << int(flags);
+  EXPECT_THAT(sink.Statuses, ElementsAre(catalogue, archive));
 }
 
 struct TCatalogueFilterCase {
