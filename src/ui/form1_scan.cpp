@@ -54,7 +54,7 @@ TScanRequest TForm1::ScanRequest() const {
   sizes.ComboBoxLimitSizeUnit2 = UnitIndex(ComboBoxLimitSizeUnit2);
   request.LimitMasks.assign(CLBoxLiMa.Lines().begin(), CLBoxLiMa.Lines().end());
   request.ExcludeMasks.assign(CLBoxExMa.Lines().begin(), CLBoxExMa.Lines().end());
-  request.ReducedStatus = CheckBoxStatus.Checked;
+  request.ReducedStatus = Common.Checked(TCommonBox::CheckBoxStatus);
   return request;
 }
 
