@@ -162,10 +162,7 @@ int Run(int argc, char** argv) {
   form.LoadSettings();
   // The console has no box to turn saving on: a first start writes the store (the defaults
   // and what the script changed), so that there is one to edit. nosavereg still prevents it.
-  if (!form.SettingsExist) {
-    const tw::TFormChangeBatch batch(form.Notifier(), tw::fcCommon);
-    form.CheckBoxSaveReg.Checked = true;
-  }
+  if (!form.Common.SettingsExist()) form.Common.SetChecked(tw::TCommonBox::CheckBoxSaveReg, true);
   // Nothing to cancel: Ctrl-C ends the program at once, whatever the main thread is doing.
   tw::TConsoleInterrupt interrupt([&loop, &form] {
     if (!form.BusyForOtherThreads()) tw::TConsoleInterrupt::EndProgram();

@@ -63,21 +63,12 @@ constexpr TPageCaption kPageCaptions[] = {
     {"lblLanguage", "lblLanguage", false},
     {"lblBtnLoadLang", "btnLoadLang", false},
     {"lblMisc", "lblMisc", false},
-    {"lblCBDisableStatus", "CheckBoxStatus", false},
-    {"lblCBFindEmptyDirs", "CBFindEmptyDirs", false},
-    {"lblCBHideExtensions", "CBHideExtensions", false},
     {"lblResultListApp", "lblResultListApp", false},
     {"lblBtnResultFont", "BtnResultFont", false},
     {"lblBgColors", "lblclList", false},
     {"lblFileSizeDisplayUnit", "lblFilesizeDisplayUnit", false},
-    {"lblCBDisplaySeconds", "CBDisplaySecs", false},
-    {"lblCBAltPathShortening", "CBAltPathShortening", false},
     {"lblStoreSettings", "lblStoreSettings", false},
-    {"lblCBSaveOptions", "CheckBoxSaveReg", false},
     {"lblBtnDeleteOptions", "ButtonDelReg", false},
-    {"lblCBSaveWindowPos", "CBSaveWindowPos", true},
-    {"lblCBSaveResultListColumns", "CBSaveResultListColumns", true},
-    {"lblCBRegFileTypes", "CBRegFiletypes", true},
 };
 
 constexpr const char* kColourBoxNames[4] = {"CBListLight", "CBListLightChecked", "CBListDark", "CBListDarkChecked"};
@@ -174,17 +165,34 @@ TCommonOptionsPage::TCommonOptionsPage(TForm1& form, QTableView* resultView, QWi
 
 TCommonOptionsPage::~TCommonOptionsPage() { observer_.Reset(); }
 
-QCheckBox* TCommonOptionsPage::CheckBox(const char* name, const char* caption) {
-  auto* box = new QCheckBox(U8(caption), this);
-  box->setObjectName(name);
-  const std::string key = name;
-  connect(box, &QCheckBox::clicked, this, [this, key](bool checked) {
-    if (!refreshing_) SetCommonCheckBox(form_, key, checked);
+QCheckBox* TCommonOptionsPage::CheckBox(const TOptionRow& row) {
+  auto* box = new QCheckBox(FromCatalogue(std::string(row.Caption)), this);
+  box->setObjectName(FromCatalogue(std::string(row.Component)));
+  const TCommonBox id = row.CommonBox();
+  connect(box, &QCheckBox::clicked, this, [this, id](bool checked) {
+    if (!refreshing_) SetCommonCheckBox(form_, id, checked);
   });
   // Never narrower than its text: the page scrolls instead.
   box->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Fixed);
-  checkBoxes_[key] = box;
+  checkBoxes_[static_cast<size_t>(row.Box)] = box;
   return box;
+}
+
+void TCommonOptionsPage::AddCheckBoxes(QBoxLayout* layout, TCommonGroup group) {
+  for (const TOptionRow& row : OptionRows()) {
+    if (row.Box < 0 || row.Group != group) continue;
+    QCheckBox* box = CheckBox(row);
+    if (row.CommonBox() != TCommonBox::CBRegFiletypes) {
+      layout->addWidget(box);
+      continue;
+    }
+    // The registration's choices are behind the button beside its box.
+    auto* fileTypesRow = new QHBoxLayout;
+    fileTypesRow->addWidget(box);
+    fileTypesRow->addWidget(regFiletypes_);
+    fileTypesRow->addStretch(1);
+    layout->addLayout(fileTypesRow);
+  }
 }
 
 QLabel* TCommonOptionsPage::Heading(const char* name, const char* caption) {
@@ -212,30 +220,22 @@ void TCommonOptionsPage::Build() {
 
   auto* left = new QVBoxLayout;
   left->addWidget(Heading("lblMisc", "杂类"));
-  left->addWidget(CheckBox("CheckBoxStatus", "减少详细状态显示 (快一点点)"));
-  left->addWidget(CheckBox("CBFindEmptyDirs", "删除文件后查找空目录"));
-  left->addWidget(CheckBox("CBHideExtensions", "重命名时隐藏扩展名"));
+  AddCheckBoxes(left, TCommonGroup::Misc);
   left->addSpacing(10);
 
   // Settings storage.
   auto* store = left;
   store->addWidget(Heading("lblStoreSettings", "设置保存"));
-  store->addWidget(CheckBox("CheckBoxSaveReg", "保存设置到注册表"));
+  AddCheckBoxes(store, TCommonGroup::Storage);
   auto* subOptions = new QVBoxLayout;
   subOptions->setContentsMargins(20, 0, 0, 0);
-  subOptions->addWidget(CheckBox("CBSaveWindowPos", "同时保存窗口位置和大小"));
-  subOptions->addWidget(CheckBox("CBSaveResultListColumns", "同时保存结果列表的列宽和顺序"));
   regFiletypes_ = new QPushButton("...", this);
   regFiletypes_->setObjectName("btnRegFiletypes");
   regFiletypes_->setFixedWidth(regFiletypes_->fontMetrics().horizontalAdvance("....") + 16);
   connect(regFiletypes_, &QPushButton::clicked, this, [this] {
     if (OnRegisterFiletypes) OnRegisterFiletypes();
   });
-  auto* fileTypesRow = new QHBoxLayout;
-  fileTypesRow->addWidget(CheckBox("CBRegFiletypes", "注册文件类型"));
-  fileTypesRow->addWidget(regFiletypes_);
-  fileTypesRow->addStretch(1);
-  subOptions->addLayout(fileTypesRow);
+  AddCheckBoxes(subOptions, TCommonGroup::StorageSub);
   store->addLayout(subOptions);
   delReg_ = new QPushButton(U8("从注册表删除设置"), this);
   delReg_->setObjectName("ButtonDelReg");
@@ -293,8 +293,7 @@ void TCommonOptionsPage::Build() {
   unitRow->addWidget(sizeUnit_);
   unitRow->addStretch(1);
   right->addLayout(unitRow);
-  right->addWidget(CheckBox("CBDisplaySecs", "文件时间显示秒"));
-  right->addWidget(CheckBox("CBAltPathShortening", "显示短路径"));
+  AddCheckBoxes(right, TCommonGroup::Display);
   right->addStretch(1);
 
   for (QVBoxLayout* column : {left, right}) column->setSpacing(2);
@@ -322,21 +321,11 @@ void TCommonOptionsPage::Refresh() {
   }
   language_->setEnabled(form_.CBLanguage.Enabled);
   loadLang_->setEnabled(form_.btnLoadLang.Enabled);
-  const std::pair<const char*, const TCheckBox*> boxes[] = {
-      {"CheckBoxStatus", &form_.CheckBoxStatus},
-      {"CBFindEmptyDirs", &form_.CBFindEmptyDirs},
-      {"CBHideExtensions", &form_.CBHideExtensions},
-      {"CBDisplaySecs", &form_.CBDisplaySecs},
-      {"CBAltPathShortening", &form_.CBAltPathShortening},
-      {"CheckBoxSaveReg", &form_.CheckBoxSaveReg},
-      {"CBSaveWindowPos", &form_.CBSaveWindowPos},
-      {"CBSaveResultListColumns", &form_.CBSaveResultListColumns},
-      {"CBRegFiletypes", &form_.CBRegFiletypes},
-  };
-  for (const auto& [name, model] : boxes) {
-    QCheckBox* box = checkBoxes_.at(name);
-    if (box->isChecked() != model->Checked) box->setChecked(model->Checked);
-    box->setEnabled(model->Enabled);
+  for (size_t index = 0; index < kCommonBoxCount; ++index) {
+    const auto id = static_cast<TCommonBox>(index);
+    QCheckBox* box = checkBoxes_[index];
+    if (box->isChecked() != form_.Common.Checked(id)) box->setChecked(form_.Common.Checked(id));
+    box->setEnabled(form_.Common.Enabled(id));
   }
   resultFont_->setEnabled(form_.BtnResultFont.Enabled);
   regFiletypes_->setEnabled(form_.btnRegFiletypes.Enabled);
@@ -510,6 +499,12 @@ void TCommonOptionsPage::ApplyCaptions(const TLanguageFile& file) {
     const QString text = FromCatalogue(c.LineBreaks ? file.Text(c.Key) : file.Value(c.Key));
     if (auto* button = qobject_cast<QAbstractButton*>(widget)) button->setText(text);
     if (auto* label = qobject_cast<QLabel*>(widget)) label->setText(text);
+  }
+  for (const TOptionRow& row : OptionRows()) {
+    if (row.Box < 0) continue;
+    const std::string key(row.CaptionKey);
+    checkBoxes_[static_cast<size_t>(row.Box)]->setText(
+        FromCatalogue(row.CaptionLineBreaks ? file.Text(key) : file.Value(key)));
   }
   if (auto* title = parentWidget() != nullptr ? window()->findChild<QLabel*>("PBCommonOptions") : nullptr) {
     title->setText(FromCatalogue(Str(lblTitleCommonOptions)));

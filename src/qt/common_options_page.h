@@ -13,7 +13,9 @@
 #include <string>
 
 #include "ui/form_changes.h"
+#include "ui/option_table.h"
 
+class QBoxLayout;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -64,7 +66,9 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
  private:
   void FormChanged(TFormChanges what) override;
   void Build();
-  QCheckBox* CheckBox(const char* name, const char* caption);
+  QCheckBox* CheckBox(const TOptionRow& row);
+  // The rows' check boxes of one group, in the order of the table.
+  void AddCheckBoxes(QBoxLayout* layout, TCommonGroup group);
   QLabel* Heading(const char* name, const char* caption);
   void RefreshColourBoxes();
   void ApplyResultFont();
@@ -76,7 +80,7 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   TFormObserverHandle observer_;
   QComboBox* language_ = nullptr;
   QPushButton* loadLang_ = nullptr;
-  std::map<std::string, QCheckBox*> checkBoxes_;
+  std::array<QCheckBox*, kCommonBoxCount> checkBoxes_{};
   std::array<QComboBox*, 4> colourBoxes_{};
   std::array<QLabel*, 4> previews_{};
   QComboBox* sizeUnit_ = nullptr;

@@ -299,7 +299,7 @@ void TMainWindow::RestoreLayout() {
     move(stored.Bounds.Left, stored.Bounds.Top);
     resize(stored.Bounds.Width, stored.Bounds.Height);
   }
-  if (form_.CBSaveResultListColumns.Checked && !(stored.Columns == TColumnLayout{})) {
+  if (form_.Common.Checked(TCommonBox::CBSaveResultListColumns) && !(stored.Columns == TColumnLayout{})) {
     listView_->SetColumnLayout(stored.Columns.Order, stored.Columns.Widths);
   }
 }
@@ -726,16 +726,16 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
     connect(unit, &QAction::triggered, this, [this, u] { CBFilesizeDisplayUnitChange(form_, u); });
   }
   // Each switch is the page's check box by another way in.
-  auto toggle = [&](const char* name, const char* caption, const char* boxName, const TCheckBox& box) {
+  auto toggle = [&](const char* name, const char* caption, TCommonBox box) {
     QAction* action = display->addAction(MenuCaption(name, caption));
     action->setObjectName(name);
     action->setCheckable(true);
-    action->setChecked(box.Checked);
-    connect(action, &QAction::triggered, this, [this, boxName](bool on) { SetCommonCheckBox(form_, boxName, on); });
+    action->setChecked(form_.Common.Checked(box));
+    connect(action, &QAction::triggered, this, [this, box](bool on) { SetCommonCheckBox(form_, box, on); });
   };
-  toggle("popAltPathShortening", "显示短路径", "CBAltPathShortening", form_.CBAltPathShortening);
-  toggle("popDisplaySecs", "文件时间显示秒", "CBDisplaySecs", form_.CBDisplaySecs);
-  toggle("popHideExtensions", "重命名时隐藏扩展名", "CBHideExtensions", form_.CBHideExtensions);
+  toggle("popAltPathShortening", "显示短路径", TCommonBox::CBAltPathShortening);
+  toggle("popDisplaySecs", "文件时间显示秒", TCommonBox::CBDisplaySecs);
+  toggle("popHideExtensions", "重命名时隐藏扩展名", TCommonBox::CBHideExtensions);
   // These two lead to the page or a dialog: they run once the menu has closed, so the focus
   // they set is not handed back to the list by the closing menu.
   std::function<void()> afterMenu;

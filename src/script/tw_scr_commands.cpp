@@ -371,8 +371,7 @@ TTwScrCmd_UncheckSaveReg::TTwScrCmd_UncheckSaveReg(TTwScriptHost* host) : TTwScr
 
 int TTwScrCmd_UncheckSaveReg::Execute() {
   TForm1& form = FormOf(Host());
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
-  form.CheckBoxSaveReg.Checked = false;
+  form.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   return srDone;
 }
 

@@ -200,31 +200,32 @@ void CBFilesizeDisplayUnitChange(TForm1& form, int index) {
   form.Notifier().Changed(fcCommon);
 }
 
-bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked) {
+void SetCommonCheckBox(TForm1& form, TCommonBox box, bool checked) {
   TFormChangeBatch batch(form.Notifier(), fcCommon);
-  const std::pair<const char*, TCheckBox*> boxes[] = {
-      {"CheckBoxStatus", &form.CheckBoxStatus},
-      {"CBFindEmptyDirs", &form.CBFindEmptyDirs},
-      {"CBHideExtensions", &form.CBHideExtensions},
-      {"CBDisplaySecs", &form.CBDisplaySecs},
-      {"CBAltPathShortening", &form.CBAltPathShortening},
-      {"CheckBoxSaveReg", &form.CheckBoxSaveReg},
-      {"CBSaveWindowPos", &form.CBSaveWindowPos},
-      {"CBSaveResultListColumns", &form.CBSaveResultListColumns},
-      {"CBRegFiletypes", &form.CBRegFiletypes},
-  };
-  const auto found = std::find_if(std::begin(boxes), std::end(boxes), [&](const auto& b) { return name == b.first; });
-  if (found == std::end(boxes)) return false;
-  found->second->Checked = checked;
-  if (found->second == &form.CheckBoxStatus) form.CheckBoxStatusClick();
-  if (found->second == &form.CheckBoxSaveReg) {
-    if (form.Settings() != nullptr) {
-      form.Settings()->CheckBoxSaveRegClick();
-    } else {
-      ApplySaveRegBox(form);
-    }
+  form.Common.SetChecked(box, checked);
+  switch (box) {
+    case TCommonBox::CheckBoxStatus:
+      form.CheckBoxStatusClick();
+      break;
+    case TCommonBox::CheckBoxSaveReg:
+      if (form.Settings() != nullptr) {
+        form.Settings()->CheckBoxSaveRegClick();
+      } else {
+        ApplySaveRegBox(form);
+      }
+      break;
+    case TCommonBox::CBRegFiletypes:
+      CBRegFiletypesClick(form);
+      break;
+    default:
+      break;
   }
-  if (found->second == &form.CBRegFiletypes) CBRegFiletypesClick(form);
+}
+
+bool SetCommonCheckBox(TForm1& form, std::string_view name, bool checked) {
+  const TOptionRow* row = OptionRowOfComponent(name);
+  if (row == nullptr || row->Box < 0) return false;
+  SetCommonCheckBox(form, row->CommonBox(), checked);
   return true;
 }
 

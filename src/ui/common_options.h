@@ -7,11 +7,13 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "messages/language_file.h"
 #include "messages/languages.h"
 #include "ui/controls.h"
+#include "ui/option_table.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -74,8 +76,10 @@ void CustomColourChosen(TForm1& form, int box, std::optional<int32_t> colour);
 void FillSizeUnitBox(TForm1& form);
 void CBFilesizeDisplayUnitChange(TForm1& form, int index);
 
-// Check boxes of the page, by their window name; false when the name is not one of them.
-bool SetCommonCheckBox(TForm1& form, const std::string& name, bool checked);
+// A check box of the page was clicked: its mark and what follows from it.
+void SetCommonCheckBox(TForm1& form, TCommonBox box, bool checked);
+// The same by the box's window name; false when the name is not one of them.
+bool SetCommonCheckBox(TForm1& form, std::string_view name, bool checked);
 
 // The result list's font was chosen in the font dialog.
 void SetResultFont(TForm1& form, const std::string& name, int size, uint8_t style);

@@ -1,5 +1,6 @@
 #include "ui/form1.h"
 
+#include <type_traits>
 #include <utility>
 
 #include "engine/tw_status_server.h"
@@ -60,10 +61,10 @@ uint32_t TForm1::FormClose() {
 }
 
 void TForm1::SetDefaults() {
-  CBSize.Checked = true;
-  CBContent.Checked = true;
+  for (const TOptionRow& row : OptionRows()) {
+    if (row.Kind == TOptionKind::Box && row.Box < 0) SetOptionChecked(row, row.Default != 0);
+  }
   RBExcludeAttributes.Checked = true;
-  CheckBoxSystem.Checked = true;
   RBIgnoreFilesize.Checked = true;
   ELimitSize1.Text = "0";
   ELimitSize2.Text = "0";
@@ -113,12 +114,11 @@ void TForm1::FormStateChange(TFormState state) {
               &ButtonRemoveExMa, &RBIgnoreAttributes, &RBExcludeAttributes, &RBLimitToAttributes,
               &CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem, &RBIgnoreFilesize,
               &RBExcludeFilesize, &RBLimitToFilesize, &ELimitSize1, &ELimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2, &CBLanguage, &btnLoadLang, &CheckBoxStatus,
-              &CBFindEmptyDirs, &CBHideExtensions, &BtnResultFont, &CBListLight, &CBListLightChecked, &CBListDark,
-              &CBListDarkChecked, &CBFilesizeDisplayUnit, &CBDisplaySecs, &CBAltPathShortening, &CheckBoxSaveReg,
-              &CBSaveWindowPos, &CBSaveResultListColumns, &CBRegFiletypes, &btnRegFiletypes, &ButtonDelReg,
-              &btnHelp, &ButtonRun},
+              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2, &CBLanguage, &btnLoadLang, &BtnResultFont,
+              &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
+              &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
              idle);
+  Common.ApplyState(busy);
   for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2, &CBLanguage, &CBListLight,
                          &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
     box->Color = inputColour;
@@ -146,7 +146,7 @@ void TForm1::FormStateChange(TFormState state) {
       box->Enabled = true;
       box->Color = TColorRole::clWindow;
     }
-    SetEnabled({&CBDisplaySecs, &CBAltPathShortening, &CheckBoxStatus, &btnHelp}, true);
+    btnHelp.Enabled = true;
     return;
   }
   ApplyIdleRules();
@@ -163,8 +163,9 @@ void TForm1::ApplyIdleRules() {
   for (TCheckBox* box : {&CBFilename, &CBDate, &CBSize, &CBContent}) CBCompClick(*box);
   EnableRemoveButtons();
   btnLoadLang.Enabled = CBLanguage.ItemIndex != LanguageInUse;
-  SetEnabled({&CBSaveWindowPos, &CBSaveResultListColumns, &CBRegFiletypes, &btnRegFiletypes}, CheckBoxSaveReg.Checked);
-  ButtonDelReg.Enabled = SettingsExist;
+  Common.ApplyDependencies();
+  btnRegFiletypes.Enabled = Common.Checked(TCommonBox::CheckBoxSaveReg);
+  ButtonDelReg.Enabled = Common.SettingsExist();
 }
 
 void TForm1::EnableRemoveButtons() {
@@ -286,13 +287,57 @@ void TForm1::ProgressTimerTick() {
   if (progressTimer_) UpdateProgressDisplay();
 }
 
-void TForm1::CheckBoxStatusClick() { statusServer_->SetReduced(CheckBoxStatus.Checked); }
+void TForm1::CheckBoxStatusClick() { statusServer_->SetReduced(Common.Checked(TCommonBox::CheckBoxStatus)); }
 
 void TForm1::LabelStatusMouseDown() {
   if (!scanRunning_) return;
-  CheckBoxStatus.Checked = !CheckBoxStatus.Checked;
-  notifier_.Changed(fcCommon);
+  Common.SetChecked(TCommonBox::CheckBoxStatus, !Common.Checked(TCommonBox::CheckBoxStatus));
   CheckBoxStatusClick();
+}
+
+// ---------------------------------------------------------------- check boxes of the option table
+
+namespace {
+
+// The stored check boxes of the comparison and scan options pages, still the window's own
+// fields; Form is TForm1 or const TForm1.
+template <typename Form>
+auto* PageCheckBox(Form& form, std::string_view component) {
+  using Box = std::conditional_t<std::is_const_v<Form>, const TCheckBox, TCheckBox>;
+  const std::pair<std::string_view, Box*> boxes[] = {
+      {"CBFilename", &form.CBFilename},
+      {"CBSize", &form.CBSize},
+      {"CBDate", &form.CBDate},
+      {"CBContent", &form.CBContent},
+      {"CheckBoxReadOnly", &form.CheckBoxReadOnly},
+      {"CheckBoxHidden", &form.CheckBoxHidden},
+      {"CheckBoxArchive", &form.CheckBoxArchive},
+      {"CheckBoxSystem", &form.CheckBoxSystem},
+      {"CBScanArchives", &form.CBScanArchives},
+  };
+  for (const auto& [name, box] : boxes) {
+    if (name == component) return box;
+  }
+  return static_cast<Box*>(nullptr);
+}
+
+}  // namespace
+
+bool TForm1::OptionChecked(const TOptionRow& row) const {
+  if (row.Box >= 0) return Common.Checked(row.CommonBox());
+  const TCheckBox* box = PageCheckBox(*this, row.Component);
+  return box != nullptr && box->Checked;
+}
+
+void TForm1::SetOptionChecked(const TOptionRow& row, bool checked) {
+  if (row.Box >= 0) {
+    Common.SetChecked(row.CommonBox(), checked);
+    return;
+  }
+  if (TCheckBox* box = PageCheckBox(*this, row.Component)) {
+    box->Checked = checked;
+    notifier_.Changed(row.ValueName.starts_with("Comp_") ? fcCompare : fcFilters | fcFolders);
+  }
 }
 
 }  // namespace tw

@@ -26,12 +26,14 @@
 #include "engine/tw_thread_manager.h"
 #include "messages/languages.h"
 #include "results/result_list.h"
+#include "ui/common_options_model.h"
 #include "ui/controls.h"
 #include "ui/flushing_user_interface.h"
 #include "ui/folder_list.h"
 #include "ui/form_changes.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
+#include "ui/option_table.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -102,18 +104,16 @@ class TForm1 : public TStatusWindow {
   int LanguageInUse = -1;  // index in CBLanguage of the loaded language
   std::vector<TLangFile> LanguageFiles;  // the entries of CBLanguage, in its order
   TButton btnLoadLang;
-  TCheckBox CheckBoxStatus, CBFindEmptyDirs, CBHideExtensions;
+  // The page's check boxes (CheckBoxStatus, CBHideExtensions, ...) and whether a store exists.
+  TCommonOptions Common{notifier_};
   TButton BtnResultFont;
   TComboBox CBListLight, CBListLightChecked, CBListDark, CBListDarkChecked;
   // The colour of each box's custom entry; the default marker until one is chosen.
   std::array<int32_t, 4> CustomListColours{kDefaultListColour, kDefaultListColour, kDefaultListColour,
                                            kDefaultListColour};
   TComboBox CBFilesizeDisplayUnit;
-  TCheckBox CBDisplaySecs, CBAltPathShortening;
-  TCheckBox CheckBoxSaveReg, CBSaveWindowPos, CBSaveResultListColumns, CBRegFiletypes;
   TButton btnRegFiletypes, ButtonDelReg;
   TButton btnHelp;
-  bool SettingsExist = false;
 
   // What the window keeps for the store beyond its controls (position, columns, colours).
   TWindowSettings WindowSettings;
@@ -127,6 +127,9 @@ class TForm1 : public TStatusWindow {
   // written or nothing was to be written. Nothing happens without LoadSettings.
   uint32_t FormClose();
   TSettings* Settings() { return settings_.get(); }
+  // The check box of a row of the option table (kind Box, or a common options page box).
+  bool OptionChecked(const TOptionRow& row) const;
+  void SetOptionChecked(const TOptionRow& row, bool checked);
 
   // ---------------- controls: result page ----------------
   struct TListViewState : TControl {

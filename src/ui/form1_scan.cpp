@@ -58,7 +58,7 @@ std::optional<TScanRequest> TForm1::ScanRequest() {
     ShowMsgFmt(msgInvalidMask, {badMask});
     return std::nullopt;
   }
-  request.ReducedStatus = CheckBoxStatus.Checked;
+  request.ReducedStatus = Common.Checked(TCommonBox::CheckBoxStatus);
   return request;
 }
 

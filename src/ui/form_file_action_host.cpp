@@ -9,8 +9,8 @@ namespace tw {
 TResultList& TFormFileActionHost::ResultList() { return form_.ResultList(); }
 TUserInterface& TFormFileActionHost::UI() { return form_.UI(); }
 uint8_t TFormFileActionHost::ScanCriteria() const { return form_.ScanCriteria; }
-bool TFormFileActionHost::FindEmptyDirs() const { return form_.CBFindEmptyDirs.Checked; }
-bool TFormFileActionHost::HideExtensions() const { return form_.CBHideExtensions.Checked; }
+bool TFormFileActionHost::FindEmptyDirs() const { return form_.Common.Checked(TCommonBox::CBFindEmptyDirs); }
+bool TFormFileActionHost::HideExtensions() const { return form_.Common.Checked(TCommonBox::CBHideExtensions); }
 bool TFormFileActionHost::Aborted() const { return form_.Aborted(); }
 void TFormFileActionHost::SetAborted(bool aborted) { form_.SetAborted(aborted); }
 void TFormFileActionHost::BeginFileOperation() { form_.FormStateChange(TFormState::FileOperation); }

@@ -32,13 +32,12 @@ void ApplyRegFiletypesChoice(TForm1& form, const TRegFiletypesChoice& choice) {
                    (choice.Directory ? kRegDirectory : 0);
   if (flags != 0) flags |= kRegOn;
   form.WindowSettings.RegFiletypes = flags;
-  form.CBRegFiletypes.Checked = (flags & kRegOn) != 0;
-  form.Notifier().Changed(fcCommon);
+  form.Common.SetChecked(TCommonBox::CBRegFiletypes, (flags & kRegOn) != 0);
 }
 
 void CBRegFiletypesClick(TForm1& form) {
   uint32_t& flags = form.WindowSettings.RegFiletypes;
-  flags = form.CBRegFiletypes.Checked ? (flags | kRegOn) : (flags & ~kRegOn);
+  flags = form.Common.Checked(TCommonBox::CBRegFiletypes) ? (flags | kRegOn) : (flags & ~kRegOn);
   form.Notifier().Changed(fcCommon);
 }
 

@@ -99,9 +99,9 @@ uint32_t ResolveColour(int32_t chosen, uint32_t fallback, const TSystemColours& 
 TRowDisplayOptions RowDisplayOptionsOf(const TForm1& form) {
   TRowDisplayOptions options;
   options.SizeUnit = form.CBFilesizeDisplayUnit.ItemIndex;
-  options.ShowSeconds = form.CBDisplaySecs.Checked;
-  options.AltPathShortening = form.CBAltPathShortening.Checked;
-  options.HideExtensions = form.CBHideExtensions.Checked;
+  options.ShowSeconds = form.Common.Checked(TCommonBox::CBDisplaySecs);
+  options.AltPathShortening = form.Common.Checked(TCommonBox::CBAltPathShortening);
+  options.HideExtensions = form.Common.Checked(TCommonBox::CBHideExtensions);
   // A box showing its first entry stands for the default colour, whatever colour it held before.
   const TComboBox* boxes[] = {&form.CBListLight, &form.CBListLightChecked, &form.CBListDark, &form.CBListDarkChecked};
   for (size_t i = 0; i < options.Colours.size(); ++i) {

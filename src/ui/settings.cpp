@@ -18,6 +18,7 @@
 #include "ui/form1.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
+#include "ui/option_table.h"
 
 namespace tw {
 
@@ -34,37 +35,6 @@ constexpr int kLargestUnit = 6;
 constexpr size_t kProblemShown = 60;  // characters of a damaged line in the message
 constexpr std::string_view kContact = "support@quillmoor.example";
 constexpr std::string_view kWebPage = "https://www.quillmoor.example/twinsift/";
-
-struct TStoredType {
-  std::string_view Name;
-  TRegDataType Type;
-  size_t Size;  // of a byte block
-};
-
-// What the program reads from its key, with the type (and size) it writes.
-constexpr TStoredType kStoredTypes[] = {
-    {"Comp_Filename", TRegDataType::rdDword, 0},        {"Comp_Size", TRegDataType::rdDword, 0},
-    {"Comp_Date", TRegDataType::rdDword, 0},            {"Comp_Content", TRegDataType::rdDword, 0},
-    {"Comp_FilenameAdv", TRegDataType::rdBinary, 11},   {"Comp_SizeAdv", TRegDataType::rdBinary, 10},
-    {"Comp_DateAdv", TRegDataType::rdBinary, 7},        {"Comp_ContentAdv", TRegDataType::rdBinary, 19},
-    {"Scan_AttribMode", TRegDataType::rdDword, 0},      {"Scan_AttribReadOnly", TRegDataType::rdDword, 0},
-    {"Scan_AttribHidden", TRegDataType::rdDword, 0},    {"Scan_AttribArchive", TRegDataType::rdDword, 0},
-    {"Scan_AttribSystem", TRegDataType::rdDword, 0},    {"Scan_SizeMode", TRegDataType::rdDword, 0},
-    {"Scan_Size1Unit", TRegDataType::rdDword, 0},       {"Scan_Size1", TRegDataType::rdBinary, 8},
-    {"Scan_Size2Unit", TRegDataType::rdDword, 0},       {"Scan_Size2", TRegDataType::rdBinary, 8},
-    {"Scan_InsideArchives", TRegDataType::rdDword, 0},  {"Scan_DirsN", TRegDataType::rdString, 0},
-    {"Scan_DirsNStates", TRegDataType::rdString, 0},    {"Scan_DirsS", TRegDataType::rdString, 0},
-    {"Scan_DirsSStates", TRegDataType::rdString, 0},    {"Scan_MaskLi", TRegDataType::rdString, 0},
-    {"Scan_MaskLiStates", TRegDataType::rdString, 0},   {"Scan_MaskEx", TRegDataType::rdString, 0},
-    {"Scan_MaskExStates", TRegDataType::rdString, 0},   {"Comm_Language", TRegDataType::rdDword, 0},
-    {"Comm_NoStatusFilenames", TRegDataType::rdDword, 0}, {"Comm_FindEmptyDirs", TRegDataType::rdDword, 0},
-    {"Comm_HideExtensions", TRegDataType::rdDword, 0},  {"Comm_ResultFontFace", TRegDataType::rdString, 0},
-    {"Comm_ResultFontStyle", TRegDataType::rdBinary, 2}, {"Comm_ColorsResultListBg", TRegDataType::rdBinary, 16},
-    {"Comm_FilesizeDisplayUnit", TRegDataType::rdDword, 0}, {"Comm_DisplaySecs", TRegDataType::rdDword, 0},
-    {"Comm_PathShortening", TRegDataType::rdDword, 0},  {"MRU_CbC-Files", TRegDataType::rdString, 0},
-    {"MRU_CbC-Paths", TRegDataType::rdString, 0},       {"Comm_WindowPos", TRegDataType::rdBinary, 17},
-    {"Comm_ResListCols", TRegDataType::rdBinary, 16},   {"Comm_RegFiletypes", TRegDataType::rdDword, 0},
-};
 
 std::string RunningProgram() {
   std::string path(PATH_MAX, '\0');
@@ -290,11 +260,9 @@ void TSettings::SetStartDefaults() {
   window_.ListColours.fill(kDefaultListColour);
   window_.RegFiletypesAtStart = 0;
   window_.RegFiletypes = kDefaultRegFiletypes;
-  form_.CBRegFiletypes.Checked = context_.MayRegisterFiletypes;
   if (form_.CBFilesizeDisplayUnit.ItemIndex < 0) form_.CBFilesizeDisplayUnit.ItemIndex = kBestFittingUnitIndex;
-  // Checked in the window's design; a store without them keeps that.
-  form_.CBFindEmptyDirs.Checked = true;
-  form_.CBHideExtensions.Checked = true;
+  // A store without a value keeps the box's default.
+  form_.Common.SetDefaults(context_.MayRegisterFiletypes);
   jobs_ = TFirstStartJobs();
   languageFound_ = false;
   mistyped_.clear();
@@ -339,16 +307,17 @@ void TSettings::ReportUnreadable(const TRegistry& reg) const {
 }
 
 void TSettings::MarkSettingsExist() {
-  form_.CheckBoxSaveReg.Checked = true;
-  form_.SettingsExist = true;
+  form_.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
+  form_.Common.SetSettingsExist(true);
   form_.ButtonDelReg.Enabled = true;
 }
 
 void TSettings::FindMistypedValues(const TRegistry& reg) {
-  for (const TStoredType& stored : kStoredTypes) {
+  for (const TOptionRow& stored : OptionRows()) {
+    if (!stored.Stored()) continue;
     TRegValue value;
     // Values whose text could not be read at all are kept by the registry itself.
-    if (!reg.ReadValue(stored.Name, value) || value.Type == TRegDataType::rdUnreadable) continue;
+    if (!reg.ReadValue(stored.ValueName, value) || value.Type == TRegDataType::rdUnreadable) continue;
     if (value.Type == stored.Type && (stored.Size == 0 || value.Data.size() == stored.Size)) continue;
     mistyped_.push_back(std::move(value));
   }
@@ -358,6 +327,7 @@ void TSettings::ReadSettings(TRegistry& reg) {
   jobs_ = TFirstStartJobs{false, false, false, false};
   MarkSettingsExist();
   FindMistypedValues(reg);
+  ReadBoxes(reg);
   ReadCriteria(reg);
   ReadFilters(reg);
   ReadSizes(reg);
@@ -366,11 +336,14 @@ void TSettings::ReadSettings(TRegistry& reg) {
   ReadWindow(reg);
 }
 
+void TSettings::ReadBoxes(const TRegistry& reg) {
+  for (const TOptionRow& row : OptionRows()) {
+    bool checked = false;
+    if (row.Kind == TOptionKind::Box && reg.ReadBool(row.ValueName, checked)) form_.SetOptionChecked(row, checked);
+  }
+}
+
 void TSettings::ReadCriteria(const TRegistry& reg) {
-  ReadBox(reg, "Comp_Filename", form_.CBFilename);
-  ReadBox(reg, "Comp_Size", form_.CBSize);
-  ReadBox(reg, "Comp_Date", form_.CBDate);
-  ReadBox(reg, "Comp_Content", form_.CBContent);
   ReadRecord(reg, "Comp_FilenameAdv", form_.NameCriterion);
   ReadRecord(reg, "Comp_SizeAdv", form_.SizeCriterion);
   ReadRecord(reg, "Comp_DateAdv", form_.DateCriterion);
@@ -379,10 +352,6 @@ void TSettings::ReadCriteria(const TRegistry& reg) {
 
 void TSettings::ReadFilters(const TRegistry& reg) {
   ReadMode(reg, "Scan_AttribMode", {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes});
-  ReadBox(reg, "Scan_AttribReadOnly", form_.CheckBoxReadOnly);
-  ReadBox(reg, "Scan_AttribHidden", form_.CheckBoxHidden);
-  ReadBox(reg, "Scan_AttribArchive", form_.CheckBoxArchive);
-  ReadBox(reg, "Scan_AttribSystem", form_.CheckBoxSystem);
   ReadMode(reg, "Scan_SizeMode", {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize});
 }
 
@@ -401,7 +370,6 @@ void TSettings::ReadSizes(const TRegistry& reg) {
 }
 
 void TSettings::ReadLists(const TRegistry& reg) {
-  if (reg.ValueExists("Scan_InsideArchives")) ReadBox(reg, "Scan_InsideArchives", form_.CBScanArchives);
   FillFolderList(form_.CLBoxFo, reg.ReadStringOrEmpty("Scan_DirsN"), reg.ReadStringOrEmpty("Scan_DirsNStates"));
   FillFolderList(form_.ClBoxFo2, reg.ReadStringOrEmpty("Scan_DirsS"), reg.ReadStringOrEmpty("Scan_DirsSStates"));
   FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"), reg.ReadStringOrEmpty("Scan_MaskLiStates"));
@@ -410,8 +378,6 @@ void TSettings::ReadLists(const TRegistry& reg) {
 
 void TSettings::ReadCommon(const TRegistry& reg) {
   if (!context_.LanguageOnCommandLine && reg.ReadInteger("Comm_Language", window_.LanguageId)) languageFound_ = true;
-  ReadBox(reg, "Comm_NoStatusFilenames", form_.CheckBoxStatus);
-  ReadBox(reg, "Comm_FindEmptyDirs", form_.CBFindEmptyDirs);
 
   std::string face;
   if (reg.ReadString("Comm_ResultFontFace", face)) {
@@ -428,9 +394,9 @@ void TSettings::ReadCommon(const TRegistry& reg) {
     for (size_t i = 0; i < window_.ListColours.size(); ++i) window_.ListColours[i] = GetI32(BytesOf(colours, 4 * i));
   }
   reg.ReadInteger("Comm_FilesizeDisplayUnit", form_.CBFilesizeDisplayUnit.ItemIndex);
-  ReadBox(reg, "Comm_DisplaySecs", form_.CBDisplaySecs);
-  ReadBox(reg, "Comm_PathShortening", form_.CBAltPathShortening);
-  if (!reg.ReadBool("Comm_HideExtensions", form_.CBHideExtensions.Checked)) return;
+  // The values after the hide-extensions box came in are read only from a store that has it.
+  bool hideExtensions = false;
+  if (!reg.ReadBool("Comm_HideExtensions", hideExtensions)) return;
   if (reg.ValueExists("MRU_CbC-Files")) {
     window_.RecentFileMasks = SplitLines(reg.ReadStringOrEmpty("MRU_CbC-Files"), kRecentMasks);
     window_.RecentPathMasks = SplitLines(reg.ReadStringOrEmpty("MRU_CbC-Paths"), kRecentMasks);
@@ -438,7 +404,7 @@ void TSettings::ReadCommon(const TRegistry& reg) {
   uint32_t filetypes = 0;
   if (reg.ReadDword("Comm_RegFiletypes", filetypes)) {
     window_.RegFiletypesAtStart = window_.RegFiletypes = filetypes;
-    form_.CBRegFiletypes.Checked = (filetypes & 1) != 0;
+    form_.Common.SetChecked(TCommonBox::CBRegFiletypes, (filetypes & 1) != 0);
   }
 }
 
@@ -446,7 +412,7 @@ void TSettings::ReadWindow(const TRegistry& reg) {
   std::string pos;
   if (reg.ReadBinary("Comm_WindowPos", kWindowPosSize, pos) && (pos[0] & 1) != 0) {
     window_.PositionRestored = true;
-    form_.CBSaveWindowPos.Checked = true;
+    form_.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);
     const uint8_t state = static_cast<uint8_t>(static_cast<uint8_t>(pos[0]) >> 1);
     window_.WindowState = state <= wsMaximized ? state : static_cast<uint8_t>(wsNormal);
     const TWindowBounds stored{GetI32(BytesOf(pos, 13)), GetI32(BytesOf(pos, 9)), GetI32(BytesOf(pos, 1)),
@@ -455,7 +421,7 @@ void TSettings::ReadWindow(const TRegistry& reg) {
   }
   std::string cols;
   if (!reg.ReadBinary("Comm_ResListCols", kColumnsSize, cols) || static_cast<uint8_t>(cols[0]) == 0xFF) return;
-  form_.CBSaveResultListColumns.Checked = true;
+  form_.Common.SetChecked(TCommonBox::CBSaveResultListColumns, true);
   for (size_t i = 0; i < kResultColumnCount; ++i) window_.Columns.Widths[i] = GetU16(BytesOf(cols, 6 + 2 * i));
   // An order that is not a permutation of the five columns would lose a column.
   std::array<uint8_t, kResultColumnCount> order{};
@@ -485,7 +451,8 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
   } else {
     FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"), reg.ReadStringOrEmpty("MaskLimitChecked"));
     FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"), reg.ReadStringOrEmpty("MaskExcludeChecked"));
-    ReadBox(reg, "HideStatus", form_.CheckBoxStatus);
+    bool hideStatus = false;
+    if (reg.ReadBool("HideStatus", hideStatus)) form_.Common.SetChecked(TCommonBox::CheckBoxStatus, hideStatus);
   }
   ReadBox(reg, "LeaveOutReadOnly", form_.CheckBoxReadOnly);
   ReadBox(reg, "LeaveOutHidden", form_.CheckBoxHidden);
@@ -569,7 +536,7 @@ void TSettings::RunFirstStartJobs() {
 // ---------------------------------------------------------------- saving
 
 uint32_t TSettings::Save() {
-  if (!form_.CheckBoxSaveReg.Checked) return 0;
+  if (!form_.Common.Checked(TCommonBox::CheckBoxSaveReg)) return 0;
   uint32_t error = 0;
   {
     TRegistry reg(THive::CurrentUser, context_.Hives);
@@ -589,65 +556,96 @@ uint32_t TSettings::Save() {
 void TSettings::WriteSettings(TRegistry& reg) const {
   reg.WriteString("ProgPath", programPath_);
   reg.WriteString("Version", kVersionText);
-  reg.WriteBool("Comp_Filename", form_.CBFilename.Checked);
-  reg.WriteBool("Comp_Size", form_.CBSize.Checked);
-  reg.WriteBool("Comp_Date", form_.CBDate.Checked);
-  reg.WriteBool("Comp_Content", form_.CBContent.Checked);
-  reg.WriteBinary("Comp_FilenameAdv", RecordBytes(form_.NameCriterion));
-  reg.WriteBinary("Comp_SizeAdv", RecordBytes(form_.SizeCriterion));
-  reg.WriteBinary("Comp_DateAdv", RecordBytes(form_.DateCriterion));
-  reg.WriteBinary("Comp_ContentAdv", RecordBytes(form_.ContentCriterion));
-  reg.WriteInteger("Scan_AttribMode",
-                   ModeOf({&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes}));
-  reg.WriteBool("Scan_AttribReadOnly", form_.CheckBoxReadOnly.Checked);
-  reg.WriteBool("Scan_AttribHidden", form_.CheckBoxHidden.Checked);
-  reg.WriteBool("Scan_AttribArchive", form_.CheckBoxArchive.Checked);
-  reg.WriteBool("Scan_AttribSystem", form_.CheckBoxSystem.Checked);
-  reg.WriteInteger("Scan_SizeMode", ModeOf({&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize}));
-  std::string bytes;
-  reg.WriteInteger("Scan_Size1Unit", UnitIndex(form_.ComboBoxLimitSizeUnit1));
-  PutU64(bytes, form_.ELimitSize1.Bytes);
-  reg.WriteBinary("Scan_Size1", bytes);
-  reg.WriteInteger("Scan_Size2Unit", UnitIndex(form_.ComboBoxLimitSizeUnit2));
-  bytes.clear();
-  PutU64(bytes, form_.ELimitSize2.Bytes);
-  reg.WriteBinary("Scan_Size2", bytes);
-  reg.WriteBool("Scan_InsideArchives", form_.CBScanArchives.Checked);
-  reg.WriteString("Scan_DirsN", JoinFolderTexts(form_.CLBoxFo));
-  reg.WriteString("Scan_DirsNStates", FolderStateDigits(form_.CLBoxFo));
-  reg.WriteString("Scan_DirsS", JoinFolderTexts(form_.ClBoxFo2));
-  reg.WriteString("Scan_DirsSStates", FolderStateDigits(form_.ClBoxFo2));
-  reg.WriteString("Scan_MaskLi", JoinMasks(form_.CLBoxLiMa));
-  reg.WriteString("Scan_MaskLiStates", MaskCheckMarks(form_.CLBoxLiMa));
-  reg.WriteString("Scan_MaskEx", JoinMasks(form_.CLBoxExMa));
-  reg.WriteString("Scan_MaskExStates", MaskCheckMarks(form_.CLBoxExMa));
-  reg.WriteInteger("Comm_Language", window_.LanguageId);
-  reg.WriteBool("Comm_NoStatusFilenames", form_.CheckBoxStatus.Checked);
-  reg.WriteBool("Comm_FindEmptyDirs", form_.CBFindEmptyDirs.Checked);
-  reg.WriteBool("Comm_HideExtensions", form_.CBHideExtensions.Checked);
-  reg.WriteString("Comm_ResultFontFace", window_.ResultFont.Name == kPlainFontName ? "" : window_.ResultFont.Name);
-  bytes.clear();
-  PutU8(bytes, window_.ResultFont.Style);
-  PutU8(bytes, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(window_.ResultFont.Size, -128, 127))));
-  reg.WriteBinary("Comm_ResultFontStyle", bytes);
-  bytes.clear();
-  const TComboBox* boxes[] = {&form_.CBListLight, &form_.CBListLightChecked, &form_.CBListDark,
-                              &form_.CBListDarkChecked};
-  for (size_t i = 0; i < window_.ListColours.size(); ++i) {
-    PutI32(bytes, boxes[i]->ItemIndex == 0 ? kDefaultListColour : window_.ListColours[i]);
+  for (const TOptionRow& row : OptionRows()) {
+    if (!row.Stored()) continue;
+    if (row.Kind == TOptionKind::Box) {
+      reg.WriteBool(row.ValueName, form_.OptionChecked(row));
+    } else {
+      WriteOwnValue(reg, row.ValueName);
+    }
   }
-  reg.WriteBinary("Comm_ColorsResultListBg", bytes);
-  reg.WriteInteger("Comm_FilesizeDisplayUnit", form_.CBFilesizeDisplayUnit.ItemIndex);
-  reg.WriteBool("Comm_DisplaySecs", form_.CBDisplaySecs.Checked);
-  reg.WriteBool("Comm_PathShortening", form_.CBAltPathShortening.Checked);
-  if (window_.CheckByCriteriaDialogExists) {
-    reg.WriteString("MRU_CbC-Files", JoinLines(window_.RecentFileMasks));
-    reg.WriteString("MRU_CbC-Paths", JoinLines(window_.RecentPathMasks));
+}
+
+// The values that are not a check box of their own, each in its encoding.
+void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
+  const auto u64 = [](uint64_t value) {
+    std::string bytes;
+    PutU64(bytes, value);
+    return bytes;
+  };
+  const std::pair<std::string_view, std::function<void()>> writers[] = {
+      {"Comp_FilenameAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.NameCriterion)); }},
+      {"Comp_SizeAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.SizeCriterion)); }},
+      {"Comp_DateAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.DateCriterion)); }},
+      {"Comp_ContentAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.ContentCriterion)); }},
+      {"Scan_AttribMode",
+       [&] {
+         reg.WriteInteger(name,
+                          ModeOf({&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes}));
+       }},
+      {"Scan_SizeMode",
+       [&] {
+         reg.WriteInteger(name, ModeOf({&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize}));
+       }},
+      {"Scan_Size1Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit1)); }},
+      {"Scan_Size1", [&] { reg.WriteBinary(name, u64(form_.ELimitSize1.Bytes)); }},
+      {"Scan_Size2Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit2)); }},
+      {"Scan_Size2", [&] { reg.WriteBinary(name, u64(form_.ELimitSize2.Bytes)); }},
+      {"Scan_DirsN", [&] { reg.WriteString(name, JoinFolderTexts(form_.CLBoxFo)); }},
+      {"Scan_DirsNStates", [&] { reg.WriteString(name, FolderStateDigits(form_.CLBoxFo)); }},
+      {"Scan_DirsS", [&] { reg.WriteString(name, JoinFolderTexts(form_.ClBoxFo2)); }},
+      {"Scan_DirsSStates", [&] { reg.WriteString(name, FolderStateDigits(form_.ClBoxFo2)); }},
+      {"Scan_MaskLi", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxLiMa)); }},
+      {"Scan_MaskLiStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxLiMa)); }},
+      {"Scan_MaskEx", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxExMa)); }},
+      {"Scan_MaskExStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxExMa)); }},
+      {"Comm_Language", [&] { reg.WriteInteger(name, window_.LanguageId); }},
+      {"Comm_ResultFontFace",
+       [&] { reg.WriteString(name, window_.ResultFont.Name == kPlainFontName ? "" : window_.ResultFont.Name); }},
+      {"Comm_ResultFontStyle",
+       [&] {
+         std::string bytes;
+         PutU8(bytes, window_.ResultFont.Style);
+         PutU8(bytes, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(window_.ResultFont.Size, -128, 127))));
+         reg.WriteBinary(name, bytes);
+       }},
+      {"Comm_ColorsResultListBg",
+       [&] {
+         std::string bytes;
+         const TComboBox* boxes[] = {&form_.CBListLight, &form_.CBListLightChecked, &form_.CBListDark,
+                                     &form_.CBListDarkChecked};
+         for (size_t i = 0; i < window_.ListColours.size(); ++i) {
+           PutI32(bytes, boxes[i]->ItemIndex == 0 ? kDefaultListColour : window_.ListColours[i]);
+         }
+         reg.WriteBinary(name, bytes);
+       }},
+      {"Comm_FilesizeDisplayUnit", [&] { reg.WriteInteger(name, form_.CBFilesizeDisplayUnit.ItemIndex); }},
+      // Only once the dialog that keeps them was made.
+      {"MRU_CbC-Files",
+       [&] {
+         if (window_.CheckByCriteriaDialogExists) reg.WriteString(name, JoinLines(window_.RecentFileMasks));
+       }},
+      {"MRU_CbC-Paths",
+       [&] {
+         if (window_.CheckByCriteriaDialogExists) reg.WriteString(name, JoinLines(window_.RecentPathMasks));
+       }},
+      {"Comm_WindowPos",
+       [&] {
+         reg.WriteBinary(name, EncodeWindowPos(form_.Common.Checked(TCommonBox::CBSaveWindowPos), window_.WindowState,
+                                               window_.Bounds));
+       }},
+      {"Comm_ResListCols",
+       [&] {
+         reg.WriteBinary(name, EncodeColumns(form_.Common.Checked(TCommonBox::CBSaveResultListColumns), window_.Columns));
+       }},
+      {"Comm_RegFiletypes", [&] { reg.WriteDword(name, window_.RegFiletypes); }},
+  };
+  for (const auto& [value, write] : writers) {
+    if (value == name) {
+      write();
+      return;
+    }
   }
-  reg.WriteBinary("Comm_WindowPos",
-                  EncodeWindowPos(form_.CBSaveWindowPos.Checked, window_.WindowState, window_.Bounds));
-  reg.WriteBinary("Comm_ResListCols", EncodeColumns(form_.CBSaveResultListColumns.Checked, window_.Columns));
-  reg.WriteDword("Comm_RegFiletypes", window_.RegFiletypes);
 }
 
 void TSettings::WriteUninstallEntry() const {
@@ -702,23 +700,22 @@ void TSettings::ButtonDelRegClick() {
   if (context_.UndoFiletypes) context_.UndoFiletypes(window_.RegFiletypesAtStart);
   TFormChangeBatch batch(form_.Notifier(), fcCommon | fcState);
   form_.ButtonDelReg.Enabled = false;
-  form_.SettingsExist = false;
-  form_.CheckBoxSaveReg.Checked = false;
+  form_.Common.SetSettingsExist(false);
+  form_.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   CheckBoxSaveRegClick();
 }
 
 void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes) {
-  form.Notifier().Changed(fcCommon | fcState);
-  const bool save = form.CheckBoxSaveReg.Checked;
-  form.CBSaveWindowPos.Enabled = save;
-  form.CBSaveResultListColumns.Enabled = save;
-  form.CBRegFiletypes.Enabled = save && mayRegisterFiletypes;
+  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  form.Common.ApplyDependencies();
+  const bool save = form.Common.Checked(TCommonBox::CheckBoxSaveReg);
+  form.Common.SetEnabled(TCommonBox::CBRegFiletypes, save && mayRegisterFiletypes);
   form.btnRegFiletypes.Enabled = save && mayRegisterFiletypes;
 }
 
 void UncheckSaveReg(TForm1& form, bool mayRegisterFiletypes) {
   TFormChangeBatch batch(form.Notifier(), fcCommon);
-  form.CheckBoxSaveReg.Checked = false;
+  form.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   ApplySaveRegBox(form, mayRegisterFiletypes);
 }
 

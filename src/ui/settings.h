@@ -166,6 +166,7 @@ class TSettings {
  private:
   void SetStartDefaults();
   void ReadSettings(TRegistry& reg);
+  void ReadBoxes(const TRegistry& reg);
   void ReadCriteria(const TRegistry& reg);
   void ReadFilters(const TRegistry& reg);
   void ReadSizes(const TRegistry& reg);
@@ -179,6 +180,7 @@ class TSettings {
   void ReportUnreadable(const TRegistry& reg) const;
 
   void WriteSettings(TRegistry& reg) const;
+  void WriteOwnValue(TRegistry& reg, std::string_view name) const;
   void WriteUninstallEntry() const;
 
   TForm1& form_;

@@ -48,9 +48,8 @@ void RemoveSettings(TForm1& form, const THiveFiles& hives) {
   RemoveHive(hives.LocalMachine);
   // Closing the window must not write them again.
   if (form.Settings() != nullptr) form.Settings()->UncheckSaveReg();
-  form.CheckBoxSaveReg.Checked = false;
-  form.SettingsExist = false;
-  form.Notifier().Changed(fcCommon);
+  form.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
+  form.Common.SetSettingsExist(false);
 }
 
 }  // namespace

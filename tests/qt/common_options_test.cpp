@@ -106,10 +106,10 @@ class TCommonOptionsTest : public QObject {
     QVERIFY(!w.Find<QPushButton>("ButtonDelReg")->isEnabled());
 
     w.Find<QCheckBox>("CheckBoxSaveReg")->click();
-    QVERIFY(w.Form.CheckBoxSaveReg.Checked);
+    QVERIFY(w.Form.Common.Checked(TCommonBox::CheckBoxSaveReg));
     QVERIFY(w.Find<QCheckBox>("CBSaveWindowPos")->isEnabled());
     w.Find<QCheckBox>("CBDisplaySecs")->click();
-    QVERIFY(w.Form.CBDisplaySecs.Checked);
+    QVERIFY(w.Form.Common.Checked(TCommonBox::CBDisplaySecs));
     w.Find<QCheckBox>("CheckBoxStatus")->click();
     QVERIFY(w.Form.StatusServer().Reduced());
     w.Choose("CBFilesizeDisplayUnit", 2);
@@ -226,7 +226,7 @@ class TCommonOptionsTest : public QObject {
     form.LoadSettings();
     FillLanguageBox(form, ChooseLanguage(DataFolder(), "-lang en", -1));
     QCOMPARE(form.WindowSettings.LanguageId, 1033);
-    form.CheckBoxSaveReg.Checked = true;
+    form.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
     TMainWindow window(form, loop, ui);
     window.show();
     window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(pgCommonOptions);

@@ -23,7 +23,7 @@ class TRegFiletypesDialogTest : public QObject {
   void init() {
     TTwCatalogue::Instance().ResetToBuiltIn();
     form_.WindowSettings.RegFiletypes = 0x07;
-    form_.CBRegFiletypes.Checked = true;
+    form_.Common.SetChecked(TCommonBox::CBRegFiletypes, true);
   }
 
   void carriesTheNamesAndBuiltInTexts() {
@@ -51,13 +51,13 @@ class TRegFiletypesDialogTest : public QObject {
     QFETCH(QStringList, toggle);
     QFETCH(uint, after);
     form_.WindowSettings.RegFiletypes = start;
-    form_.CBRegFiletypes.Checked = (start & 1) != 0;
+    form_.Common.SetChecked(TCommonBox::CBRegFiletypes, (start & 1) != 0);
     TFrmRegFiletypes dialog(form_, nullptr);
     for (const QString& name : toggle) Find<QCheckBox>(dialog, name)->click();
     Find<QPushButton>(dialog, "btnOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
     QCOMPARE(uint(form_.WindowSettings.RegFiletypes), after);
-    QCOMPARE(form_.CBRegFiletypes.Checked, (after & 1) != 0);
+    QCOMPARE(form_.Common.Checked(TCommonBox::CBRegFiletypes), (after & 1) != 0);
   }
 
   void cancelChangesNothing() {

@@ -326,21 +326,21 @@ class TResultViewTest : public QObject {
     struct Case {
       const char* Item;
       const char* Box;
-      const TCheckBox& Model;
+      TCommonBox Model;
     };
     const Case cases[] = {
-        {"popAltPathShortening", "CBAltPathShortening", f.Form.CBAltPathShortening},
-        {"popDisplaySecs", "CBDisplaySecs", f.Form.CBDisplaySecs},
-        {"popHideExtensions", "CBHideExtensions", f.Form.CBHideExtensions},
+        {"popAltPathShortening", "CBAltPathShortening", TCommonBox::CBAltPathShortening},
+        {"popDisplaySecs", "CBDisplaySecs", TCommonBox::CBDisplaySecs},
+        {"popHideExtensions", "CBHideExtensions", TCommonBox::CBHideExtensions},
     };
     for (const Case& c : cases) {
       auto* box = f.Window.findChild<QCheckBox*>(c.Box);
       QVERIFY2(box != nullptr, c.Box);
       for (int round = 0; round < 2; ++round) {
-        const bool before = c.Model.Checked;
+        const bool before = f.Form.Common.Checked(c.Model);
         ChooseFromPopUp(f, [&](QMenu& menu) { return menu.findChild<QAction*>(c.Item); });
-        QVERIFY2(c.Model.Checked != before, c.Item);
-        QCOMPARE(box->isChecked(), c.Model.Checked);
+        QVERIFY2(f.Form.Common.Checked(c.Model) != before, c.Item);
+        QCOMPARE(box->isChecked(), f.Form.Common.Checked(c.Model));
       }
     }
     auto* unitBox = f.Window.findChild<QComboBox*>("CBFilesizeDisplayUnit");
@@ -456,7 +456,7 @@ class TResultViewTest : public QObject {
     TWindowFixture f(2);
     f.Scan();
     // Extensions hidden while editing, so the typed name gets ".txt" back.
-    f.Form.CBHideExtensions.Checked = true;
+    f.Form.Common.SetChecked(TCommonBox::CBHideExtensions, true);
     f.Form.Notifier().Changed(fcCommon);
     int row = -1;
     for (int r = 0; r < f.List.Count(); ++r) {
@@ -482,7 +482,7 @@ class TResultViewTest : public QObject {
   void renameThroughTheEditorKeepsTheOldNameWhenItFails() {
     TWindowFixture f(2);
     f.Scan();
-    f.Form.CBHideExtensions.Checked = true;
+    f.Form.Common.SetChecked(TCommonBox::CBHideExtensions, true);
     f.Form.Notifier().Changed(fcCommon);
     int row = -1;
     for (int r = 0; r < f.List.Count(); ++r) {

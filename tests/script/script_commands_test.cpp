@@ -434,7 +434,7 @@ TEST_F(ScriptCommandsTest, ShutdownStoresTheSettingsRunsTheSystemCommandAndClose
   TSettingsContext settings;
   settings.Hives = {(dir_ / "config/user.reg").string(), (dir_ / "etc/machine.reg").string()};
   form_->LoadSettings(settings);
-  form_->CheckBoxSaveReg.Checked = true;
+  form_->Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   struct TCase {
     const char* exit;
     int result;
@@ -462,7 +462,7 @@ TEST_F(ScriptCommandsTest, ShutdownSaysWhenTheSettingsCannotBeStored) {
   fs::create_directories(dir_ / "config");
   fs::create_symlink("user.reg", settings.Hives.CurrentUser);  // a loop: no file at its end
   form_->LoadSettings(settings);
-  form_->CheckBoxSaveReg.Checked = true;
+  form_->Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   ASSERT_EQ(::setenv("TWINSIFT_SHUTDOWN_COMMAND", "exit 0", 1), 0);
   EXPECT_EQ(Run("-shutdown"), srDone);
   ::unsetenv("TWINSIFT_SHUTDOWN_COMMAND");

@@ -358,13 +358,13 @@ TEST_F(CommonOptionsTest, CheckBoxesCarryTheirDependentRules) {
   StartBuiltIn();
   EXPECT_FALSE(SetCommonCheckBox(form(), "CBFilename", true));
   ASSERT_TRUE(SetCommonCheckBox(form(), "CheckBoxSaveReg", true));
-  EXPECT_TRUE(form().CBSaveWindowPos.Enabled);
+  EXPECT_TRUE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
   EXPECT_TRUE(form().btnRegFiletypes.Enabled);
   SetCommonCheckBox(form(), "CheckBoxSaveReg", false);
-  for (const TControl* c : {static_cast<const TControl*>(&form().CBSaveWindowPos), static_cast<const TControl*>(&form().CBSaveResultListColumns),
-                            static_cast<const TControl*>(&form().CBRegFiletypes), static_cast<const TControl*>(&form().btnRegFiletypes)}) {
-    EXPECT_FALSE(c->Enabled);
+  for (TCommonBox box : {TCommonBox::CBSaveWindowPos, TCommonBox::CBSaveResultListColumns, TCommonBox::CBRegFiletypes}) {
+    EXPECT_FALSE(form().Common.Enabled(box));
   }
+  EXPECT_FALSE(form().btnRegFiletypes.Enabled);
   form().WindowSettings.RegFiletypes = 0x0F;
   SetCommonCheckBox(form(), "CBRegFiletypes", false);
   EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Eu);
@@ -393,12 +393,12 @@ TEST_F(CommonOptionsTest, ThePagesChoicesComeBackInTheNextWindow) {
   TForm1 next(loop_, ui_);
   next.LoadSettings(context_);
   FillColourBoxes(next);
-  for (const TCheckBox* box : {&next.CheckBoxSaveReg, &next.CheckBoxStatus, &next.CBDisplaySecs,
-                               &next.CBAltPathShortening, &next.CBSaveWindowPos}) {
-    EXPECT_TRUE(box->Checked);
+  for (TCommonBox box : {TCommonBox::CheckBoxSaveReg, TCommonBox::CheckBoxStatus, TCommonBox::CBDisplaySecs,
+                         TCommonBox::CBAltPathShortening, TCommonBox::CBSaveWindowPos}) {
+    EXPECT_TRUE(next.Common.Checked(box));
   }
-  EXPECT_FALSE(next.CBFindEmptyDirs.Checked);
-  EXPECT_FALSE(next.CBHideExtensions.Checked);
+  EXPECT_FALSE(next.Common.Checked(TCommonBox::CBFindEmptyDirs));
+  EXPECT_FALSE(next.Common.Checked(TCommonBox::CBHideExtensions));
   EXPECT_TRUE(next.ButtonDelReg.Enabled);
   EXPECT_EQ(next.CBListLightChecked.ItemIndex, 12);
   EXPECT_EQ(next.CBListDarkChecked.ItemIndex, ceCustom);
@@ -410,7 +410,7 @@ TEST_F(CommonOptionsTest, ThePagesChoicesComeBackInTheNextWindow) {
   // Deleting the settings leaves nothing for the window after that.
   ButtonDelRegClick(next);
   EXPECT_FALSE(next.ButtonDelReg.Enabled);
-  EXPECT_FALSE(next.CheckBoxSaveReg.Checked);
+  EXPECT_FALSE(next.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_EQ(StoredLanguageId(context_.Hives), -1);
 }
 

@@ -108,16 +108,15 @@ inline TFormPicture TakePicture(TForm1& f) {
              &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
              &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
              &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2, &f.CBLanguage, &f.btnLoadLang,
-             &f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.BtnResultFont, &f.CBListLight,
-             &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit, &f.CBDisplaySecs,
-             &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos, &f.CBSaveResultListColumns,
-             &f.CBRegFiletypes, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp, &f.ListView1, &f.lblGroupBy,
+             &f.BtnResultFont, &f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
+             &f.CBFilesizeDisplayUnit, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp, &f.ListView1, &f.lblGroupBy,
              &f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32, &f.TabControlCheck,
              &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckSelected, &f.ButtonCheckFirst, &f.ButtonCheckLast,
              &f.ButtonCheckByCriteria, &f.ToolBarAction, &f.ButtonMove, &f.ButtonRecycle, &f.ButtonDelete,
              &f.ButtonReplace, &f.popImport, &f.ButtonRun, &f.ButtonCancel, &f.LabelStatus, &f.LabelPercent}) {
       w(*c);
     }
+    for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Enabled(static_cast<TCommonBox>(box)));
     for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
                             f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
                             f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
@@ -191,16 +190,12 @@ inline TFormPicture TakePicture(TForm1& f) {
     TWriter w{p.Texts[BitOf(fcCommon)]};
     w.Combo(f.CBLanguage);
     w(f.LanguageInUse);
-    for (const TCheckBox* box : {&f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.CBDisplaySecs,
-                                 &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos,
-                                 &f.CBSaveResultListColumns, &f.CBRegFiletypes}) {
-      w(box->Checked);
-    }
+    for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Checked(static_cast<TCommonBox>(box)));
     for (const TComboBox* box : {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
                                  &f.CBFilesizeDisplayUnit}) {
       w.Combo(*box);
     }
-    w(f.SettingsExist);
+    w(f.Common.SettingsExist());
     p.Window = f.WindowSettings;
   }
   {

@@ -11,12 +11,17 @@ class FormStateTest : public FormTest {
     TForm1& f = form();
     return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives,
             &f.CLBoxLiMa, &f.EditExMa, &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize,
-            &f.CBLanguage, &f.CheckBoxSaveReg, &f.ButtonRun, &f.CBFindEmptyDirs};
+            &f.CBLanguage, &f.ButtonRun};
   }
+  // The common options page's boxes usable only when idle, and those usable while busy.
+  static constexpr TCommonBox kOptionBoxes[] = {TCommonBox::CheckBoxSaveReg, TCommonBox::CBFindEmptyDirs,
+                                                TCommonBox::CBHideExtensions};
+  static constexpr TCommonBox kDisplayBoxes[] = {TCommonBox::CBDisplaySecs, TCommonBox::CBAltPathShortening,
+                                                 TCommonBox::CheckBoxStatus};
   std::vector<TControl*> DisplayControls() {
     TForm1& f = form();
     return {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit,
-            &f.CBDisplaySecs, &f.CBAltPathShortening, &f.CheckBoxStatus, &f.btnHelp};
+            &f.btnHelp};
   }
   std::vector<TControl*> ActionControls() {
     TForm1& f = form();
@@ -29,6 +34,10 @@ class FormStateTest : public FormTest {
   }
   static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
+  }
+  template <size_t N>
+  void ExpectAll(const TCommonBox (&boxes)[N], bool enabled, const char* what) {
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(form().Common.Enabled(boxes[i]), enabled) << what << " box #" << i;
   }
 
   void FillResults() {
@@ -43,6 +52,7 @@ class FormStateTest : public FormTest {
 TEST_F(FormStateTest, IdleWithAnEmptyList) {
   EXPECT_EQ(form().State(), TFormState::Idle);
   ExpectAll(OptionControls(), true, "options");
+  ExpectAll(kOptionBoxes, true, "options");
   ExpectAll(CheckControls(), false, "check tools");
   ExpectAll(ActionControls(), false, "actions");
   EXPECT_FALSE(form().ButtonCancel.Enabled);
@@ -56,7 +66,9 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   form().FormStateChange(TFormState::Scanning);
   EXPECT_EQ(form().State(), TFormState::Scanning);
   ExpectAll(OptionControls(), false, "options");
+  ExpectAll(kOptionBoxes, false, "options");
   ExpectAll(DisplayControls(), true, "display");
+  ExpectAll(kDisplayBoxes, true, "display");
   ExpectAll(CheckControls(), true, "check tools");
   ExpectAll(ActionControls(), false, "actions");
   EXPECT_TRUE(form().ButtonCancel.Enabled);
@@ -115,8 +127,8 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   form().RBIgnoreAttributes.Checked = true;
   form().RBExcludeAttributes.Checked = false;
   form().CBDate.Checked = false;
-  form().CheckBoxSaveReg.Checked = false;
-  form().SettingsExist = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
+  form().Common.SetSettingsExist(true);
   form().FormStateChange(TFormState::Scanning);
   form().FormStateChange(TFormState::Idle);
   EXPECT_FALSE(form().ELimitSize1.Enabled);
@@ -126,7 +138,7 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   EXPECT_FALSE(form().lblDate.Enabled);
   EXPECT_FALSE(form().BtnDate.Enabled);
   EXPECT_TRUE(form().lblSize.Enabled);
-  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
   EXPECT_TRUE(form().ButtonDelReg.Enabled);
   EXPECT_FALSE(form().ButtonRemoveFo.Enabled);
 }
@@ -168,8 +180,8 @@ TEST_F(FormStateTest, StatusLineReducedDisplayAndCrashState) {
   EXPECT_EQ(form().LabelStatus.Caption, Str(strTaskCompare));
 
   form().LabelStatusMouseDown();  // not scanning: nothing
-  EXPECT_FALSE(form().CheckBoxStatus.Checked);
-  form().CheckBoxStatus.Checked = true;
+  EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxStatus));
+  form().Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   form().CheckBoxStatusClick();
   EXPECT_TRUE(form().StatusServer().Reduced());
 

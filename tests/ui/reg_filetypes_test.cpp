@@ -38,19 +38,19 @@ TEST_F(RegFiletypesTest, OkTurnsRegistrationOnExactlyWhenATypeIsChecked) {
   };
   for (const TCase& c : cases) {
     form().WindowSettings.RegFiletypes = 0x07;
-    form().CBRegFiletypes.Checked = true;
+    form().Common.SetChecked(TCommonBox::CBRegFiletypes, true);
     ApplyRegFiletypesChoice(form(), c.choice);
     EXPECT_EQ(form().WindowSettings.RegFiletypes, c.flags);
-    EXPECT_EQ(form().CBRegFiletypes.Checked, (c.flags & 1) != 0);
+    EXPECT_EQ(form().Common.Checked(TCommonBox::CBRegFiletypes), (c.flags & 1) != 0);
   }
 }
 
 TEST_F(RegFiletypesTest, CheckBoxSetsOnlyTheFirstBit) {
   form().WindowSettings.RegFiletypes = 0x0D;
-  form().CBRegFiletypes.Checked = false;
+  form().Common.SetChecked(TCommonBox::CBRegFiletypes, false);
   CBRegFiletypesClick(form());
   EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Cu);
-  form().CBRegFiletypes.Checked = true;
+  form().Common.SetChecked(TCommonBox::CBRegFiletypes, true);
   CBRegFiletypesClick(form());
   EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Du);
 }

@@ -461,9 +461,9 @@ class ResultRowsFormTest : public FormTest {};
 
 TEST_F(ResultRowsFormTest, OptionsComeFromTheWindowsControls) {
   form().CBFilesizeDisplayUnit.ItemIndex = 2;
-  form().CBDisplaySecs.Checked = true;
-  form().CBAltPathShortening.Checked = true;
-  form().CBHideExtensions.Checked = false;
+  form().Common.SetChecked(TCommonBox::CBDisplaySecs, true);
+  form().Common.SetChecked(TCommonBox::CBAltPathShortening, true);
+  form().Common.SetChecked(TCommonBox::CBHideExtensions, false);
   form().WindowSettings.ListColours = {0x111111, 0x222222, 0x333333, 0x444444};
   form().CBListLight.ItemIndex = 0;          // the default entry, whatever colour is kept
   form().CBListLightChecked.ItemIndex = 5;   // a colour entry

@@ -1,15 +1,13 @@
 // The settings file byte for byte: what a save writes must stay what earlier builds wrote,
 // so that a user's file keeps its look (and his dotfiles repository its history) across
-// versions. The files under data/ were written by the program before its options were
-// declared in one table.
+// versions.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "common/file_contents.h"
 #include "ui/form_fixture.h"
+#include "ui/settings_file_fixtures.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -40,26 +38,13 @@ class SettingsFileTest : public FormTest {
     return text;
   }
 
-  // Compares with the fixture; a mismatch leaves what was written beside the build for a look.
-  void ExpectFixture(const std::string& name) const {
-    const char* source = std::getenv("TW_SOURCE_DIR");
-    ASSERT_NE(source, nullptr);
-    const std::string expected = testing::ReadAll(std::string(source) + "/tests/ui/data/" + name);
-    const std::string actual = SavedText();
-    if (actual != expected) {
-      testing::WriteAll(std::filesystem::temp_directory_path() / ("actual-" + name), actual);
-    }
-    EXPECT_FALSE(expected.empty()) << name;
-    EXPECT_EQ(actual, expected) << name;
-  }
-
   TSettingsContext context_;
   TWindowSettings window_;
 };
 
 // Every stored value away from its default.
 void ChangeEverything(TForm1& f, TWindowSettings& w) {
-  f.CheckBoxSaveReg.Checked = true;
+  f.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   f.CBFilename.Checked = true;
   f.CBSize.Checked = false;
   f.CBDate.Checked = true;
@@ -94,15 +79,15 @@ void ChangeEverything(TForm1& f, TWindowSettings& w) {
   f.CLBoxLiMa.Add("*.png", true);
   f.CLBoxExMa.Clear();
   f.CLBoxExMa.Add("*.\"q\\", true);
-  f.CheckBoxStatus.Checked = true;
-  f.CBFindEmptyDirs.Checked = false;
-  f.CBHideExtensions.Checked = false;
+  f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
+  f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
+  f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
   f.CBFilesizeDisplayUnit.ItemIndex = 2;
-  f.CBDisplaySecs.Checked = true;
-  f.CBAltPathShortening.Checked = true;
-  f.CBSaveWindowPos.Checked = true;
-  f.CBSaveResultListColumns.Checked = true;
-  f.CBRegFiletypes.Checked = false;
+  f.Common.SetChecked(TCommonBox::CBDisplaySecs, true);
+  f.Common.SetChecked(TCommonBox::CBAltPathShortening, true);
+  f.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);
+  f.Common.SetChecked(TCommonBox::CBSaveResultListColumns, true);
+  f.Common.SetChecked(TCommonBox::CBRegFiletypes, false);
   w.WindowState = wsMaximized;
   w.Bounds = {40, 30, 800, 600};
   w.ResultFont = {"DejaVu Sans", fsBold | fsItalic, 11};
@@ -118,17 +103,17 @@ void ChangeEverything(TForm1& f, TWindowSettings& w) {
 
 TEST_F(SettingsFileTest, TheDefaultsAreWrittenAsBefore) {
   TSettings settings = Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   window_.LanguageId = 1033;  // a first start takes the desktop's language
   ASSERT_EQ(settings.Save(), 0u);
-  ExpectFixture("user_defaults.reg");
+  EXPECT_EQ(SavedText(), testing::kUserRegDefaults);
 }
 
 TEST_F(SettingsFileTest, ChangedSettingsAreWrittenAsBeforeAndReadBackUnchanged) {
   Start(form(), window_);
   ChangeEverything(form(), window_);
   ASSERT_EQ(TSettings(form(), window_, context_).Save(), 0u);
-  ExpectFixture("user_changed.reg");
+  EXPECT_EQ(SavedText(), testing::kUserRegChanged);
 
   // What a second start reads is written again to the same bytes.
   TForm1 again(loop_, ui_);
@@ -136,7 +121,7 @@ TEST_F(SettingsFileTest, ChangedSettingsAreWrittenAsBeforeAndReadBackUnchanged) 
   loaded.CheckByCriteriaDialogExists = true;
   TSettings settings = Start(again, loaded);
   ASSERT_EQ(settings.Save(), 0u);
-  ExpectFixture("user_changed.reg");
+  EXPECT_EQ(SavedText(), testing::kUserRegChanged);
 }
 
 }  // namespace

@@ -38,12 +38,10 @@ std::string Describe(const TMaskListBox& list) {
 std::string Describe(TForm1& f, const TWindowSettings& w) {
   std::ostringstream out;
   for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.CheckBoxReadOnly,
-                               &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives,
-                               &f.CheckBoxStatus, &f.CBFindEmptyDirs, &f.CBHideExtensions, &f.CBDisplaySecs,
-                               &f.CBAltPathShortening, &f.CheckBoxSaveReg, &f.CBSaveWindowPos,
-                               &f.CBSaveResultListColumns, &f.CBRegFiletypes}) {
+                               &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives}) {
     out << box->Checked;
   }
+  for (size_t box = 0; box < kCommonBoxCount; ++box) out << f.Common.Checked(static_cast<TCommonBox>(box));
   for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
                                  &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
     out << rb->Checked;
@@ -165,7 +163,7 @@ TEST_F(SettingsTest, AStoreThatCannotBeReadIsReportedAndNotWrittenOver) {
   TSettings settings = Start(form(), window_);
   const int64_t loop = WinErrorFromErrno(ELOOP);
   EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsNotRead, {context_.Hives.CurrentUser, loop})));
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   EXPECT_EQ(settings.Save(), static_cast<uint32_t>(loop));
   EXPECT_TRUE(std::filesystem::is_symlink(context_.Hives.CurrentUser));
 }
@@ -175,7 +173,7 @@ TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
   const std::string stored = Path("dotfiles/user.reg");
   {
     TSettings first = Start(form(), window_);
-    form().CheckBoxSaveReg.Checked = true;
+    form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
     form().CBDate.Checked = true;
     ASSERT_EQ(first.Save(), 0u);
   }
@@ -199,9 +197,9 @@ TEST_F(SettingsTest, AFirstStartAddsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(Describe(form().CLBoxExMa), "*.so+;*.so.*+;*.ko+;*.o+;");
   EXPECT_EQ(Describe(form().CLBoxFo), "/usr=2;/opt=2;");
   EXPECT_FALSE(window_.PositionRestored);
-  EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
+  EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_FALSE(form().ButtonDelReg.Enabled);
-  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
+  EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
   EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
   EXPECT_EQ(settings.Save(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Path("home")));
@@ -221,7 +219,7 @@ TEST_F(SettingsTest, FirstStartFoldersAreNotAddedTwice) {
 TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   Start(form(), window_);
   TForm1& f = form();
-  f.CheckBoxSaveReg.Checked = true;
+  f.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   f.CBFilename.Checked = true;
   f.CBSize.Checked = false;
   f.CBDate.Checked = true;
@@ -254,14 +252,14 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   f.CLBoxLiMa.Add("*.jpg", false);
   f.CLBoxLiMa.Add("*.png", true);
   f.CLBoxExMa.Clear();
-  f.CheckBoxStatus.Checked = true;
-  f.CBFindEmptyDirs.Checked = false;
-  f.CBHideExtensions.Checked = false;
+  f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
+  f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
+  f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
   f.CBFilesizeDisplayUnit.ItemIndex = 2;
-  f.CBDisplaySecs.Checked = true;
-  f.CBAltPathShortening.Checked = true;
-  f.CBSaveWindowPos.Checked = true;
-  f.CBSaveResultListColumns.Checked = true;
+  f.Common.SetChecked(TCommonBox::CBDisplaySecs, true);
+  f.Common.SetChecked(TCommonBox::CBAltPathShortening, true);
+  f.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);
+  f.Common.SetChecked(TCommonBox::CBSaveResultListColumns, true);
   window_.WindowState = wsMaximized;
   window_.Bounds = {40, 30, 800, 600};
   window_.ResultFont = {"DejaVu Sans", fsBold | fsItalic, 11};
@@ -272,7 +270,7 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   window_.RecentFileMasks = {"*.tmp", "~*"};
   window_.RecentPathMasks = {"*/cache/*"};
   window_.RegFiletypes = 0x0B;
-  f.CBRegFiletypes.Checked = true;
+  f.Common.SetChecked(TCommonBox::CBRegFiletypes, true);
   window_.LanguageId = 1031;
   TSettings saver(f, window_, context_);
   ASSERT_EQ(saver.Save(), 0u);
@@ -284,14 +282,14 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   window_.PositionRestored = true;
   EXPECT_EQ(Describe(again, loaded), Describe(f, window_));
   EXPECT_EQ(loaded.RegFiletypesAtStart, 0x0Bu);
-  EXPECT_TRUE(again.SettingsExist);
+  EXPECT_TRUE(again.Common.SettingsExist());
   EXPECT_TRUE(again.ButtonDelReg.Enabled);
-  EXPECT_TRUE(again.CBSaveWindowPos.Enabled);
+  EXPECT_TRUE(again.Common.Enabled(TCommonBox::CBSaveWindowPos));
 }
 
 TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().CLBoxFo.Clear();
   form().CLBoxExMa.Clear();
   form().CLBoxExMa.Add("*.a", true);
@@ -320,15 +318,15 @@ TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   EXPECT_TRUE(again.CLBoxFo.Empty());
   EXPECT_EQ(Describe(again.CLBoxExMa), "*.a+;*.b-;");
   EXPECT_FALSE(loaded.PositionRestored);
-  EXPECT_FALSE(again.CBSaveWindowPos.Checked);
-  EXPECT_FALSE(again.CBSaveResultListColumns.Checked);
+  EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveWindowPos));
+  EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveResultListColumns));
   EXPECT_EQ(loaded.Columns, TColumnLayout());
   EXPECT_EQ(loaded.ResultFont, (TFontSettings{"SimSun", fsUnderline, 127}));
 }
 
 TEST_F(SettingsTest, TheRecordsWrittenInOrderOfTheTable) {
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   window_.CheckByCriteriaDialogExists = true;
   TSettings(form(), window_, context_).Save();
   const std::string text = testing::ReadAll(context_.Hives.CurrentUser);
@@ -388,10 +386,10 @@ TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefuse
   }
   Start(form(), window_);
   EXPECT_TRUE(window_.PositionRestored);
-  EXPECT_TRUE(form().CBSaveWindowPos.Checked);
+  EXPECT_TRUE(form().Common.Checked(TCommonBox::CBSaveWindowPos));
   EXPECT_EQ(window_.WindowState, wsNormal);  // no such state
   EXPECT_EQ(window_.Bounds, (TWindowBounds{1600 - 64, 0, 696, 300}));
-  EXPECT_TRUE(form().CBSaveResultListColumns.Checked);
+  EXPECT_TRUE(form().Common.Checked(TCommonBox::CBSaveResultListColumns));
   EXPECT_EQ(window_.Columns.Widths, (std::array<uint16_t, 5>{1, 2, 3, 4, 5}));
   EXPECT_EQ(window_.Columns.Order, (std::array<uint8_t, 5>{0, 1, 2, 3, 4}));
 }
@@ -400,7 +398,7 @@ TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefuse
 
 TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyBySaving) {
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().CBDate.Checked = true;
   form().CLBoxExMa.Clear();
   form().CLBoxExMa.Add("*.bak", true);
@@ -414,7 +412,7 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   TSettings settings = Start(again, loaded);
   EXPECT_TRUE(again.CBDate.Checked);          // before the cut
   EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
-  EXPECT_TRUE(again.CBFindEmptyDirs.Checked);  // missing: the default
+  EXPECT_TRUE(again.Common.Checked(TCommonBox::CBFindEmptyDirs));  // missing: the default
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), text);
 
   again.CLBoxExMa.Add("*.tmp", true);
@@ -430,7 +428,7 @@ TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
   const std::string garbage(kGarbage, sizeof kGarbage - 1);
   WriteUserHive(garbage);
   TSettings settings = Start(form(), window_);
-  EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
+  EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_EQ(form().CLBoxExMa.Count(), 4);
   settings.Save();
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), garbage);
@@ -440,7 +438,7 @@ TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
 
 TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   TSettings(form(), window_, context_).Save();
   ASSERT_TRUE(TRegistry(THive::LocalMachine, context_.Hives).KeyExists(kUninstallKey));
 
@@ -450,8 +448,8 @@ TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
   ASSERT_TRUE(again.ButtonDelReg.Enabled);
   settings.ButtonDelRegClick();
   EXPECT_FALSE(again.ButtonDelReg.Enabled);
-  EXPECT_FALSE(again.SettingsExist);
-  EXPECT_FALSE(again.CheckBoxSaveReg.Checked);
+  EXPECT_FALSE(again.Common.SettingsExist());
+  EXPECT_FALSE(again.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_EQ(settings.Save(), 0u);
   TRegistry user(THive::CurrentUser, context_.Hives);
   EXPECT_FALSE(user.KeyExists(kSettingsKey));
@@ -462,14 +460,14 @@ TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
 
 TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   TSettings first(form(), window_, context_);
   first.Save();
   const std::string before = testing::ReadAll(context_.Hives.CurrentUser);
   form().CBDate.Checked = true;
   UncheckSaveReg(form());  // as the script's command does it
-  EXPECT_FALSE(form().CBSaveWindowPos.Enabled);
-  EXPECT_FALSE(form().CBRegFiletypes.Enabled);
+  EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
+  EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBRegFiletypes));
   first.Save();
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), before);
 }
@@ -478,7 +476,7 @@ TEST_F(SettingsTest, TheUninstallEntryDescribesTheProgram) {
   MakeFile("bin/twinsift", std::string(4096, 'p'));
   MakeFile("bin/Twinsift.chm", std::string(2048, 'h'));
   Start(form(), window_);
-  form().CheckBoxSaveReg.Checked = true;
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   TSettings(form(), window_, context_).Save();
   TRegistry reg(THive::LocalMachine, context_.Hives);
   ASSERT_TRUE(reg.OpenKeyReadOnly(kUninstallKey));
@@ -519,7 +517,7 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   }
   Start(form(), window_);
   TForm1& f = form();
-  EXPECT_TRUE(f.CheckBoxSaveReg.Checked);
+  EXPECT_TRUE(f.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_TRUE(f.ButtonDelReg.Enabled);
   EXPECT_TRUE(f.CBFilename.Checked);
   EXPECT_FALSE(f.CBContent.Checked);

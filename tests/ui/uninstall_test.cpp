@@ -41,8 +41,8 @@ class UninstallTest : public FormTest {
     context_.Shell.ProgramPath = context_.ProgramPath;
     context_.Shell.RunTools = false;
     TFileTypeRegistration(context_.Shell).Register(0x0F);
-    form().CheckBoxSaveReg.Checked = true;
-    form().SettingsExist = true;
+    form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
+    form().Common.SetSettingsExist(true);
   }
 
   bool Exists(const std::string& relative) const { return fs::exists(Path(relative)); }
@@ -58,7 +58,7 @@ TEST_F(UninstallTest, NoLeavesEverythingInPlace) {
                            "data/applications/twinsift-pro-resultlist.desktop"}) {
     EXPECT_TRUE(Exists(kept)) << kept;
   }
-  EXPECT_TRUE(form().CheckBoxSaveReg.Checked);
+  EXPECT_TRUE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
 }
 
 TEST_F(UninstallTest, YesRemovesExactlyWhatTheProgramPutThere) {
@@ -77,8 +77,8 @@ TEST_F(UninstallTest, YesRemovesExactlyWhatTheProgramPutThere) {
     EXPECT_TRUE(Exists(kept)) << kept;
   }
   // Closing the window must not bring the settings back.
-  EXPECT_FALSE(form().CheckBoxSaveReg.Checked);
-  EXPECT_FALSE(form().SettingsExist);
+  EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
+  EXPECT_FALSE(form().Common.SettingsExist());
 }
 
 TEST_F(UninstallTest, PackagedProgramIsLeftToThePackageManager) {
