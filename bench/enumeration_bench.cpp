@@ -29,6 +29,7 @@
 #include "engine/thread_browse.h"
 #include "engine/tw_status_server.h"
 #include "console/console_main_loop.h"
+#include "ui/form_reporter.h"
 
 namespace {
 
@@ -36,11 +37,15 @@ using Clock = std::chrono::steady_clock;
 
 class TQuietWindow : public tw::TStatusWindow {
  public:
+  tw::TReporter& Reporter() override { return reporter_; }
   void ShowStatusText(int, const std::optional<std::string>&) override {}
   void StartAnimation(int) override {}
   void ResetProgress(int32_t) override {}
   void FillCrashState(tw::TCrashState&) override {}
   void ShowExceptionReport(const tw::TExceptionReport&) override {}
+
+ private:
+  tw::TFormReporter reporter_;
 };
 
 bool MakeTree(const std::string& root, int files, int folders) {

@@ -19,6 +19,7 @@
 #include "platform/file_time.h"
 #include "platform/user_interface.h"
 #include "results/file_actions.h"
+#include "ui/form_reporter.h"
 
 namespace {
 
@@ -50,6 +51,7 @@ class TBenchHost : public tw::TFileActionHost {
  public:
   tw::TResultList& ResultList() override { return list; }
   tw::TUserInterface& UI() override { return ui; }
+  tw::TReporter& Reporter() override { return reporter; }
   uint8_t ScanCriteria() const override { return 0; }
   bool FindEmptyDirs() const override { return false; }
   bool HideExtensions() const override { return false; }
@@ -67,6 +69,7 @@ class TBenchHost : public tw::TFileActionHost {
   void SetListEnabled(bool) override {}
 
   TQuietUserInterface ui;
+  tw::TFormReporter reporter;
   tw::TResultList list;
 };
 

@@ -16,12 +16,14 @@
 #include "platform/memory_use.h"
 #include "results/result_list.h"
 #include "console/console_main_loop.h"
+#include "ui/form_reporter.h"
 
 namespace {
 
 // The scan's status texts are of no use here; a worker's crash report is.
 class TQuietStatusWindow : public tw::TStatusWindow {
  public:
+  tw::TReporter& Reporter() override { return reporter_; }
   void ShowStatusText(int, const std::optional<std::string>&) override {}
   void StartAnimation(int) override {}
   void ResetProgress(int32_t) override {}
@@ -29,6 +31,9 @@ class TQuietStatusWindow : public tw::TStatusWindow {
   void ShowExceptionReport(const tw::TExceptionReport&) override {
     std::fprintf(stderr, "scan_tool: a worker crashed; see the scan log\n");
   }
+
+ private:
+  tw::TFormReporter reporter_;
 };
 
 }  // namespace

@@ -384,11 +384,11 @@ void TThreadBrowse::ReportEnd() {
   const int64_t library = settings_.LibraryList.FilesFound();
   const bool criteria = settings_.CriteriaSelected;
   if (criteria && fresh == 0) {
-    ShowMsg(msgNoFilesFound);
+    status_.Reporter().Show(TNotice(msgNoFilesFound));
     return;
   }
   if (criteria && fresh + library == 1) {
-    ShowMsg(msgOnlyOneFileFound);
+    status_.Reporter().Show(TNotice(msgOnlyOneFileFound));
     return;
   }
   LogMsgFmt(logFilesFound,

@@ -35,7 +35,7 @@ std::string FormatWorkerCrashLine(int threadNumber, int stage, const TCrashState
 }
 
 TTwStatusServer::TTwStatusServer(TMainLoop& loop, TStatusWindow& window)
-    : loop_(loop), shared_(std::make_shared<TShared>(TShared{&window})) {}
+    : loop_(loop), reporter_(window.Reporter()), shared_(std::make_shared<TShared>(TShared{&window})) {}
 
 TTwStatusServer::~TTwStatusServer() = default;
 
@@ -115,7 +115,7 @@ void ReportWorkerCrash(TTwStatusServer& server, int threadNumber, int stage,
     // of its own, so neither depends on the other's lifetime.
     const TExceptionReport shown = *logged;
     LogMsgExcept(logUnhandledException, {shown.Message()}, std::move(logged));
-    ShowMsg(logPleaseMailLog);
+    server.Reporter().Show(TNotice(logPleaseMailLog));
     server.ReportException(shown);
   } catch (...) {
     // The crash path itself failed (the log, the format of a replaced text): the worker

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "messages/exception_report.h"
+#include "messages/report.h"
 
 namespace tw {
 
@@ -38,10 +39,13 @@ std::string CriteriaLetter(bool name, bool date, bool size, bool content);
 // "thr <n>, prgr <stage>:<position>/<range>, ver <hex>, set <letter>".
 std::string FormatWorkerCrashLine(int threadNumber, int stage, const TCrashState& state);
 
-// The main window's side. Every call arrives on the main thread.
+// The main window's side. Every call arrives on the main thread, but for Reporter.
 class TStatusWindow {
  public:
   virtual ~TStatusWindow() = default;
+  // Asked once, when the server is made; the workers tell the person through it from their
+  // own threads, so it must be safe on any thread and outlive them.
+  virtual TReporter& Reporter() = 0;
   // path is absent for the catalogue text alone.
   virtual void ShowStatusText(int index, const std::optional<std::string>& path) = 0;
   virtual void StartAnimation(int task) = 0;
@@ -93,12 +97,15 @@ class TTwStatusServer {
   TCrashState QueryCrashState();
   // Waits until the main window has shown the report.
   void ReportException(const TExceptionReport& report);
+  // What a worker has to tell the person; called on the worker's thread.
+  TReporter& Reporter() { return reporter_; }
 
  private:
   struct TShared;
   void PostToWindow(int index, std::optional<std::string> path);
 
   TMainLoop& loop_;
+  TReporter& reporter_;
   std::shared_ptr<TShared> shared_;
   std::atomic<int32_t> position_{0};
   std::atomic<int32_t> range_{0};

@@ -167,6 +167,20 @@ int AskMsgFmt(int key, std::initializer_list<TFormatArg> args, int defaultAnswer
   return AskMsgFmt(key, ArgsOf(args), defaultAnswer);
 }
 
+void ShowNotice(const TNotice& notice) {
+  if (notice.Empty()) return;
+  if (notice.Formatted()) {
+    ShowMsgFmt(notice.Key(), notice.Args());
+  } else {
+    ShowMsg(notice.Key());
+  }
+}
+
+int AskNotice(const TNotice& question, int defaultAnswer) {
+  if (question.Formatted()) return AskMsgFmt(question.Key(), question.Args(), defaultAnswer);
+  return AskMsg(question.Key(), defaultAnswer);
+}
+
 int AskMsgBox(int key, int defaultAnswer) {
   const TMsg& msg = TTwCatalogue::Instance().Msg(key);
   const std::string text(msg.Text);
@@ -227,12 +241,13 @@ int WriteFailureKey(int key, uint32_t code) {
 }  // namespace
 
 void ShowWriteFailure(int key, const std::string& path, uint32_t code) {
+  ShowNotice(WriteFailureNotice(key, path, code));
+}
+
+TNotice WriteFailureNotice(int key, const std::string& path, uint32_t code) {
   const int shown = WriteFailureKey(key, code);
-  if (shown == key) {
-    ShowMsgFmt(key, {path, static_cast<int64_t>(code)});
-  } else {
-    ShowMsgFmt(shown, {path});
-  }
+  if (shown == key) return TNotice(key, {path, static_cast<int64_t>(code)});
+  return TNotice(shown, {path});
 }
 
 void LogWriteFailure(int key, const std::string& path, uint32_t code) {

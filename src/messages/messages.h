@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "messages/exception_report.h"
+#include "messages/report.h"
 #include "messages/tw_log.h"
 #include "platform/delphi_format.h"
 
@@ -63,6 +64,11 @@ int AskMsg(int key, int defaultAnswer);
 int AskMsgFmt(int key, TFormatArgs args, int defaultAnswer);
 int AskMsgFmt(int key, std::initializer_list<TFormatArg> args, int defaultAnswer);
 
+// A message as a value, shown or asked as ShowMsg/ShowMsgFmt and AskMsg/AskMsgFmt would;
+// an empty notice shows nothing.
+void ShowNotice(const TNotice& notice);
+int AskNotice(const TNotice& question, int defaultAnswer);
+
 // A question that is always a box, whatever the modes (askReallyAbort: only a person
 // presses Cancel). With nobody to ask the default is taken and logged.
 int AskMsgBox(int key, int defaultAnswer);
@@ -90,6 +96,8 @@ void LogEscapedException(const std::exception_ptr& error, std::string state) noe
 // (ERROR_BAD_FILE_TYPE, a symbolic link loop) has a message of its own; any other failure
 // is key with the name and the code.
 void ShowWriteFailure(int key, const std::string& path, uint32_t code);
+// The message ShowWriteFailure shows, as a value.
+TNotice WriteFailureNotice(int key, const std::string& path, uint32_t code);
 void LogWriteFailure(int key, const std::string& path, uint32_t code);
 // The text and style that ShowWriteFailure would use.
 std::string WriteFailureText(int key, const std::string& path, uint32_t code, uint32_t* style = nullptr);

@@ -52,8 +52,9 @@ int32_t EntriesToWrite(const TResultList& list, uint8_t selection) {
                                             [](const TResultEntry* e) { return e->Has(reSelected); }));
 }
 
-void ReportWriteFailure(const TCatFileOptions& options, uint32_t error) {
-  ShowWriteFailure(msgCreateFileFailed, options.FileName, error != 0 ? error : ERROR_WRITE_FAULT);
+// A failure without a code of its own was still a failure to write.
+TNotice WriteFailure(const TCatFileOptions& options, uint32_t error) {
+  return WriteFailureNotice(msgCreateFileFailed, options.FileName, error != 0 ? error : ERROR_WRITE_FAULT);
 }
 
 // Fills the checksum fields of a file entry; false when the file's data cannot be had
@@ -226,19 +227,22 @@ bool WriteFileEntry(TCatfileWriter& writer, TTwCatfile& catalogue, const TResult
   return EncodeCatEntry(out, bytes) && catalogue.AppendEntry(bytes);
 }
 
-uint32_t ChooseBaseId(const TCatfileWriter& writer, const TCatFileOptions& options, const std::string& basePath,
-                      uint32_t baseId, bool aborted) {
-  if (options.PathMode == cpmComplete) return 0;
+// The base id the catalogue gets; when the folder the person asked for cannot be the base
+// (a written file lies outside it), why not.
+struct TBaseChoice {
+  uint32_t Id = 0;
+  TNotice GaveWay;
+};
+
+TBaseChoice ChooseBaseId(const TCatfileWriter& writer, const TCatFileOptions& options, const std::string& basePath,
+                         uint32_t baseId, bool aborted) {
+  if (options.PathMode == cpmComplete) return {};
   const TDirEntry* common = writer.DeepestCommonDirectory();
   const uint32_t commonId = TCatfileWriter::IdOf(common);
-  if (aborted || options.PathMode != cpmBelowBase) return commonId;
-  if (commonId >= baseId) return baseId;
-  if (common != nullptr) {
-    ShowMsgFmt(msgCatfileBadBasePathRelative, {basePath, common->Path});
-  } else {
-    ShowMsgFmt(msgCatfileBadBasePathComplete, {basePath});
-  }
-  return commonId;
+  if (aborted || options.PathMode != cpmBelowBase) return {commonId, TNotice()};
+  if (commonId >= baseId) return {baseId, TNotice()};
+  if (common != nullptr) return {commonId, TNotice(msgCatfileBadBasePathRelative, {basePath, common->Path})};
+  return {commonId, TNotice(msgCatfileBadBasePathComplete, {basePath})};
 }
 
 }  // namespace
@@ -246,7 +250,7 @@ uint32_t ChooseBaseId(const TCatfileWriter& writer, const TCatFileOptions& optio
 bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOptions& options, TCatfileHost& host) {
   TTwCatfile catalogue;
   if (!catalogue.OpenNew(options.FileName, true)) {
-    ReportWriteFailure(options, catalogue.LastError());
+    host.Reporter().Show(WriteFailure(options, catalogue.LastError()));
     return false;
   }
   catalogue.Header().WriterMark = 1;
@@ -281,7 +285,9 @@ bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOption
   }
   uint32_t error = catalogue.LastError();
   if (!failed) {
-    catalogue.Header().BaseId = ChooseBaseId(writer, options, basePath, baseId, aborted);
+    const TBaseChoice base = ChooseBaseId(writer, options, basePath, baseId, aborted);
+    host.Reporter().Show(base.GaveWay);
+    catalogue.Header().BaseId = base.Id;
     error = catalogue.Close();
     failed = error != ERROR_SUCCESS;
   }
@@ -289,7 +295,7 @@ bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOption
   // A catalogue that silently lacked entries would mislead every later scan against it; an
   // older catalogue of that name stays as it was.
   catalogue.Discard();
-  ReportWriteFailure(options, error);
+  host.Reporter().Show(WriteFailure(options, error));
   return false;
 }
 

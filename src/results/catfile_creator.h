@@ -7,6 +7,7 @@
 
 #include "catalogue/cat_file_options.h"
 #include "catalogue/tw_catfile.h"
+#include "messages/report.h"
 #include "results/directory_tree.h"
 
 namespace tw {
@@ -27,6 +28,9 @@ class TCatfileHost {
   virtual bool Aborted() const = 0;
   // Back to idle, cursor restored; runs whatever happened before.
   virtual void EndCatfileWork() = 0;
+  // Tells the person that the catalogue could not be written, or that its base folder
+  // had to give way.
+  virtual TReporter& Reporter() = 0;
 };
 
 struct TChecksums {

@@ -68,10 +68,14 @@ constexpr TActionTexts kLinkTexts{msgNoFilesChecked2Link, askAllFilesOfPairCheck
                                   logSysErrorOnLink,      msgSomeFilesNotLinked,
                                   false};
 
-int AskByMode(int key, std::initializer_list<TFormatArg> args, int mode, int defaultAnswer) {
-  if (mode == famInteractive) return AskMsgFmt(key, args, defaultAnswer);
-  if (mode == famCountdown) return AskMsgCountdown(key, args, defaultAnswer, kCountdownSeconds);
-  return defaultAnswer;
+TAskWay WayOfMode(int mode) {
+  if (mode == famInteractive) return TAskWay::Box;
+  if (mode == famCountdown) return TAskWay::Countdown;
+  return TAskWay::Default;
+}
+
+int AskByMode(TFileActionHost& host, const TNotice& question, int mode, int defaultAnswer) {
+  return host.Reporter().Ask(question, defaultAnswer, WayOfMode(mode));
 }
 
 TFileExpect ExpectOf(const TResultEntry& entry) { return {entry.Size, entry.Date}; }
@@ -100,7 +104,7 @@ bool Prepare(TFileActionHost& host, const TActionTexts& texts, int mode, bool fo
   TResultList& list = host.ResultList();
   list.RecountChecked();
   if (list.CheckedCount() == 0) {
-    ShowMsg(texts.NothingChecked);
+    host.Reporter().Show(TNotice(texts.NothingChecked));
     return false;
   }
   const int set = list.FindFullyCheckedSet(forShortcuts);
@@ -109,11 +113,11 @@ bool Prepare(TFileActionHost& host, const TActionTexts& texts, int mode, bool fo
     while (firstFound != nullptr && firstFound->NextInSet != nullptr) firstFound = firstFound->NextInSet;
     const int row = list.IndexOf(firstFound);
     if (row >= 0) host.UI().PointAtEntry(row);
-    if (AskByMode(texts.WholeSet, {set}, mode, idNo) != idYes) return false;
+    if (AskByMode(host, TNotice(texts.WholeSet, {set}), mode, idNo) != idYes) return false;
   }
   const double count = list.CheckedCount();
   const double kilobytes = static_cast<double>(list.CheckedBytes() >> 10);
-  return AskByMode(confirmKey, {count, kilobytes}, mode, idYes) == idYes;
+  return AskByMode(host, TNotice(confirmKey, {count, kilobytes}), mode, idYes) == idYes;
 }
 
 // One action run from its busy phase to its closing phase. Handled entries are only marked
@@ -235,8 +239,10 @@ class TActionRun {
     host_.SetListEnabled(true);
     host_.ShowStatusLine(Str(strIdle));
     host_.StopAnimation();
-    if (failed_ && AskMsg(texts_.Closing, idNo) == idYes) host_.UI().ShowScanLog();
-    TidyUp(list_, host_.ScanCriteria(), &host_.UI());
+    if (failed_ && host_.Reporter().Ask(TNotice(texts_.Closing), idNo, TAskWay::Box) == idYes) {
+      host_.UI().ShowScanLog();
+    }
+    TidyUp(list_, host_.ScanCriteria(), &host_.UI(), host_.Reporter());
     list_.RecountChecked();
     busy_ = false;
     host_.EndFileOperation();
@@ -419,9 +425,9 @@ std::optional<std::string> ResolveDestination(TFileActionHost& host, const std::
       folder = std::filesystem::absolute(folder, ignored).string();
     }
     if (!FolderExists(folder)) {
-      if (AskMsgFmt(askCreateDir, {folder}, idYes) != idYes) return std::nullopt;
+      if (host.Reporter().Ask(TNotice(askCreateDir, {folder}), idYes, TAskWay::Box) != idYes) return std::nullopt;
       if (CreateFolders(folder) != ERROR_SUCCESS) {
-        ShowMsgFmt(msgCreateDirFailed, {folder});
+        host.Reporter().Show(TNotice(msgCreateDirFailed, {folder}));
         return std::nullopt;
       }
     }
@@ -430,25 +436,27 @@ std::optional<std::string> ResolveDestination(TFileActionHost& host, const std::
   const std::optional<std::string> chosen = host.UI().ChooseFolder(Str(strSelectDestDir), std::string());
   if (!chosen) return std::nullopt;
   if (chosen->empty() || chosen->front() != '/' || !FolderExists(*chosen)) {
-    ShowMsg(msgDirInvalid);
+    host.Reporter().Show(TNotice(msgDirInvalid));
     return std::nullopt;
   }
   return WithSlash(*chosen);
 }
 
 // False ends the run.
-bool CheckFreeSpace(const std::string& destination, uint64_t checkedBytes, bool& goOnDespiteWriteErrors) {
+bool CheckFreeSpace(TReporter& reporter, const std::string& destination, uint64_t checkedBytes,
+                    bool& goOnDespiteWriteErrors) {
   uint64_t available = 0;
+  // Without a figure there is nothing to warn of: the move itself reports a full volume.
   if (FreeSpace(destination, available) != ERROR_SUCCESS) return true;
   if (available == 0) {
-    if (AskMsg(askDestinationNoWrite, idYes) != idYes) return false;
+    if (reporter.Ask(TNotice(askDestinationNoWrite), idYes, TAskWay::Box) != idYes) return false;
     goOnDespiteWriteErrors = true;
     return true;
   }
   if (checkedBytes <= available) return true;
-  return AskMsgFmt(askDestinationFreeSpace,
-                   {FormatByteSize(available), FormatByteSize(checkedBytes), FormatByteSize(checkedBytes - available)},
-                   idYes) == idYes;
+  const TNotice question(askDestinationFreeSpace, {FormatByteSize(available), FormatByteSize(checkedBytes),
+                                                   FormatByteSize(checkedBytes - available)});
+  return reporter.Ask(question, idYes, TAskWay::Box) == idYes;
 }
 
 bool IsWriteRefusal(uint32_t code) {
@@ -466,7 +474,7 @@ void MoveFailed(TActionRun& run, const std::string& fullName, const std::string&
       return;
     }
     run.MarkFailed();
-    if (AskMsg(askDestinationNoWrite, idNo) == idYes) {
+    if (run.Host().Reporter().Ask(TNotice(askDestinationNoWrite), idNo, TAskWay::Box) == idYes) {
       goOnDespiteWriteErrors = true;
     } else {
       run.Abort();
@@ -478,7 +486,9 @@ void MoveFailed(TActionRun& run, const std::string& fullName, const std::string&
     run.Fail(fullName, code);
     run.Compact();
     run.List().RecountChecked();
-    if (run.Mode() == famInteractive) ShowMsgFmt(msgMoveDiskFull, {FormatByteSize(run.List().CheckedBytes())});
+    if (run.Mode() == famInteractive) {
+      run.Host().Reporter().Show(TNotice(msgMoveDiskFull, {FormatByteSize(run.List().CheckedBytes())}));
+    }
     run.Abort();
     return;
   }
@@ -606,8 +616,8 @@ void LinkBySets(TActionRun& run, TShortcutRun& links) {
 // ---------------------------------------------------------------------------------------
 // Single entries
 
-void ShowOpenFailure(const std::string& what, uint32_t code) {
-  ShowMsgFmt(msgCouldNotOpen, {what, SysErrorMessage(code)});
+TNotice OpenFailure(const std::string& what, uint32_t code) {
+  return TNotice(msgCouldNotOpen, {what, SysErrorMessage(code)});
 }
 
 size_t CharCount(const std::string& text) {
@@ -623,23 +633,14 @@ std::string ExtensionOf(const std::string& name) {
   return name.substr(dot);
 }
 
-void ShowRenameFailure(uint32_t code) {
+TNotice RenameFailure(uint32_t code) {
   switch (code) {
     case ERROR_ACCESS_DENIED:
-    case ERROR_WRITE_PROTECT:
-      ShowMsg(msgRenameFailedAccess);
-      return;
-    case ERROR_SHARING_VIOLATION:
-      ShowMsg(msgRenameFailedInUse);
-      return;
-    case ERROR_INVALID_NAME:
-      ShowMsg(msgRenameFailedInvalid);
-      return;
-    case ERROR_ALREADY_EXISTS:
-      ShowMsg(msgRenameFailedExists);
-      return;
-    default:
-      ShowMsgFmt(msgRenameFailedSys, {code, SysErrorMessage(code)});
+    case ERROR_WRITE_PROTECT: return TNotice(msgRenameFailedAccess);
+    case ERROR_SHARING_VIOLATION: return TNotice(msgRenameFailedInUse);
+    case ERROR_INVALID_NAME: return TNotice(msgRenameFailedInvalid);
+    case ERROR_ALREADY_EXISTS: return TNotice(msgRenameFailedExists);
+    default: return TNotice(msgRenameFailedSys, {code, SysErrorMessage(code)});
   }
 }
 
@@ -708,7 +709,7 @@ bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::
   if (!target) return false;
   bool goOnDespiteWriteErrors = false;
   if (mode == famInteractive &&
-      !CheckFreeSpace(*target, host.ResultList().CheckedBytes(), goOnDespiteWriteErrors)) {
+      !CheckFreeSpace(host.Reporter(), *target, host.ResultList().CheckedBytes(), goOnDespiteWriteErrors)) {
     return false;
   }
 
@@ -759,7 +760,7 @@ void LaunchEntry(TFileActionHost& host, int index) {
   const TResultEntry* entry = RowOf(host.ResultList(), index);
   if (entry == nullptr || entry->Has(reVirtual)) return;
   const uint32_t code = host.OpenWithDefaultApp(entry->FullName(), entry->Path.str());
-  if (code != ERROR_SUCCESS) ShowOpenFailure(entry->Name, code);
+  if (code != ERROR_SUCCESS) host.Reporter().Show(OpenFailure(entry->Name, code));
 }
 
 void OpenEntryFolder(TFileActionHost& host, int index) {
@@ -767,7 +768,7 @@ void OpenEntryFolder(TFileActionHost& host, int index) {
   if (entry == nullptr) return;
   const std::string folder = entry->Has(reInZip) ? LinkTargetOf(*entry) : entry->Path.str();
   const uint32_t code = host.OpenWithDefaultApp(folder, std::string());
-  if (code != ERROR_SUCCESS) ShowOpenFailure(folder, code);
+  if (code != ERROR_SUCCESS) host.Reporter().Show(OpenFailure(folder, code));
 }
 
 void OpenGroupFolders(TFileActionHost& host, int index) {
@@ -781,7 +782,7 @@ void OpenGroupFolders(TFileActionHost& host, int index) {
     if (entry->Has(reVirtual) || entry->Has(reInZip)) return;
     if (!opened.insert(entry->Path.str()).second) continue;
     const uint32_t code = host.OpenWithDefaultApp(entry->Path.str(), std::string());
-    if (code != ERROR_SUCCESS) ShowOpenFailure(entry->Path.str(), code);
+    if (code != ERROR_SUCCESS) host.Reporter().Show(OpenFailure(entry->Path.str(), code));
   }
 }
 
@@ -804,7 +805,7 @@ bool RenameEntry(TFileActionHost& host, int index, std::string text) {
   } else if (extension.size() >= 2 && extension.size() <= kMaxKeptExtension + 1) {
     const std::string own = ExtensionOf(text);
     if (own.empty() || own.size() > kMaxKeptExtension + 1) {
-      const int answer = AskMsgFmt(askRenameForgotExtension, {extension}, 0);
+      const int answer = host.Reporter().Ask(TNotice(askRenameForgotExtension, {extension}), 0, TAskWay::Box);
       if (answer == idYes) text += extension;
       if (answer == idCancel) text = oldName;
     }
@@ -812,7 +813,7 @@ bool RenameEntry(TFileActionHost& host, int index, std::string text) {
   if (text == oldName) return false;
   const uint32_t code = RenameFileNoReplace(entry->Path.str(), oldName, text);
   if (code != ERROR_SUCCESS) {
-    ShowRenameFailure(code);
+    host.Reporter().Show(RenameFailure(code));
     return false;
   }
   entry->Name = text;

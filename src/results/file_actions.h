@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "messages/report.h"
 #include "platform/trash.h"
 #include "results/result_list.h"
 
@@ -33,6 +34,9 @@ class TFileActionHost {
 
   virtual TResultList& ResultList() = 0;
   virtual TUserInterface& UI() = 0;
+  // Tells and asks the person: what the actions have to say and the questions they put
+  // in the middle of their work (a missing folder, a full destination, a lost extension).
+  virtual TReporter& Reporter() = 0;
   // Criteria of the scan that made the list (decides the tidy-up question).
   virtual uint8_t ScanCriteria() const = 0;
   // The options CBFindEmptyDirs and CBHideExtensions.

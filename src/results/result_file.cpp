@@ -330,32 +330,27 @@ std::optional<std::string> ChooseExportFile(TResultFileHost& host, const std::op
   return chosen;
 }
 
-// Writes the entries the filter accepts, in display order. True when all were written.
-bool WriteEntries(TResultFileHost& host, const std::string& fileName, int format,
-                  const std::function<bool(const TResultEntry&)>& accept) {
+// Writes the entries the filter accepts, in display order; what went wrong, or nothing when
+// all were written.
+TNotice WriteEntries(TResultFileHost& host, const std::string& fileName, int format,
+                     const std::function<bool(const TResultEntry&)>& accept) {
   TResultList& list = host.ResultList();
   TBusyCursor cursor(host.UI());
   TReadGuard guard(list, host.ScanRunning());
   const bool crcValues = (host.ScanCriteria() & scContentCrc) != 0;
   if (format == efBinary) {
     if (const TResultEntry* bad = FirstNameNotUtf8(list, accept)) {
-      ShowMsgFmt(msgResultNameNotUtf8, {fileName, ShownName(bad->FullName())});
-      return false;
+      return TNotice(msgResultNameNotUtf8, {fileName, ShownName(bad->FullName())});
     }
   }
 
   TExportFile file;
   const uint32_t createError = file.Create(fileName);
-  if (createError != 0) {
-    ShowWriteFailure(msgCreateFileFailed, fileName, createError);
-    return false;
-  }
+  if (createError != 0) return WriteFailureNotice(msgCreateFileFailed, fileName, createError);
   if (format == efBinary) {
-    file.Add(ResultFileHeader(list, crcValues), -1);
-    if (!file.Flush()) {
-      ShowMsgFmt(msgCreateFileFailed, {fileName, static_cast<int64_t>(file.Error())});
-      return false;
-    }
+    // Added to the buffer only; the flush right after says whether it reached the file.
+    static_cast<void>(file.Add(ResultFileHeader(list, crcValues), -1));
+    if (!file.Flush()) return TNotice(msgCreateFileFailed, {fileName, static_cast<int64_t>(file.Error())});
   }
   const int count = list.Count();
   for (int row = 0; row < count; ++row) {
@@ -364,10 +359,18 @@ bool WriteEntries(TResultFileHost& host, const std::string& fileName, int format
     const std::string bytes = format == efBinary ? ResultFileRecord(entry) : ResultTextLine(entry, crcValues) + "\r\n";
     if (!file.Add(bytes, row)) break;
   }
-  if (file.Error() == 0 && file.Finish()) return true;
+  if (file.Error() == 0 && file.Finish()) return TNotice();
   const int failed = std::max(file.FailedIndex(), 0);
   const std::string what = failed < count ? list.Item(failed)->FullName() : fileName;
-  ShowMsgFmt(msgExportFailed, {what, static_cast<int64_t>(file.Error())});
+  return TNotice(msgExportFailed, {what, static_cast<int64_t>(file.Error())});
+}
+
+// True when every entry the filter accepts was written; otherwise the person hears why.
+bool WriteEntriesAndTell(TResultFileHost& host, const std::string& fileName, int format,
+                         const std::function<bool(const TResultEntry&)>& accept) {
+  const TNotice failure = WriteEntries(host, fileName, format, accept);
+  if (failure.Empty()) return true;
+  host.Reporter().Show(failure);
   return false;
 }
 
@@ -553,7 +556,9 @@ std::string ExportFileName(const std::string& fileName, int& format) {
 
 bool ImportResults(TResultFileHost& host, const std::optional<std::string>& fileName) {
   TResultList& list = host.ResultList();
-  if (list.Count() > 0 && AskMsg(askLoseCurrentList, idYes) != idYes) return false;
+  if (list.Count() > 0 && host.Reporter().Ask(TNotice(askLoseCurrentList), idYes, TAskWay::Box) != idYes) {
+    return false;
+  }
   std::optional<std::string> name = fileName;
   if (!name) {
     TFileDialogOptions options;
@@ -571,11 +576,11 @@ bool ImportResults(TResultFileHost& host, const std::optional<std::string>& file
   }
   if (code == rfOpenFailed) {
     const std::string reason = Format(Str(strImportFailedIO), {static_cast<int64_t>(error)});
-    ShowMsgFmt(msgImportResultsFailed, {*name, reason});
+    host.Reporter().Show(TNotice(msgImportResultsFailed, {*name, reason}));
     return false;
   }
   if (code != rfLoaded) {
-    ShowMsgFmt(msgImportResultsFailed, {*name, Str(TextKeyOfFailure(code))});
+    host.Reporter().Show(TNotice(msgImportResultsFailed, {*name, Str(TextKeyOfFailure(code))}));
     return false;
   }
   list.RecountChecked();
@@ -591,7 +596,7 @@ bool ExportResults(TResultFileHost& host, const std::optional<std::string>& file
   std::optional<std::string> chosen = ChooseExportFile(host, fileName, false, format);
   if (!chosen) return false;
   const std::string target = ExportFileName(*chosen, format);
-  return WriteEntries(host, target, format, [](const TResultEntry&) { return true; });
+  return WriteEntriesAndTell(host, target, format, [](const TResultEntry&) { return true; });
 }
 
 bool ExportSelectedResults(TResultFileHost& host, const std::optional<std::string>& fileName) {
@@ -600,7 +605,7 @@ bool ExportSelectedResults(TResultFileHost& host, const std::optional<std::strin
   std::optional<std::string> chosen = ChooseExportFile(host, fileName, true, format);
   if (!chosen) return false;
   const std::string target = ExportFileName(*chosen, format);
-  return WriteEntries(host, target, efText, [](const TResultEntry& e) { return e.Has(reSelected); });
+  return WriteEntriesAndTell(host, target, efText, [](const TResultEntry& e) { return e.Has(reSelected); });
 }
 
 void CopySelectedResults(TResultFileHost& host) {

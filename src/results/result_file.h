@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "messages/report.h"
 #include "results/result_list.h"
 
 namespace tw {
@@ -43,6 +44,8 @@ class TResultFileHost {
   virtual ~TResultFileHost() = default;
   virtual TResultList& ResultList() = 0;
   virtual TUserInterface& UI() = 0;
+  // Tells the person why a load or an export failed, and asks before a list is dropped.
+  virtual TReporter& Reporter() = 0;
   virtual uint8_t ScanCriteria() const = 0;
   virtual void SetScanCriteria(uint8_t criteria) = 0;
   // While a scan runs the exports read the list under its lock.

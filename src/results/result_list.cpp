@@ -782,9 +782,9 @@ std::string CheckedCountText(int checkedCount, uint64_t checkedBytes) {
   return text;
 }
 
-void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui) {
+void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui, TReporter& reporter) {
   if (scanCriteria != 0 && list.FindSingleSet() >= 0) {
-    if (AskMsg(askTidyUpResultList, idYes) == idYes) {
+    if (reporter.Ask(TNotice(askTidyUpResultList), idYes, TAskWay::Box) == idYes) {
       if (ui != nullptr) ui->SetBusyCursor(true);
       struct TCursorBack {
         TUserInterface* ui;

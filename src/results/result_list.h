@@ -24,6 +24,7 @@
 
 #include "engine/file_infos.h"
 #include "engine/result_manager.h"
+#include "messages/report.h"
 #include "platform/user_interface.h"
 #include "results/result_view.h"
 
@@ -361,6 +362,7 @@ inline std::string CheckedCountText(const TResultList& list) {
 
 // After a file action: offers to drop entries left alone in their set (only for lists made
 // with comparison criteria), then re-marks the groups. ui gives the wait cursor; may be null.
-void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui);
+// reporter puts the question.
+void TidyUp(TResultList& list, uint8_t scanCriteria, TUserInterface* ui, TReporter& reporter);
 
 }  // namespace tw

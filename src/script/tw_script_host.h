@@ -50,6 +50,7 @@ class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
 
   TResultList& ResultList() override;
   TUserInterface& UI() override;
+  TReporter& Reporter() override;
   uint8_t ScanCriteria() const override;
   void SetScanCriteria(uint8_t criteria) override;
   bool ScanRunning() const override;

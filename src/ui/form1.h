@@ -31,6 +31,7 @@
 #include "ui/flushing_user_interface.h"
 #include "ui/folder_list.h"
 #include "ui/form_changes.h"
+#include "ui/form_reporter.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/option_table.h"
@@ -284,6 +285,8 @@ class TForm1 : public TStatusWindow {
   void ResetProgress(int32_t range) override;
   void FillCrashState(TCrashState& state) override;
   void ShowExceptionReport(const TExceptionReport& report) override;
+  // How the layers below the window tell and ask the person; any thread may use it.
+  TReporter& Reporter() override { return reporter_; }
 
  private:
   struct TCollected {
@@ -321,6 +324,7 @@ class TForm1 : public TStatusWindow {
   TFlushingUserInterface flushingUi_;
   TUserInterface& ui_;  // flushingUi_: every use of the port delivers pending notices first
   std::unique_ptr<TResultList> resultList_;
+  TFormReporter reporter_;  // before the status server, which keeps it for the workers
   std::unique_ptr<TTwStatusServer> statusServer_;
   std::unique_ptr<TScanRun> scan_;
   std::unique_ptr<TSettings> settings_;

@@ -34,4 +34,6 @@ void TFormCatfileHost::EndCatfileWork() {
   form_.UI().SetBusyCursor(false);
 }
 
+TReporter& TFormCatfileHost::Reporter() { return form_.Reporter(); }
+
 }  // namespace tw

@@ -17,6 +17,7 @@ class TFormCatfileHost : public TCatfileHost {
   void ProcessMessages() override;
   bool Aborted() const override;
   void EndCatfileWork() override;
+  TReporter& Reporter() override;
 
  private:
   TForm1& form_;

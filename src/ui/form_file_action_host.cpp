@@ -8,6 +8,7 @@ namespace tw {
 
 TResultList& TFormFileActionHost::ResultList() { return form_.ResultList(); }
 TUserInterface& TFormFileActionHost::UI() { return form_.UI(); }
+TReporter& TFormFileActionHost::Reporter() { return form_.Reporter(); }
 uint8_t TFormFileActionHost::ScanCriteria() const { return form_.ScanCriteria; }
 bool TFormFileActionHost::FindEmptyDirs() const { return form_.Common.Checked(TCommonBox::CBFindEmptyDirs); }
 bool TFormFileActionHost::HideExtensions() const { return form_.Common.Checked(TCommonBox::CBHideExtensions); }

@@ -16,6 +16,7 @@ class TFormFileActionHost : public TFileActionHost {
 
   TResultList& ResultList() override;
   TUserInterface& UI() override;
+  TReporter& Reporter() override;
   uint8_t ScanCriteria() const override;
   bool FindEmptyDirs() const override;
   bool HideExtensions() const override;

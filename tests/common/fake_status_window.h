@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/rules_reporter.h"
 #include "engine/tw_status_server.h"
 #include "messages/exception_report.h"
 #include "platform/main_loop.h"
@@ -20,6 +21,7 @@ class TFakeStatusWindow : public TStatusWindow {
   // Notes whether every call arrives on that loop's main thread (AllOnMainThread).
   explicit TFakeStatusWindow(const TMainLoop& loop) : loop_(&loop) {}
 
+  TReporter& Reporter() override { return reporter_; }
   void ShowStatusText(int index, const std::optional<std::string>& path) override {
     Texts.emplace_back(index, path.value_or(""));
     Record("status " + std::to_string(index) + (path ? " " + *path : ""));
@@ -57,6 +59,7 @@ class TFakeStatusWindow : public TStatusWindow {
     Events.push_back(std::move(event));
   }
   const TMainLoop* loop_ = nullptr;
+  TRulesReporter reporter_;
 };
 
 }  // namespace tw::testing

@@ -13,11 +13,13 @@
 
 #include "common/case_names.h"
 #include "common/fake_status_window.h"
+#include "common/recording_reporter.h"
 #include "common/test_main_loop.h"
 #include "engine/job_queue.h"
 #include "engine/suspd_safe_thread.h"
 #include "engine/tw_status_server.h"
 #include "engine/tw_thread_manager.h"
+#include "messages/message_catalogue.h"
 #include "messages/tw_log.h"
 
 namespace tw {
@@ -457,6 +459,28 @@ TEST(WorkerCrash, IsLoggedWithItsReportAndShownByTheMainThreadEvenFromAModalDial
   ASSERT_NE(details, nullptr);
   EXPECT_EQ(details->Report()->ThreadName(), "thr 2, prgr 3:5/10, ver 1a0, set f");
   EXPECT_NE(log.Line(before + 1).find("请将日志文件发邮件到"), std::string::npos);
+}
+
+// The worker tells the person only through the reporter its window handed the server; what
+// becomes of the message (a box, a log line) is the window's affair.
+TEST(WorkerCrash, TellsThePersonThroughTheReporterOfTheWindow) {
+  struct TWindow : testing::TFakeStatusWindow {
+    TReporter& Reporter() override { return recorder; }
+    testing::TRecordingReporter recorder;
+  };
+  testing::TQueueMainLoop loop;
+  TWindow window;
+  TTwStatusServer server(loop, window);
+  TTwLog& log = TTwLog::Instance();
+  const std::size_t before = log.Count();
+  try {
+    throw std::runtime_error("disk on fire");
+  } catch (...) {
+    ReportWorkerCrash(server, 1, 2, std::current_exception());
+  }
+  EXPECT_EQ(window.recorder.Keys(), std::vector<int>{logPleaseMailLog});
+  ASSERT_EQ(log.Count(), before + 1) << "only the exception itself is logged by the worker";
+  EXPECT_NE(log.Line(before).find("disk on fire"), std::string::npos);
 }
 
 // ------------------------------------------------ the two workers and the queue together

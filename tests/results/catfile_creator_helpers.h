@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "catalogue/tw_catfile.h"
+#include "common/rules_reporter.h"
 #include "results/catfile_creator.h"
 #include "results/result_list.h"
 
@@ -34,6 +35,7 @@ class TRecordingCatfileHost : public TCatfileHost {
   }
   bool Aborted() const override { return AbortFlag; }
   void EndCatfileWork() override { ++Ended; }
+  TReporter& Reporter() override { return reporter_; }
 
   int Begun = 0;
   int Ended = 0;
@@ -43,6 +45,9 @@ class TRecordingCatfileHost : public TCatfileHost {
   int AbortAfter = -1;
   bool AbortFlag = false;
   std::function<void()> OnMessages;
+
+ private:
+  TRulesReporter reporter_;
 };
 
 // Files written while it lives fail with EFBIG beyond limit bytes, instead of a signal.

@@ -21,7 +21,9 @@
 #include "catalogue/zip_builder.h"
 #include "common/fake_user_interface.h"
 #include "common/file_contents.h"
+#include "common/rules_reporter.h"
 #include "common/file_times.h"
+#include "common/recording_reporter.h"
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "engine/crc32.h"
@@ -49,6 +51,7 @@ class TFakeHost : public TFileActionHost {
   TFakeHost() { view.Watch(list); }
   TResultList& ResultList() override { return list; }
   TUserInterface& UI() override { return ui; }
+  TReporter& Reporter() override { return port != nullptr ? *port : reporter; }
   uint8_t ScanCriteria() const override { return criteria; }
   bool FindEmptyDirs() const override { return findEmptyDirs; }
   bool HideExtensions() const override { return hideExtensions; }
@@ -81,6 +84,8 @@ class TFakeHost : public TFileActionHost {
   }
 
   TFakeUserInterface ui;
+  testing::TRulesReporter reporter;
+  TReporter* port = nullptr;  // when set, the actions report here instead
   TFakeResultView view;
   TResultList list{&view};
   uint8_t criteria = 0;  // no tidy-up question unless a test wants one
@@ -274,6 +279,58 @@ TEST_F(FileActionsTest, ConfirmationCarriesCountAndKilobytesAndNoEndsTheRun) {
   }
   EXPECT_EQ(Names(host.list), "abcd");
   EXPECT_TRUE(host.states.empty());
+}
+
+// The action chooses its questions and puts them in the way its mode says; whether anybody
+// sees them is for the port it was given. Nothing passes the port to the user interface.
+TEST_F(FileActionsTest, QuestionsGoToTheHostsReporterInTheWayOfTheMode) {
+  struct TCase {
+    int mode;
+    TAskWay way;
+  };
+  const std::string missing = root + "missing";
+  host.list.AddSet(testing::Chain({Real("a"), Real("b")}));
+  for (const TCase c : {TCase{famInteractive, TAskWay::Box}, TCase{famCountdown, TAskWay::Countdown},
+                        TCase{famPassive, TAskWay::Default}}) {
+    SCOPED_TRACE(c.mode);
+    CheckNamed("ab");
+    testing::TRecordingReporter whole;
+    host.port = &whole;
+    whole.QueueAnswer(idYes);  // the whole set, and then no to the confirmation
+    whole.QueueAnswer(idNo);
+    EXPECT_FALSE(DeleteCheckedFiles(host, c.mode));
+    const std::vector<testing::TReported> asked = whole.Calls();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Key, askAllFilesOfPairChecked2Delete);
+    EXPECT_EQ(asked[0].Args, std::vector<std::string>{"0"}) << "the first set";
+    EXPECT_EQ(asked[1].Key, askDeleteFiles);
+    for (const testing::TReported& call : asked) {
+      EXPECT_TRUE(call.Question);
+      EXPECT_EQ(call.Way, c.way);
+    }
+
+    // A destination that is not there is always asked about in a box: creating folders is
+    // not the mode's to decide.
+    for (TResultEntry* e : host.list.Items()) host.list.Uncheck(e);
+    CheckNamed("a");
+    testing::TRecordingReporter move;
+    host.port = &move;
+    move.QueueAnswer(idYes);
+    move.QueueAnswer(idNo);
+    EXPECT_FALSE(MoveCheckedFiles(host, c.mode, missing));
+    const std::vector<testing::TReported> moved = move.Calls();
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_EQ(moved[0].Key, askMoveFilesDestSpecified);
+    EXPECT_EQ(moved[0].Way, c.way);
+    EXPECT_EQ(moved[1].Key, askCreateDir);
+    EXPECT_EQ(moved[1].Args, std::vector<std::string>{missing});
+    EXPECT_EQ(moved[1].Way, TAskWay::Box);
+    for (TResultEntry* e : host.list.Items()) host.list.Uncheck(e);
+  }
+  host.port = nullptr;
+  EXPECT_TRUE(host.ui.Boxes().empty());
+  EXPECT_TRUE(host.ui.Countdowns().empty());
+  EXPECT_TRUE(fs::exists(root + "a") && fs::exists(root + "b") && !fs::exists(missing));
 }
 
 TEST_F(FileActionsTest, CountdownModeAsksInTheCountdownDialog) {

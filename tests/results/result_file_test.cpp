@@ -14,6 +14,7 @@
 #include <string>
 
 #include "common/file_contents.h"
+#include "common/rules_reporter.h"
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "engine/criteria.h"
@@ -34,6 +35,7 @@ class TFakeHost : public TResultFileHost {
   TFakeHost(TResultList& list, TUserInterface& ui) : list_(list), ui_(ui) {}
   TResultList& ResultList() override { return list_; }
   TUserInterface& UI() override { return ui_; }
+  TReporter& Reporter() override { return reporter_; }
   uint8_t ScanCriteria() const override { return criteria; }
   void SetScanCriteria(uint8_t value) override { criteria = value; }
   bool ScanRunning() const override { return false; }
@@ -45,6 +47,7 @@ class TFakeHost : public TResultFileHost {
  private:
   TResultList& list_;
   TUserInterface& ui_;
+  testing::TRulesReporter reporter_;
 };
 
 using testing::ReadAll;

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/fake_user_interface.h"
+#include "common/rules_reporter.h"
 #include "messages/messages.h"
 #include "results/fake_result_view.h"
 #include "results/result_list.h"
@@ -37,13 +38,14 @@ class TidyUpTest : public ::testing::Test {
   }
 
   TFakeUserInterface ui;
+  testing::TRulesReporter reporter;
   TFakeResultView view;
   TResultList list{&view};
 };
 
 TEST_F(TidyUpTest, YesRemovesLoneEntriesUnderTheWaitCursor) {
   ui.QueueBoxAnswer(idYes);
-  TidyUp(list, 0x02, &ui);
+  TidyUp(list, 0x02, &ui, reporter);
   ASSERT_EQ(ui.Boxes().size(), 1u);
   EXPECT_NE(ui.Boxes()[0].Text.find("单一文件"), std::string::npos);
   EXPECT_EQ(Names(list), "ABEF");
@@ -55,7 +57,7 @@ TEST_F(TidyUpTest, YesRemovesLoneEntriesUnderTheWaitCursor) {
 
 TEST_F(TidyUpTest, NoKeepsThemButStillMarksGroups) {
   ui.QueueBoxAnswer(idNo);
-  TidyUp(list, 0x02, &ui);
+  TidyUp(list, 0x02, &ui, reporter);
   EXPECT_EQ(ui.Boxes().size(), 1u);
   EXPECT_EQ(Names(list), "ABCEF");
   EXPECT_TRUE(ui.BusyCursor().empty());
@@ -64,14 +66,14 @@ TEST_F(TidyUpTest, NoKeepsThemButStillMarksGroups) {
 }
 
 TEST_F(TidyUpTest, ListWithoutCriteriaIsNeverOffered) {
-  TidyUp(list, 0, &ui);
+  TidyUp(list, 0, &ui, reporter);
   EXPECT_TRUE(ui.Boxes().empty());
   EXPECT_EQ(Names(list), "ABCEF");
 }
 
 TEST_F(TidyUpTest, NothingToAskWithoutLoneEntries) {
   list.RemoveAt(2);
-  TidyUp(list, 0x02, &ui);
+  TidyUp(list, 0x02, &ui, reporter);
   EXPECT_TRUE(ui.Boxes().empty());
   EXPECT_EQ(Shades(), "DDLL");
 }

@@ -1,0 +1,19 @@
+#include "ui/form_reporter.h"
+
+#include "messages/messages.h"
+
+namespace tw {
+
+void TFormReporter::Show(const TNotice& notice) { ShowNotice(notice); }
+
+int TFormReporter::Ask(const TNotice& question, int defaultAnswer, TAskWay way) {
+  switch (way) {
+    case TAskWay::Box: return AskNotice(question, defaultAnswer);
+    case TAskWay::Countdown:
+      return AskMsgCountdown(question.Key(), question.Args(), defaultAnswer, kCountdownSeconds);
+    case TAskWay::Default: break;
+  }
+  return defaultAnswer;
+}
+
+}  // namespace tw
