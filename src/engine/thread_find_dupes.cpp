@@ -61,9 +61,6 @@ std::unique_ptr<TFPSorted> MakeSortedPool(uint8_t primary, const TWorkingCriteri
 
 }  // namespace
 
-uint8_t PrimaryRank(uint8_t code) { return code < kPrimaryRank.size() ? kPrimaryRank[code] : kNoRank; }
-uint8_t SecondaryRank(uint8_t code) { return code < kSecondaryRank.size() ? kSecondaryRank[code] : kNoRank; }
-
 uint8_t SizeCode(const TWorkingCriteria& criteria) {
   if (!criteria.Size) return ccNone;
   return criteria.Size->Tolerant ? ccSizeTolerant : ccSizeExact;

@@ -21,10 +21,6 @@ class TTwStatusServer;
 class TTwThreadManager;
 class TEarlyReads;
 
-// Ranks of the criterion codes; the lower rank wins, code 0 ranks last.
-uint8_t PrimaryRank(uint8_t code);
-uint8_t SecondaryRank(uint8_t code);
-
 // Codes of the active size, date and name criteria (0 when off).
 uint8_t SizeCode(const TWorkingCriteria& criteria);
 uint8_t DateCode(const TWorkingCriteria& criteria);
@@ -62,8 +58,6 @@ class TThreadFindDupes : public TSuspdSafeThread {
   TThreadFindDupes(std::shared_ptr<TJobQueue> queue, TResultManager& resultList, TFindDupesCriteria criteria,
                    TTwStatusServer& status, TTwThreadManager* manager);
   ~TThreadFindDupes() override;
-
-  int Stage() const { return stage_.load(std::memory_order_relaxed); }
 
  protected:
   void Execute() override;
