@@ -31,6 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   uint16_t flags = 0;
   uint32_t error = 0;
   const int status = tw::LoadFromFile(list, ScratchFile(), flags, error);
+  ::unlink(ScratchFile().c_str());
   if (status < 0 || status > 5) __builtin_trap();
   return 0;
 }

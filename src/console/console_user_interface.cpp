@@ -6,8 +6,8 @@
 #include <cctype>
 #include <charconv>
 #include <chrono>
-#include <cstdlib>
-#include <iostream>
+#include <istream>
+#include <ostream>
 #include <string_view>
 #include <thread>
 
@@ -131,11 +131,6 @@ std::unique_ptr<TTerminalInput> TConsoleUserInterface::StandardInput() {
 
 TConsoleTerminals TConsoleUserInterface::StandardTerminals() {
   return {::isatty(STDIN_FILENO) == 1, ::isatty(STDOUT_FILENO) == 1, ::isatty(STDERR_FILENO) == 1};
-}
-
-std::unique_ptr<TConsoleUserInterface> TConsoleUserInterface::ForStandardStreams() {
-  return std::make_unique<TConsoleUserInterface>(StandardInput(), std::cout, std::cerr, StandardTerminals(),
-                                                 CountdownTick(std::getenv(kCountdownTickVariable)));
 }
 
 std::chrono::milliseconds CountdownTick(const char* setting) {

@@ -38,11 +38,10 @@ class TConsoleUserInterface : public TUserInterface {
   // inputIsTerminal: questions are asked on in; errorIsTerminal: progress lines go to err.
   TConsoleUserInterface(std::istream& in, std::ostream& out, std::ostream& err, bool inputIsTerminal,
                         bool errorIsTerminal);
-  // On the process's standard streams, asking only where they are terminals; Ctrl-C
-  // during a question ends the program (TConsoleInterrupt).
-  static std::unique_ptr<TConsoleUserInterface> ForStandardStreams();
-  // Its parts: standard input read with poll, so that a countdown runs out while nobody
-  // types, and which of the three streams are terminals.
+  // For a program on the process's standard streams: standard input read with poll, so
+  // that a countdown runs out while nobody types and Ctrl-C during a question ends the
+  // program (TConsoleInterrupt), and which of the three streams are terminals (questions
+  // are asked only where they are).
   static std::unique_ptr<TTerminalInput> StandardInput();
   static TConsoleTerminals StandardTerminals();
 

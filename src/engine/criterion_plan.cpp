@@ -25,9 +25,6 @@ uint8_t TakeBest(std::array<uint8_t, 3>& codes, const std::array<uint8_t, 7>& ra
 
 }  // namespace
 
-uint8_t PrimaryRank(uint8_t code) { return code < kPrimaryRank.size() ? kPrimaryRank[code] : kNoRank; }
-uint8_t SecondaryRank(uint8_t code) { return code < kSecondaryRank.size() ? kSecondaryRank[code] : kNoRank; }
-
 uint8_t SizeCode(const TWorkingCriteria& criteria) {
   if (!criteria.Size) return ccNone;
   return criteria.Size->Tolerant ? ccSizeTolerant : ccSizeExact;

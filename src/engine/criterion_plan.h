@@ -9,10 +9,6 @@
 
 namespace tw {
 
-// Ranks of the criterion codes; the lower rank wins, code 0 ranks last.
-uint8_t PrimaryRank(uint8_t code);
-uint8_t SecondaryRank(uint8_t code);
-
 // Codes of the active size, date and name criteria (0 when off).
 uint8_t SizeCode(const TWorkingCriteria& criteria);
 uint8_t DateCode(const TWorkingCriteria& criteria);

@@ -179,8 +179,6 @@ class TFPSorted : public TFilePool {
   size_t SafeBucketOf(TFileInfos& record);
   // Forms the groups from the fresh records; once, before the first library record.
   void Seal();
-  template <typename TLess>
-  void SortEntries(std::vector<TEntry>& entries, TLess textLess);
   void ArrangeGroup(TEntry* first, TEntry* last, const std::vector<TFileInfos*>& byArrival, TFileInfos** out);
   void IndexBuckets(const std::vector<uint32_t>& groupBucket);
 

@@ -47,8 +47,6 @@ class TThreadFindDupes : public TSuspdSafeThread {
                    TTwStatusServer& status, TTwThreadManager* manager);
   ~TThreadFindDupes() override;
 
-  int Stage() const { return stage_.load(std::memory_order_relaxed); }
-
  protected:
   void Execute() override;
 

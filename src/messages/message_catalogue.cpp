@@ -1,45 +1,11 @@
 #include "messages/message_catalogue.h"
 
-#include <unordered_map>
-
 namespace tw {
 
 namespace {
 
 bool IsStringIndex(int index) { return index >= 0 && index < kStringCount; }
 bool IsMessageIndex(int index) { return index >= 0 && index < kMessageCount; }
-
-// Key names point at the built-in rows' literals, so the views stay valid for the
-// whole run and the lookups need no copies.
-using TKeyIndex = std::unordered_map<std::string_view, int>;
-
-TKeyIndex BuildStringIndex() {
-  TKeyIndex index;
-  // Entry 0 has no key: a language file must not be able to address it.
-  for (int i = 1; i < kStringCount; ++i) index.emplace(kBuiltInStrings[i].Name, i);
-  return index;
-}
-
-TKeyIndex BuildMessageIndex() {
-  TKeyIndex index;
-  for (int i = 0; i < kMessageCount; ++i) index.emplace(kBuiltInMessages[i].Name, i);
-  return index;
-}
-
-const TKeyIndex& StringIndex() {
-  static const TKeyIndex index = BuildStringIndex();
-  return index;
-}
-
-const TKeyIndex& MessageIndex() {
-  static const TKeyIndex index = BuildMessageIndex();
-  return index;
-}
-
-int Lookup(const TKeyIndex& index, std::string_view key) {
-  auto it = index.find(key);
-  return it == index.end() ? -1 : it->second;
-}
 
 // Handed out for a message number outside the table; never written.
 const TMsg& NoMessage() {
@@ -54,13 +20,7 @@ TTwCatalogue& TTwCatalogue::Instance() {
   return catalogue;
 }
 
-TTwCatalogue::TTwCatalogue() {
-  ResetToBuiltIn();
-  // Build the key indexes now, on the thread that first touches the catalogue,
-  // rather than lazily inside a worker.
-  StringIndex();
-  MessageIndex();
-}
+TTwCatalogue::TTwCatalogue() { ResetToBuiltIn(); }
 
 const std::string& TTwCatalogue::Str(int index) const {
   return strings_[IsStringIndex(index) ? index : 0];
@@ -77,10 +37,6 @@ std::string_view TTwCatalogue::StringKeyName(int index) const {
 std::string_view TTwCatalogue::MessageKeyName(int index) const {
   return IsMessageIndex(index) ? kBuiltInMessages[index].Name : std::string_view();
 }
-
-int TTwCatalogue::FindString(std::string_view key) const { return Lookup(StringIndex(), key); }
-
-int TTwCatalogue::FindMessage(std::string_view key) const { return Lookup(MessageIndex(), key); }
 
 void TTwCatalogue::SetStringText(int index, std::string text) {
   // Entry 0 is what unlabelled answers and icon class 0 resolve to; it stays empty.

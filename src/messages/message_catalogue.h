@@ -439,10 +439,6 @@ class TTwCatalogue {
   std::string_view StringKeyName(int index) const;
   std::string_view MessageKeyName(int index) const;
 
-  // The number of the entry with this key (exact, case-sensitive), -1 when unknown.
-  int FindString(std::string_view key) const;
-  int FindMessage(std::string_view key) const;
-
   // Language loader only (main thread, no scan running). Out-of-range indexes are ignored;
   // entry 0 of the string table keeps its empty text. Descriptors other than Text never change.
   void SetStringText(int index, std::string text);

@@ -186,14 +186,6 @@ bool TDirLister::Next(TSearchRec& rec) {
   return false;
 }
 
-uint32_t TDirLister::GetDevice(uint64_t& device) const {
-  if (!dir_) return WinErrorFromErrno(EBADF);
-  struct stat st {};
-  if (fstat(dirfd(dir_.get()), &st) != 0) return WinErrorFromErrno(errno);
-  device = static_cast<uint64_t>(st.st_dev);
-  return ERROR_SUCCESS;
-}
-
 uint32_t TDirLister::GetIdentity(uint64_t& device, uint64_t& inode) const {
   if (!dir_) return WinErrorFromErrno(EBADF);
   struct stat st {};

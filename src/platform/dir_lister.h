@@ -64,8 +64,6 @@ class TDirLister {
   bool Next(TSearchRec& rec);
   // The error that ended Read or Next, 0 at a clean end.
   uint32_t LastError() const { return lastError_; }
-  // Device of the open folder itself. Win error code.
-  uint32_t GetDevice(uint64_t& device) const;
   // Device and inode of the open folder itself. Win error code.
   uint32_t GetIdentity(uint64_t& device, uint64_t& inode) const;
   // Looked up at the first call for an open folder: on tmpfs it reads the mount table.

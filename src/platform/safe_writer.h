@@ -35,13 +35,6 @@ class TSafeWriter {
     while (n > 0) Char(digits[--n]);
     return *this;
   }
-  TSafeWriter& SignedDec(int64_t value) {
-    if (value < 0) {
-      Char('-');
-      return Dec(static_cast<uint64_t>(-(value + 1)) + 1);
-    }
-    return Dec(static_cast<uint64_t>(value));
-  }
   // Exactly `width` hexadecimal digits (lower case), more when the value needs them.
   TSafeWriter& Hex(uint64_t value, int width) {
     char digits[16];

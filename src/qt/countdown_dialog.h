@@ -21,10 +21,9 @@ class TCountdownDialog : public QDialog {
                    int defaultIndex, const std::vector<std::string>& labels, int seconds, int tickMs = 1000);
 
   // The index of the pressed answer button, the default index when the time ran out, and
-  // the refusing answer (RefusalIndex) when the dialog ended any other way.
+  // the refusing answer when the dialog ended any other way: Cancel where the dialog offers
+  // it, else No; -1 where neither can be told apart.
   int Answer() const { return answer_; }
-  // Cancel where the dialog offers it, else No; -1 where neither can be told apart.
-  int RefusalIndex() const { return refusal_; }
   int SecondsLeft() const { return seconds_; }
   bool Counting() const { return timer_.isActive(); }
 

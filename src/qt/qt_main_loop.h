@@ -27,7 +27,6 @@ class TQtMainLoop : public QObject, public TCallQueueLoop {
   void SetPollHandler(std::function<void()> tick) { pollHandler_ = std::move(tick); }
   void StartPoll() { poll_.start(); }
   void StopPoll() { poll_.stop(); }
-  bool PollActive() const { return poll_.isActive(); }
 
  protected:
   // Asks Qt's event loop to run the queue once; at most one such request is outstanding.

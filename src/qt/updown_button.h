@@ -12,9 +12,6 @@ class TUpDownButton : public QWidget {
  public:
   explicit TUpDownButton(QWidget* parent = nullptr);
 
-  QToolButton* UpButton() const { return up_; }
-  QToolButton* DownButton() const { return down_; }
-
  signals:
   void Stepped(bool up);
 

@@ -68,7 +68,6 @@ class TCatfileWriter {
   const TDirEntry* DeepestCommonDirectory() const;
   static uint32_t IdOf(const TDirEntry* entry);
   bool WriteFailed() const { return writeFailed_; }
-  uint32_t NextId() const { return nextId_; }
 
  private:
   uint32_t WriteDirectory(const std::string& path);

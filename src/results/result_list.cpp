@@ -756,10 +756,6 @@ TResultEntry* TResultList::AppendEntry(TResultEntryFields fields) {
   return stored;
 }
 
-void TResultList::SetEntryPath(TResultEntry& entry, std::string_view path) {
-  entry.Path = paths_.Intern(path);
-}
-
 // ---------------------------------------------------------------------------------------
 // Main-window steps
 

@@ -262,8 +262,6 @@ class TResultList final : public TResultManager {
   // of range.
   void PrepareLoad(int entryCount, int setCount);
   TResultEntry* AppendEntry(TResultEntryFields fields);
-  // Folder texts are shared, so an entry's folder is changed only through the list.
-  void SetEntryPath(TResultEntry& entry, std::string_view path);
   size_t PathCount() const { return paths_.Count(); }
 
  private:

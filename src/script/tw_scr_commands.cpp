@@ -123,9 +123,6 @@ std::unique_ptr<TTwScrCommand> CreateScriptCommand(std::string_view switchText, 
   return nullptr;
 }
 
-size_t ScriptCommandCount() { return kCommands.size(); }
-std::string_view ScriptCommandName(size_t index) { return index < kCommands.size() ? kCommands[index].Name : ""; }
-
 int CommandNotAvailable(const TTwScrCommand& command) {
   LogLine(0x10, Format(Str(strCommandNotAvailable), {command.GetName()}), 0);
   return srFailed;

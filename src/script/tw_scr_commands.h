@@ -18,9 +18,6 @@ namespace tw {
 // length of the matched name. Null when no entry matches.
 std::unique_ptr<TTwScrCommand> CreateScriptCommand(std::string_view switchText, size_t& nameLength,
                                                    TTwScriptHost* host);
-// The 33 names, in table order.
-size_t ScriptCommandCount();
-std::string_view ScriptCommandName(size_t index);
 
 class TTwScrCmd_SetExecMode : public TTwScrCommand {
  public:

@@ -12,8 +12,6 @@ class TFlushingUserInterface : public TUserInterface {
   // Both must outlive this.
   TFlushingUserInterface(TUserInterface& inner, TFormNotifier& notifier) : inner_(inner), notifier_(notifier) {}
 
-  TUserInterface& Inner() const { return inner_; }
-
   int MessageBox(const std::string& text, const std::string& caption, uint32_t style, uint16_t ownIcon) override;
   bool CanAsk() const override { return inner_.CanAsk(); }
   int CountdownDialog(const std::string& text, const std::string& caption, int iconClass, int defaultIndex,

@@ -317,7 +317,6 @@ class TForm1 : public TStatusWindow {
   void ApplyIdleRules();
   void EnableRemoveButtons();
   std::string StatusTextFor(int index, const std::optional<std::string>& path) const;
-  bool CanonicalExists(const std::string& path, bool folder) const;
 
   TMainLoop& loop_;
   TFormNotifier notifier_;

@@ -239,14 +239,6 @@ bool CheckSizeRange(TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TC
   return true;
 }
 
-bool CheckDateRange(TDateEdit& lower, TDateEdit& upper, const TShowField& show) {
-  if (lower.Time <= upper.Time) return true;
-  if (!AskSwap(lower, lower.Text, upper.Text, show)) return false;
-  std::swap(lower.Time, upper.Time);
-  std::swap(lower.Text, upper.Text);
-  return true;
-}
-
 bool ParseDateText(std::string_view text, TDateParts& parts) {
   return ParseRegionalDate(text, parts) || ParseIsoDate(text, parts);
 }

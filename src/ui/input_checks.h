@@ -41,7 +41,6 @@ void StepIntField(TIntEdit& field, bool up, int32_t step, int32_t maximum, int32
 bool CheckIntRange(TIntEdit& lower, TIntEdit& upper, const TShowField& show = {});
 bool CheckSizeRange(TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TComboBox& upperUnit,
                     const TShowField& show = {});
-bool CheckDateRange(TDateEdit& lower, TDateEdit& upper, const TShowField& show = {});
 
 struct TDateParts {
   int Year = 0;

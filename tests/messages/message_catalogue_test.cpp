@@ -80,7 +80,6 @@ TEST_F(MessageCatalogueTest, MessageDescriptorsMatchTheirGroups) {
     EXPECT_EQ(msg.BoxMode, c.boxMode);
     EXPECT_EQ(msg.LogMode, c.logMode);
     EXPECT_EQ(cat.MessageKeyName(c.number), c.name);
-    EXPECT_EQ(cat.FindMessage(c.name), c.number);
   }
 }
 
@@ -116,7 +115,6 @@ TEST_F(MessageCatalogueTest, StringKeysHaveTheirNumbers) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(c.key, c.number);
     EXPECT_EQ(Catalogue().StringKeyName(c.number), c.name);
-    EXPECT_EQ(Catalogue().FindString(c.name), c.number);
   }
   // The program's own keys follow the original tables without renumbering them.
   EXPECT_GE(TTwCatalogue::StringCount, 226);
@@ -126,34 +124,21 @@ TEST_F(MessageCatalogueTest, StringKeysHaveTheirNumbers) {
 TEST_F(MessageCatalogueTest, EntryZeroHasNoKeyAndNoText) {
   EXPECT_EQ(Catalogue().StringKeyName(0), "");
   EXPECT_EQ(Catalogue().Str(0), "");
-  EXPECT_EQ(Catalogue().FindString(""), -1);
   Catalogue().SetStringText(0, "x");
   EXPECT_EQ(Catalogue().Str(0), "");
 }
 
-TEST_F(MessageCatalogueTest, EveryKeyNameIsUniqueAndFoundAgain) {
+TEST_F(MessageCatalogueTest, EveryKeyNameIsUnique) {
   std::set<std::string_view> names;
   for (int i = 1; i < TTwCatalogue::StringCount; ++i) {
     std::string_view name = Catalogue().StringKeyName(i);
     EXPECT_TRUE(names.insert(name).second) << name;
-    EXPECT_EQ(Catalogue().FindString(name), i) << name;
   }
   std::set<std::string_view> messageNames;
   for (int i = 0; i < TTwCatalogue::MessageCount; ++i) {
     std::string_view name = Catalogue().MessageKeyName(i);
     EXPECT_TRUE(messageNames.insert(name).second) << name;
-    EXPECT_EQ(Catalogue().FindMessage(name), i) << name;
   }
-}
-
-TEST_F(MessageCatalogueTest, LookupByNameIsExactAndPerTable) {
-  EXPECT_EQ(Catalogue().FindString("strerror"), -1);
-  EXPECT_EQ(Catalogue().FindString("strError "), -1);
-  EXPECT_EQ(Catalogue().FindString("nothing"), -1);
-  // Each table answers only for its own keys.
-  EXPECT_EQ(Catalogue().FindMessage("strError"), -1);
-  EXPECT_EQ(Catalogue().FindMessage("askDeleteEmptyDir"), -1);
-  EXPECT_EQ(Catalogue().FindString("askDeleteFiles"), -1);
 }
 
 TEST_F(MessageCatalogueTest, QuotedTextsAreByteExact) {

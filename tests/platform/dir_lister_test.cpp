@@ -80,15 +80,17 @@ TEST_F(DirListerTree, ListsEntriesWithWindowsAttributesAndSkipsLinks) {
   EXPECT_EQ(found.at("plain.txt").Time, FileTimeFromUnix(1079645982, 500000000));
 }
 
-TEST_F(DirListerTree, ReadGivesWhatNextGivesPlusTheDevice) {
+TEST_F(DirListerTree, ReadGivesWhatNextGivesPlusTheIdentity) {
   const auto expected = ListAll(dir_.Path());
   TDirLister lister;
   ASSERT_EQ(lister.Open(dir_.Path()), ERROR_SUCCESS);
   uint64_t device = 0;
-  ASSERT_EQ(lister.GetDevice(device), ERROR_SUCCESS);
+  uint64_t inode = 0;
+  ASSERT_EQ(lister.GetIdentity(device, inode), ERROR_SUCCESS);
   struct stat st {};
   ASSERT_EQ(stat(dir_.Path().c_str(), &st), 0);
   EXPECT_EQ(device, static_cast<uint64_t>(st.st_dev));
+  EXPECT_EQ(inode, static_cast<uint64_t>(st.st_ino));
   std::map<std::string, TListEntry> found;
   TListEntry entry;
   while (lister.Read(entry)) {

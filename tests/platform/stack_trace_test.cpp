@@ -4,7 +4,9 @@
 #include "platform/stack_trace.h"
 
 #include <dlfcn.h>
+#include <elf.h>
 #include <errno.h>
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
@@ -12,6 +14,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -73,6 +76,38 @@ std::string RawLine(size_t index, uintptr_t pc) {
   return expected;
 }
 
+bool ReadAt(int fd, uint64_t at, void* out, size_t size) {
+  return ::pread(fd, out, size, static_cast<off_t>(at)) == static_cast<ssize_t>(size);
+}
+
+// Whether this test program carries DWARF line tables, read from its section headers: the
+// names of frames come from them, and a build (or a strip) without them has none to give.
+bool HasLineTables() {
+  const int fd = ::open("/proc/self/exe", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  Elf64_Ehdr header{};
+  Elf64_Shdr namesSection{};
+  std::string names;
+  const bool readable = ReadAt(fd, 0, &header, sizeof header) && std::memcmp(header.e_ident, ELFMAG, SELFMAG) == 0 &&
+                        header.e_ident[EI_CLASS] == ELFCLASS64 && header.e_shentsize == sizeof(Elf64_Shdr) &&
+                        header.e_shstrndx < header.e_shnum &&
+                        ReadAt(fd, header.e_shoff + header.e_shstrndx * sizeof(Elf64_Shdr), &namesSection,
+                               sizeof namesSection) &&
+                        namesSection.sh_size < (1u << 20);
+  if (readable) {
+    names.resize(namesSection.sh_size);
+    if (!ReadAt(fd, namesSection.sh_offset, names.data(), names.size())) names.clear();
+  }
+  bool found = false;
+  for (uint16_t i = 0; readable && !names.empty() && !found && i < header.e_shnum; ++i) {
+    Elf64_Shdr section{};
+    found = ReadAt(fd, header.e_shoff + i * sizeof(Elf64_Shdr), &section, sizeof section) &&
+            section.sh_name < names.size() && std::strcmp(names.c_str() + section.sh_name, ".debug_line") == 0;
+  }
+  ::close(fd);
+  return found;
+}
+
 bool ChildLeftBehind() {
   int status = 0;
   return !(::waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD);
@@ -105,6 +140,7 @@ class NamedStackTest : public ::testing::Test {
 };
 
 TEST_F(NamedStackTest, ChildNamesEveryFrameOnBothOutputs) {
+  if (!HasLineTables()) GTEST_SKIP() << "this test program has no .debug_line section (built without -g or stripped)";
   // The limit is only reached by a child that hangs, which this one must not.
   ASSERT_NO_FATAL_FAILURE(NameStack(120000));
   EXPECT_TRUE(lines_[0].starts_with("#0  RecordStackForNaming at ")) << text_;

@@ -13,7 +13,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QtTest>
-#include <deque>
 #include <functional>
 
 #include "messages/message_catalogue.h"
@@ -27,56 +26,27 @@
 #include "qt/main_window.h"
 #include "qt/qt_main_loop.h"
 #include "qt/qt_user_interface.h"
+#include "dialog_answerer.h"
 
 namespace {
 
 using namespace tw;
 
-// Drives the first dialog of the given name that opens modally with script, and answers
-// every message box meanwhile with the queued answers (OK once they run out). The two
-// timers are separate: a box opened by the script runs while the script's timer waits.
-class TDialogDriver {
+// Drives the first dialog of the given name that opens modally with script; message boxes
+// meanwhile get the queued answers, OK once they run out.
+class TDialogDriver : public tw::testing::TDialogAnswerer {
  public:
   TDialogDriver(const char* dialogName, std::function<void(QDialog&)> script)
-      : name_(dialogName), script_(std::move(script)) {
-    for (QTimer* timer : {&dialogTimer_, &boxTimer_}) timer->setInterval(10);
-    QObject::connect(&dialogTimer_, &QTimer::timeout, [this] { Drive(); });
-    QObject::connect(&boxTimer_, &QTimer::timeout, [this] { AnswerBox(); });
-    dialogTimer_.start();
-    boxTimer_.start();
-  }
-  void QueueAnswers(std::initializer_list<int> answers) { answers_.insert(answers_.end(), answers); }
+      : TDialogAnswerer(idOK, [this, name = QString(dialogName), script = std::move(script)](QWidget* widget) {
+          auto* dialog = qobject_cast<QDialog*>(widget);
+          if (Ran || dialog == nullptr || dialog->objectName() != name) return;
+          Ran = true;
+          script(*dialog);
+          // A script that failed half way must not leave the test waiting on the dialog.
+          if (dialog->isVisible()) dialog->reject();
+        }) {}
 
   bool Ran = false;
-  QStringList Asked;
-
- private:
-  void Drive() {
-    auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-    if (Ran || dialog == nullptr || dialog->objectName() != name_) return;
-    Ran = true;
-    dialogTimer_.stop();
-    script_(*dialog);
-    // A script that failed half way must not leave the test waiting on the dialog.
-    if (dialog->isVisible()) dialog->reject();
-  }
-  void AnswerBox() {
-    auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-    if (box == nullptr) return;
-    Asked << box->text();
-    int answer = idOK;
-    if (!answers_.empty()) {
-      answer = answers_.front();
-      answers_.pop_front();
-    }
-    if (auto* button = box->findChild<QPushButton*>(QString("Answer%1").arg(answer))) button->click();
-  }
-
-  QString name_;
-  std::function<void(QDialog&)> script_;
-  std::deque<int> answers_;
-  QTimer dialogTimer_;
-  QTimer boxTimer_;
 };
 
 struct TPageFixture {
@@ -286,7 +256,7 @@ class TCompOptionsTest : public QObject {
       Type(d, "ECharsN2", "300");
       Ok(d);  // accepted: 260 is taken
     });
-    driver.QueueAnswers({idCancel, idOK});
+    driver.Queue({idCancel, idOK});
     f.Find<QPushButton>("BtnFilename")->click();
     QVERIFY(driver.Ran);
     QVERIFY(stayedOpen);

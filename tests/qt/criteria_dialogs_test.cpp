@@ -20,8 +20,6 @@
 #include <QtTest>
 #include <algorithm>
 #include <functional>
-#include <memory>
-#include <set>
 #include <string>
 
 #include "catalogue/tw_catfile.h"
@@ -35,6 +33,7 @@
 #include "qt/qt_main_loop.h"
 #include "qt/qt_user_interface.h"
 #include "qt/result_table_view.h"
+#include "dialog_answerer.h"
 #include "qt_test_files.h"
 
 namespace {
@@ -45,54 +44,7 @@ using tw::testing::MakeTree;
 
 QString Catalogue(int key) { return QString::fromStdString(TTwCatalogue::Instance().Msg(key).Text).replace("\r\n", "\n"); }
 
-// Plays the person at the desk while it lives: message boxes get the answer button (their
-// texts are kept), and any other dialog or menu that opens goes to Act.
-class TPerson {
- public:
-  explicit TPerson(int answer, std::function<void(QWidget*)> act = {})
-      : answer_(answer), act_(std::move(act)), alive_(std::make_shared<bool>(true)) {
-    Arm();
-  }
-  ~TPerson() { *alive_ = false; }
-  TPerson(const TPerson&) = delete;
-  TPerson& operator=(const TPerson&) = delete;
-
-  QStringList Asked;
-
- private:
-  // A fresh single-shot timer each time: a dialog opened by Act runs its own event loop
-  // inside this call, and the next look must still come.
-  void Arm() {
-    std::weak_ptr<bool> alive = alive_;
-    QTimer::singleShot(10, qApp, [this, alive] {
-      if (alive.expired() || !*alive.lock()) return;
-      Arm();
-      Look();
-    });
-  }
-  void Look() {
-    QWidget* widget = QApplication::activePopupWidget();
-    if (widget == nullptr) widget = QApplication::activeModalWidget();
-    if (widget == nullptr) return;
-    if (auto* box = qobject_cast<QMessageBox*>(widget)) {
-      Asked << box->text();
-      auto* wanted = box->findChild<QPushButton*>(QString("Answer%1").arg(answer_));
-      if (wanted == nullptr) wanted = box->findChild<QPushButton*>("Answer1");
-      if (wanted != nullptr) wanted->click();
-      return;
-    }
-    // A widget is acted on once at a time; one its action opens is acted on meanwhile.
-    if (!act_ || acting_.contains(widget)) return;
-    acting_.insert(widget);
-    act_(widget);
-    acting_.erase(widget);
-  }
-
-  int answer_;
-  std::function<void(QWidget*)> act_;
-  std::shared_ptr<bool> alive_;
-  std::set<QWidget*> acting_;
-};
+using tw::testing::TDialogAnswerer;
 
 // The window with everything it stands on, scanned once.
 struct TWindowFixture {
@@ -187,7 +139,7 @@ class TCriteriaDialogsTest : public QObject {
     bool okAtFirst = true;
     int helpContext = 0;
     {
-      TPerson person(idOK, [&](QWidget* w) {
+      TDialogAnswerer person(idOK, [&](QWidget* w) {
         auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
         if (dialog == nullptr) return;
         helpContext = dialog->property("helpContext").toInt();
@@ -216,7 +168,7 @@ class TCriteriaDialogsTest : public QObject {
     f.Window.findChild<QTabBar*>("TabControlCheck")->setCurrentIndex(1);
     QString keptMask;
     {
-      TPerson person(idOK, [&](QWidget* w) {
+      TDialogAnswerer person(idOK, [&](QWidget* w) {
         auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
         if (dialog == nullptr) return;
         keptMask = f.Find<QComboBox>(dialog, "EMaskFilename")->currentText();
@@ -245,7 +197,7 @@ class TCriteriaDialogsTest : public QObject {
     QTest::keyClick(&view, Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
     QCOMPARE(f.CheckedNames(), QStringList({"one-copy.txt", "three-copy.bin", "two-copy.txt"}));
     bool opened = false;
-    TPerson person(idOK, [&](QWidget* w) {
+    TDialogAnswerer person(idOK, [&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
       if (dialog == nullptr) return;
       opened = true;
@@ -260,7 +212,7 @@ class TCriteriaDialogsTest : public QObject {
     f.Form.WindowSettings.RecentFileMasks = {"*.bin"};
     f.Form.ResultList().Check(0);
     const QStringList before = f.CheckedNames();
-    TPerson person(idOK, [&](QWidget* w) {
+    TDialogAnswerer person(idOK, [&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
       if (dialog == nullptr) return;
       f.Find<QCheckBox>(dialog, "CBFilename")->click();
@@ -292,7 +244,7 @@ class TCriteriaDialogsTest : public QObject {
     bool stayedOpen = false;
     bool fieldFocused = false;
     int step = 0;
-    TPerson person(idOK, [&](QWidget* w) {
+    TDialogAnswerer person(idOK, [&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
       if (dialog == nullptr) return;
       if (step++ > 0) {
@@ -320,7 +272,7 @@ class TCriteriaDialogsTest : public QObject {
   void spinButtonsAndKeysStepTheSizeField() {
     TWindowFixture f;
     QStringList seen;
-    TPerson person(idOK, [&](QWidget* w) {
+    TDialogAnswerer person(idOK, [&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCheckByCriteria*>(w);
       if (dialog == nullptr) return;
       f.Find<QCheckBox>(dialog, "CBSize")->click();
@@ -356,7 +308,7 @@ class TCriteriaDialogsTest : public QObject {
     bool checkedOffered = false;
     int helpContext = 0;
     {
-      TPerson person(idOK, [&](QWidget* w) {
+      TDialogAnswerer person(idOK, [&](QWidget* w) {
         if (auto* menu = qobject_cast<QMenu*>(w)) {
           QAction* entry = menu->findChild<QAction*>("popCreateCatfile");
           menuEntryEnabled = entry != nullptr && entry->isEnabled();
@@ -418,7 +370,7 @@ class TCriteriaDialogsTest : public QObject {
       cancelEnabled = cancel->isEnabled();
       cancel->click();
     };
-    TPerson person(idYes, [&](QWidget* w) {
+    TDialogAnswerer person(idYes, [&](QWidget* w) {
       auto* dialog = qobject_cast<TFrmCreateCatfile*>(w);
       if (dialog == nullptr) return;
       // As if chosen with the button beside the file field.

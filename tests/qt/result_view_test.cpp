@@ -22,7 +22,6 @@
 #include <QToolTip>
 #include <QtTest>
 #include <algorithm>
-#include <deque>
 #include <functional>
 #include <set>
 
@@ -37,6 +36,7 @@
 #include "qt/result_item_model.h"
 #include "qt/result_table_view.h"
 #include "qt/scan_log_window.h"
+#include "dialog_answerer.h"
 #include "qt_test_files.h"
 
 namespace {
@@ -58,48 +58,23 @@ QString Text(int key) {
   return text.replace("\r\n", "\n");
 }
 
-// Answers the boxes and dialogs that open while it lives: message boxes from a queue of
-// answers (the last one repeats), folder choosers with Folder (Cancel when empty), the log
-// window closed. What the boxes said is kept.
-class TPerson {
+// Boxes answered with the given button; folder choosers get Folder (Cancel when empty).
+class TPerson : public tw::testing::TDialogAnswerer {
  public:
-  explicit TPerson(std::deque<int> answers, QString folder = {}) : answers_(std::move(answers)), folder_(std::move(folder)) {
-    timer_.setInterval(5);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start();
-  }
-  QStringList Asked;
+  explicit TPerson(int answer, QString folder = {})
+      : TDialogAnswerer(answer, [this, folder = std::move(folder)](QWidget* widget) {
+          auto* dialog = qobject_cast<QFileDialog*>(widget);
+          if (dialog == nullptr) return;
+          ++FolderDialogs;
+          if (folder.isEmpty()) {
+            dialog->reject();
+            return;
+          }
+          dialog->setDirectory(folder);
+          dialog->selectFile(folder);
+          QMetaObject::invokeMethod(dialog, "accept");
+        }) {}
   int FolderDialogs = 0;
-
- private:
-  void Answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      Asked << box->text();
-      const int answer = answers_.front();
-      if (answers_.size() > 1) answers_.pop_front();
-      auto* wanted = box->findChild<QPushButton*>(QString("Answer%1").arg(answer));
-      if (wanted == nullptr) wanted = box->findChild<QPushButton*>("Answer1");
-      if (wanted != nullptr) wanted->click();
-      return;
-    }
-    if (auto* dialog = qobject_cast<QFileDialog*>(modal)) {
-      ++FolderDialogs;
-      if (folder_.isEmpty()) {
-        dialog->reject();
-        return;
-      }
-      dialog->setDirectory(folder_);
-      dialog->selectFile(folder_);
-      QMetaObject::invokeMethod(dialog, "accept");
-      return;
-    }
-    if (auto* log = qobject_cast<TFrmScanResults*>(modal)) log->accept();
-  }
-  std::deque<int> answers_;
-  QString folder_;
-  QTimer timer_;
 };
 
 struct TWindowFixture {
@@ -466,7 +441,7 @@ class TResultViewTest : public QObject {
     const QString folder = QString::fromStdString(f.List.Item(row)->Path.str());
     QCOMPARE(f.Model.data(f.Model.index(row, rcName), Qt::EditRole).toString(), QString("0"));
     f.Interactive();
-    TPerson person({idOK});
+    TPerson person(idOK);
     QCOMPARE(f.Model.setData(f.Model.index(row, rcName), typed, Qt::EditRole), taken);
     QCOMPARE(QString::fromStdString(f.List.Item(row)->Name), name);
     QCOMPARE(f.Model.data(f.Model.index(row, rcName)).toString(), name);
@@ -495,7 +470,7 @@ class TResultViewTest : public QObject {
     QCOMPARE(editor->text(), QString("0"));
     editor->setText("1");
     f.Interactive();
-    TPerson person({idOK});
+    TPerson person(idOK);
     // The Return that ends the editing is the editor's: it must not open the file as well.
     bool listGotReturn = false;
     f.View.OnKey = [&listGotReturn, keys = f.View.OnKey](QKeyEvent* event) {
@@ -534,7 +509,7 @@ class TResultViewTest : public QObject {
     }
 
     f.Interactive();
-    TPerson person({idYes}, destination);
+    TPerson person(idYes, destination);
     if (button.isEmpty()) {
       f.Press(Qt::Key_Delete);
     } else {
@@ -586,7 +561,7 @@ class TResultViewTest : public QObject {
     const QStringList checked = f.CheckedFiles();
     f.Interactive();
     // The move's confirmation is answered Yes, then its folder chooser is cancelled.
-    TPerson person({button == "ButtonMove" ? idYes : idNo});
+    TPerson person(button == "ButtonMove" ? idYes : idNo);
     f.Window.findChild<QToolButton*>(button)->click();
     f.WaitIdle();
     QVERIFY(!person.Asked.isEmpty());
@@ -614,7 +589,7 @@ class TResultViewTest : public QObject {
       return std::any_of(checked.begin(), checked.end(), [](const QString& file) { return !QFile::exists(file); });
     };
     f.Interactive();
-    TPerson person({idYes});
+    TPerson person(idYes);
     // The person presses Cancel once the first file is gone.
     QTimer cancel;
     cancel.setInterval(0);

@@ -37,6 +37,7 @@
 #include "qt/qt_user_interface.h"
 #include "qt/scan_log_window.h"
 #include "qt/scan_options_page.h"
+#include "dialog_answerer.h"
 
 namespace {
 
@@ -44,41 +45,19 @@ using namespace tw;
 
 QString Q(const std::string& text) { return FromCatalogue(text); }
 
-// Answers what opens while it lives: message boxes with the given button (their texts are
-// kept), the add-folder dialog through its handler, the scan log by closing it.
-class TAnswerer {
+// Boxes answered with the given button; the add-folder dialog goes through its handler and
+// is closed after it.
+class TAnswerer : public tw::testing::TDialogAnswerer {
  public:
   explicit TAnswerer(int answer, std::function<void(TFrmBrowseFolder&)> folderDialog = {})
-      : answer_(answer), folderDialog_(std::move(folderDialog)) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { Answer(); });
-    timer_.start();
-  }
-  QStringList Asked;
+      : TDialogAnswerer(answer, [this, folderDialog = std::move(folderDialog)](QWidget* widget) {
+          auto* dialog = qobject_cast<TFrmBrowseFolder*>(widget);
+          if (dialog == nullptr) return;
+          ++FolderDialogs;
+          if (folderDialog) folderDialog(*dialog);
+          if (dialog->isVisible()) dialog->reject();
+        }) {}
   int FolderDialogs = 0;
-
- private:
-  void Answer() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      Asked << box->text();
-      auto* wanted = box->findChild<QPushButton*>(QString("Answer%1").arg(answer_));
-      if (wanted == nullptr) wanted = box->findChild<QPushButton*>("Answer1");
-      if (wanted != nullptr) wanted->click();
-      return;
-    }
-    if (auto* dialog = qobject_cast<TFrmBrowseFolder*>(modal)) {
-      ++FolderDialogs;
-      if (folderDialog_) folderDialog_(*dialog);
-      if (dialog->isVisible()) dialog->reject();
-      return;
-    }
-    if (auto* log = qobject_cast<TFrmScanResults*>(modal)) log->accept();
-  }
-  int answer_;
-  std::function<void(TFrmBrowseFolder&)> folderDialog_;
-  QTimer timer_;
 };
 
 struct TPageFixture {

@@ -28,6 +28,7 @@
 #include "qt/result_item_model.h"
 #include "qt/result_table_view.h"
 #include "qt/scan_log_window.h"
+#include "dialog_answerer.h"
 #include "qt_test_files.h"
 
 namespace {
@@ -35,40 +36,7 @@ namespace {
 using namespace tw;
 using tw::testing::WriteFile;
 using tw::testing::MakeTree;
-
-// Answers every box and dialog that opens while it lives, as the person at the desk would:
-// the button named by the answer, the log window closed. What was asked is kept.
-class TAnswerer {
- public:
-  explicit TAnswerer(int answer) : answer_(answer) {
-    timer_.setInterval(10);
-    QObject::connect(&timer_, &QTimer::timeout, [this] { AnswerOpenDialog(); });
-    timer_.start();
-  }
-  QStringList Asked;
-  QStringList Buttons;  // the button captions of the first box
-  QString DefaultButton;
-
- private:
-  void AnswerOpenDialog() {
-    QWidget* modal = QApplication::activeModalWidget();
-    if (modal == nullptr) return;
-    if (auto* box = qobject_cast<QMessageBox*>(modal)) {
-      Asked << box->text();
-      if (Buttons.isEmpty()) {
-        for (QAbstractButton* b : box->buttons()) Buttons << b->text();
-        if (box->defaultButton() != nullptr) DefaultButton = box->defaultButton()->text();
-      }
-      auto* wanted = box->findChild<QPushButton*>(QString("Answer%1").arg(answer_));
-      if (wanted == nullptr) wanted = box->findChild<QPushButton*>("Answer1");
-      if (wanted != nullptr) wanted->click();
-      return;
-    }
-    if (auto* log = qobject_cast<TFrmScanResults*>(modal)) log->accept();
-  }
-  int answer_;
-  QTimer timer_;
-};
+using tw::testing::TDialogAnswerer;
 
 void TLogLine(const std::string& text) { LogLine(0x40, text, 0); }
 
@@ -215,7 +183,7 @@ class TWindowTest : public QObject {
     TWindowFixture f;
     f.Find<QPushButton>("ButtonRun")->click();
     QVERIFY(f.Form.Busy());
-    TAnswerer answerer(idYes);
+    TDialogAnswerer answerer(idYes);
     f.Find<QPushButton>("ButtonCancel")->click();
     QCOMPARE(answerer.Asked.size(), 1);
     QCOMPARE(answerer.Asked.front(), FromCatalogueText(askReallyAbort));
@@ -238,7 +206,7 @@ class TWindowTest : public QObject {
     QFETCH(int, buttons);
     TWindowFixture f;
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
-    TAnswerer answerer(answer);
+    TDialogAnswerer answerer(answer);
     const int got = AskMsgFmt(key, {std::string("*.txt")}, idYes);
     QCOMPARE(got, answer);
     QCOMPARE(answerer.Buttons.size(), buttons);
@@ -377,7 +345,7 @@ class TWindowTest : public QObject {
     // reset; the rest keep their selection and the tracked index its entry.
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
     {
-      TAnswerer answerer(idYes);
+      TDialogAnswerer answerer(idYes);
       f.Find<QToolButton>("ButtonDelete")->click();
       f.WaitIdle();
     }
@@ -404,7 +372,7 @@ class TWindowTest : public QObject {
     f.Window.CheckButtonClick(TMainWindow::cbFirst);
     QCOMPARE(f.Form.ResultList().CheckedCount(), 3);
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive);
-    TAnswerer answerer(idYes);
+    TDialogAnswerer answerer(idYes);
     f.Find<QToolButton>("ButtonDelete")->click();
     QVERIFY(!answerer.Asked.isEmpty());
     f.WaitIdle();

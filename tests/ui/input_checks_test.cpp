@@ -222,7 +222,7 @@ TEST_F(InputChecksTest, DateTexts) {
   EXPECT_EQ(parts.Second, 0);
 }
 
-TEST_F(InputChecksTest, DateFieldKeepsItsTimeOnFailureAndRangeSwaps) {
+TEST_F(InputChecksTest, DateFieldKeepsItsTimeOnFailure) {
   TDateEdit lower, upper;
   lower.Text = "2007-06-01";
   upper.Text = "2007-01-05";
@@ -233,11 +233,6 @@ TEST_F(InputChecksTest, DateFieldKeepsItsTimeOnFailureAndRangeSwaps) {
   lower.Text = "nonsense";
   EXPECT_FALSE(CheckDateField(lower, true));
   EXPECT_EQ(lower.Time, before);
-  lower.Text = "2007-06-01";
-  ui_.SetBoxAnswer(idOK);
-  EXPECT_TRUE(CheckDateRange(lower, upper));
-  EXPECT_LT(lower.Time, upper.Time);
-  EXPECT_EQ(lower.Text, "2007-01-05");
 }
 
 TEST_F(InputChecksTest, MaskChecks) {
