@@ -30,6 +30,7 @@ class TTestResultFileHost : public TResultFileHost {
   explicit TTestResultFileHost(TForm1& form) : form_(form) {}
   TResultList& ResultList() override { return form_.ResultList(); }
   TUserInterface& UI() override { return form_.UI(); }
+  TReporter& Reporter() override { return form_.Reporter(); }
   uint8_t ScanCriteria() const override { return form_.ScanCriteria; }
   void SetScanCriteria(uint8_t criteria) override { form_.ScanCriteria = criteria; }
   bool ScanRunning() const override { return form_.ScanRunning(); }
