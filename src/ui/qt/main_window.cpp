@@ -407,7 +407,8 @@ QWidget* TMainWindow::MakeResultPage() {
   });
   listView_->OnKey = [this](QKeyEvent* event) { return ListView1KeyDown(event); };
   listView_->OnEmptyDoubleClick = [this] {
-    ImportResults(*host_, std::nullopt);
+    // The person has been told of a failure through the reporter; only a script needs the result.
+    static_cast<void>(ImportResults(*host_, std::nullopt));
     RefreshResults();
   };
   listView_->OnDropFiles = [this](const QStringList& paths) {
@@ -417,7 +418,8 @@ QWidget* TMainWindow::MakeResultPage() {
       ShowMsg(msgOnlyDropResultLists);
       return;
     }
-    ImportResults(*host_, ToUtf8(info.absoluteFilePath()));
+    // The person has been told of a failure through the reporter.
+    static_cast<void>(ImportResults(*host_, ToUtf8(info.absoluteFilePath())));
     RefreshResults();
   };
   listView_->OnBookMarkClick = [this](int row) { ShowCannotCheckHint(row); };
@@ -616,18 +618,19 @@ void TMainWindow::CheckButtonClick(int which) {
 void TMainWindow::ActionButtonClick(int which) {
   TFileActionHost* actions = host_->FileActions();
   if (actions == nullptr || form_.Busy()) return;
+  // Every action tells the person of its failures itself; only a script needs the result.
   switch (which) {
     case abMove:
-      MoveCheckedFiles(*actions, famInteractive, std::nullopt);
+      static_cast<void>(MoveCheckedFiles(*actions, famInteractive, std::nullopt));
       break;
     case abRecycle:
-      RecycleCheckedFiles(*actions, famInteractive);
+      static_cast<void>(RecycleCheckedFiles(*actions, famInteractive));
       break;
     case abDelete:
-      DeleteCheckedFiles(*actions, famInteractive);
+      static_cast<void>(DeleteCheckedFiles(*actions, famInteractive));
       break;
     case abReplace:
-      ShortcutCheckedFiles(*actions, famInteractive);
+      static_cast<void>(ShortcutCheckedFiles(*actions, famInteractive));
       break;
     default:
       return;
@@ -753,7 +756,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
         CopySelectedResults(*host_);
         return true;
       case Qt::Key_S:
-        ExportResults(*host_, std::nullopt, efByName);
+        static_cast<void>(ExportResults(*host_, std::nullopt, efByName));  // a failure was told
         return true;
       case Qt::Key_Up:
       case Qt::Key_Down:
@@ -853,9 +856,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   crc->setVisible(state.CalcCrcShown);
   add("popCopySelected", "复制所选的条目(&C)", state.CopySelected, [this] { CopySelectedResults(*host_); });
   add("popExportSelected", "导出所选的条目(&X)...", state.ExportSelected,
-      [this] { ExportSelectedResults(*host_, std::nullopt); });
-  add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { ExportResults(*host_, std::nullopt, efByName); });
-  add("popImport", "导入条目(&I)...", form_.popImport.Enabled, [this] { ImportResults(*host_, std::nullopt); });
+      [this] { static_cast<void>(ExportSelectedResults(*host_, std::nullopt)); });
+  add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { static_cast<void>(ExportResults(*host_, std::nullopt, efByName)); });
+  add("popImport", "导入条目(&I)...", form_.popImport.Enabled, [this] { static_cast<void>(ImportResults(*host_, std::nullopt)); });
   // Not while a scan still adds sets: the catalogue would miss them.
   add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile && !form_.Busy() && host_->CatfileHost() != nullptr,
       [this] { PopCreateCatfileClick(); });
@@ -926,7 +929,8 @@ void TMainWindow::PopCreateCatfileClick() {
     TFrmCreateCatfile dialog(model, ui_, this);
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host);
+  // A catalogue that could not be written has been reported through the host.
+  static_cast<void>(CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host));
   RefreshResults();
 }
 
