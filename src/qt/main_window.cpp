@@ -457,7 +457,8 @@ QWidget* TMainWindow::MakeResultPage() {
   });
   listView_->OnKey = [this](QKeyEvent* event) { return ListView1KeyDown(event); };
   listView_->OnEmptyDoubleClick = [this] {
-    ImportResults(*host_, std::nullopt);
+    // The person has been told of a failure through the reporter; only a script needs the result.
+    static_cast<void>(ImportResults(*host_, std::nullopt));
     RefreshResults();
   };
   listView_->OnDropFiles = [this](const QStringList& paths) {
@@ -780,7 +781,8 @@ void TMainWindow::PopCreateCatfileClick() {
     TFrmCreateCatfile dialog(model, ui_, this);
     if (dialog.exec() != QDialog::Accepted) return;
   }
-  CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host);
+  // A catalogue that could not be written has been reported through the host.
+  static_cast<void>(CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host));
   RefreshResults();
 }
 

@@ -41,13 +41,13 @@ struct TChecksums {
 // Reads the whole file for its CRC32 and middle sample. A failure to open or read is logged
 // (with the file name and the system's code) and gives false. processMessages, when set,
 // runs about every megabyte read.
-bool ComputeChecksums(const std::string& fileName, TChecksums& out,
+[[nodiscard]] bool ComputeChecksums(const std::string& fileName, TChecksums& out,
                       const std::function<void()>& processMessages = {});
 
 // True when the catalogue was written (also after a cancel, holding the entries written so
 // far); false, after telling the user, when it could not be created or written, in which
 // case an older file of that name is left as it was.
-bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOptions& options, TCatfileHost& host);
+[[nodiscard]] bool CreateCatfile(TResultList& list, uint8_t scanCriteria, const TCatFileOptions& options, TCatfileHost& host);
 
 // The CRC32 menu operation: every selected entry on disk without a known CRC gets one.
 // Returns how many entries were given checksums. waitCursor, when set, is called with true

@@ -67,15 +67,15 @@ class TFileActionHost {
   // Where recycled files of the home volume go.
   virtual std::string HomeTrash() const { return DefaultHomeTrash(); }
   // The desktop's default action for a file or folder; a Windows error number.
-  virtual uint32_t OpenWithDefaultApp(const std::string& target, const std::string& workingFolder);
+  [[nodiscard]] virtual uint32_t OpenWithDefaultApp(const std::string& target, const std::string& workingFolder);
 };
 
 // Each gives true when the action ran and no file failed.
-bool DeleteCheckedFiles(TFileActionHost& host, int mode);
+[[nodiscard]] bool DeleteCheckedFiles(TFileActionHost& host, int mode);
 // No destination: the folder chooser asks for one.
-bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::string>& destination);
-bool RecycleCheckedFiles(TFileActionHost& host, int mode);
-bool ShortcutCheckedFiles(TFileActionHost& host, int mode);
+[[nodiscard]] bool MoveCheckedFiles(TFileActionHost& host, int mode, const std::optional<std::string>& destination);
+[[nodiscard]] bool RecycleCheckedFiles(TFileActionHost& host, int mode);
+[[nodiscard]] bool ShortcutCheckedFiles(TFileActionHost& host, int mode);
 
 // The folder below destination (ending in "/") that receives a file of folder.
 std::string MoveTargetFolder(const std::string& destination, const std::string& folder);
@@ -91,6 +91,6 @@ bool CanRenameEntry(const TResultEntry& entry);
 // The text the edit field starts with: without the extension when hideExtensions.
 std::string RenameEditText(const std::string& name, bool hideExtensions);
 // The end of in-place editing with text; true when the file got the new name.
-bool RenameEntry(TFileActionHost& host, int index, std::string text);
+[[nodiscard]] bool RenameEntry(TFileActionHost& host, int index, std::string text);
 
 }  // namespace tw

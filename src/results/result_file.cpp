@@ -110,7 +110,7 @@ struct THeader {
   uint8_t GroupKey = 0;
 };
 
-int ParseHeader(const std::string& bytes, THeader& header) {
+TResultFileStatus ParseHeader(const std::string& bytes, THeader& header) {
   if (bytes.empty()) return rfEmpty;
   if (bytes.size() < kResultHeaderSize || bytes.compare(0, 6, kResultFileMagic) != 0) return rfInvalidHeader;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
@@ -463,7 +463,7 @@ bool LoadEntries(TResultList& list, TBlockReader& reader, const THeader& header,
 
 }  // namespace
 
-int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags, uint32_t& error) {
+TResultFileStatus LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags, uint32_t& error) {
   error = 0;
   TFileHandle file;
   error = OpenForRead(fileName, file);
@@ -480,7 +480,7 @@ int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags
     return rfOpenFailed;
   }
   THeader header;
-  const int headerResult = ParseHeader(headerBytes, header);
+  const TResultFileStatus headerResult = ParseHeader(headerBytes, header);
   if (headerResult != rfLoaded) {
     if (headerResult >= rfInvalidHeader && headerBytes.size() >= kResultHeaderSize) flags = header.Flags;
     return headerResult;
@@ -569,7 +569,7 @@ bool ImportResults(TResultFileHost& host, const std::optional<std::string>& file
   }
   uint16_t flags = 0;
   uint32_t error = 0;
-  int code;
+  TResultFileStatus code;
   {
     TBusyCursor cursor(host.UI());
     code = LoadFromFile(list, *name, flags, error);

@@ -17,7 +17,7 @@ class TUserInterface;
 
 // LoadFromFile's result codes. Up to rfNotSupported (and the header test of rfFormatError)
 // the list in memory is left as it was.
-enum : int {
+enum TResultFileStatus : int {
   rfOpenFailed = 0,
   rfEmpty = 1,
   rfInvalidHeader = 2,
@@ -61,7 +61,7 @@ std::string ResultFileRecord(const TResultEntry& entry);
 
 // Reads a result file into list. flags receives the header flags from rfInvalidHeader on,
 // error the system error code when the file could not be opened (rfOpenFailed).
-int LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags, uint32_t& error);
+[[nodiscard]] TResultFileStatus LoadFromFile(TResultList& list, const std::string& fileName, uint16_t& flags, uint32_t& error);
 
 // The date column of the text export: short date, a space, the long time; at most 29
 // characters.
@@ -76,12 +76,12 @@ std::string ExportFileName(const std::string& fileName, int& format);
 
 // Asks before dropping a list, asks for a file when none is given, loads and reports.
 // True when the list was loaded.
-bool ImportResults(TResultFileHost& host, const std::optional<std::string>& fileName);
+[[nodiscard]] bool ImportResults(TResultFileHost& host, const std::optional<std::string>& fileName);
 // The whole list in display order. An empty list succeeds without writing anything.
 // True when every entry was written.
-bool ExportResults(TResultFileHost& host, const std::optional<std::string>& fileName, int format);
+[[nodiscard]] bool ExportResults(TResultFileHost& host, const std::optional<std::string>& fileName, int format);
 // The selected entries as text; true when every one of them was written.
-bool ExportSelectedResults(TResultFileHost& host, const std::optional<std::string>& fileName);
+[[nodiscard]] bool ExportSelectedResults(TResultFileHost& host, const std::optional<std::string>& fileName);
 // The text lines of the selected entries, put on the clipboard.
 void CopySelectedResults(TResultFileHost& host);
 

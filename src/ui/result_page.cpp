@@ -109,18 +109,19 @@ void TResultPage::CheckButtonClick(TCheckButton which, bool check) {
 
 bool TResultPage::ActionButtonClick(TActionButton which) {
   if (actions_ == nullptr || form_.Busy()) return false;
+  // Every action tells the person of its failures itself; only a script needs the result.
   switch (which) {
     case TActionButton::Move:
-      MoveCheckedFiles(*actions_, famInteractive, std::nullopt);
+      static_cast<void>(MoveCheckedFiles(*actions_, famInteractive, std::nullopt));
       return true;
     case TActionButton::Recycle:
-      RecycleCheckedFiles(*actions_, famInteractive);
+      static_cast<void>(RecycleCheckedFiles(*actions_, famInteractive));
       return true;
     case TActionButton::Delete:
-      DeleteCheckedFiles(*actions_, famInteractive);
+      static_cast<void>(DeleteCheckedFiles(*actions_, famInteractive));
       return true;
     case TActionButton::Replace:
-      ShortcutCheckedFiles(*actions_, famInteractive);
+      static_cast<void>(ShortcutCheckedFiles(*actions_, famInteractive));
       return true;
     default:
       return false;
@@ -297,7 +298,8 @@ TListKeyOutcome TResultPage::CtrlKey(const TListKey& key, const TListKeyContext&
       CopySelectedResults(results_);
       return Taken();
     case 'S':
-      ExportResults(results_, std::nullopt, efByName);
+      // A failed export has been reported to the person.
+      static_cast<void>(ExportResults(results_, std::nullopt, efByName));
       return Taken();
     default:
       return {};

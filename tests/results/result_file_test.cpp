@@ -475,7 +475,7 @@ TEST_F(ResultFileTest, InterruptedExportsLeaveTheOldFile) {
         rlimit limit{};
         limit.rlim_cur = limit.rlim_max = 20000;
         setrlimit(RLIMIT_FSIZE, &limit);
-        ExportResults(host_, target, c.format);
+        static_cast<void>(ExportResults(host_, target, c.format));  // the signal ends it first
         std::_Exit(0);
       };
       EXPECT_EXIT(exportCutShort(), ::testing::KilledBySignal(SIGXFSZ), "");
