@@ -710,9 +710,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   crc->setVisible(state.CalcCrcShown);
   add("popCopySelected", "复制所选的条目(&C)", state.CopySelected, [this] { CopySelectedResults(*host_); });
   add("popExportSelected", "导出所选的条目(&X)...", state.ExportSelected,
-      [this] { ExportSelectedResults(*host_, std::nullopt); });
-  add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { ExportResults(*host_, std::nullopt, efByName); });
-  add("popImport", "导入条目(&I)...", state.Import, [this] { ImportResults(*host_, std::nullopt); });
+      [this] { static_cast<void>(ExportSelectedResults(*host_, std::nullopt)); });
+  add("popExportAll", "导出所有的条目(&A)...", state.ExportAll, [this] { static_cast<void>(ExportResults(*host_, std::nullopt, efByName)); });
+  add("popImport", "导入条目(&I)...", state.Import, [this] { static_cast<void>(ImportResults(*host_, std::nullopt)); });
   add("popCreateCatfile", "创建分类文件(&F)...", state.CreateCatfile, [this] { PopCreateCatfileClick(); });
   menu.addSeparator();
   QMenu* display = menu.addMenu(MenuCaption("popDisplayOptions", "显示选项(&O)"));
