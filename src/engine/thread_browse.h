@@ -48,7 +48,6 @@ class TThreadBrowse : public TSuspdSafeThread, private TBrowseSink {
 
   const TDirectories& FreshList() const { return settings_.FreshList; }
   const TDirectories& LibraryList() const { return settings_.LibraryList; }
-  int Stage() const { return stage_; }
 
  protected:
   void Execute() override;

@@ -49,7 +49,6 @@ class TMainWindow : public QMainWindow, private TFormObserver {
   TForm1& Form() { return form_; }
   TResultTableView& ListView() { return *listView_; }
   TResultItemModel& ResultModel() { return *resultModel_; }
-  TForm1ScriptHost& ScriptHost() { return *host_; }
 
   // The window's first showing: a result file named first is loaded, then the command line
   // runs as a script. False when loading or parsing failed or the script failed.

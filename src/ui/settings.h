@@ -159,7 +159,6 @@ class TSettings {
   // The script's nosavereg: nothing is written when the window closes.
   void UncheckSaveReg();
 
-  const TFirstStartJobs& Jobs() const { return jobs_; }
   const TSettingsContext& Context() const { return context_; }
   const std::string& ProgramPath() const { return programPath_; }
 
