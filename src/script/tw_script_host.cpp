@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <cctype>
 #include <cstdlib>
 #include <cerrno>
 #include <iterator>
@@ -16,6 +15,7 @@
 #include "results/result_sorter.h"
 #include "script/tw_scr_parent.h"
 #include "ui/form1.h"
+#include "ui/result_page.h"
 #include "ui/uninstall.h"
 
 extern char** environ;
@@ -74,11 +74,7 @@ bool IsResultFileArgument(const std::string& argument) {
   if (argument.empty() || argument.front() == '-') return false;
   struct stat st {};
   if (::stat(argument.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  const size_t dot = argument.find_last_of('.');
-  if (dot == std::string::npos || argument.find('/', dot) != std::string::npos) return false;
-  std::string extension = argument.substr(dot);
-  for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return extension == ".twr";
+  return HasResultFileExtension(argument);
 }
 
 }  // namespace

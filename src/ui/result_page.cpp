@@ -42,14 +42,6 @@ bool IsFolder(const std::string& path) {
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// ".twr" in any letter case ends the name (the file part, not a folder's).
-bool HasResultFileExtension(std::string_view path) {
-  const size_t slash = path.find_last_of('/');
-  const size_t dot = path.find_last_of('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
-  return FoldCaseUtf8(path.substr(dot)) == ".twr";
-}
-
 TListKeyOutcome Taken(TListViewStep next = TListViewStep::None, int row = -1) {
   TListKeyOutcome outcome;
   outcome.Taken = true;
@@ -366,6 +358,13 @@ TListKeyOutcome TResultPage::CtrlShiftKey(const TListKey& key, const TListKeyCon
     default:
       return {};
   }
+}
+
+bool HasResultFileExtension(std::string_view path) {
+  const size_t slash = path.find_last_of('/');
+  const size_t dot = path.find_last_of('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return false;
+  return FoldCaseUtf8(path.substr(dot)) == ".twr";
 }
 
 }  // namespace tw

@@ -6,6 +6,7 @@
 // here, through the model.
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "results/catfile_creator.h"
@@ -74,6 +75,10 @@ bool IsPageWideListKey(const TListKey& key);
 
 // Checks the group-by radio button that shows key, the others cleared, without sorting.
 void CheckGroupRadio(TForm1& form, uint8_t key);
+
+// ".twr" in any letter case ends the name (the file part, not a folder's): what a dropped
+// file and a program argument must have to be taken as a result list.
+bool HasResultFileExtension(std::string_view path);
 // The one way to sort the list, for the group-by buttons, the column headers and the
 // script: after a regroup the radio button of the new group key is checked. ui shows the
 // wait cursor (may be null). False when the list refused the key and nothing changed.
