@@ -1,7 +1,11 @@
 #include "dialog_answerer.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
+#include <QDeadlineTimer>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -72,6 +76,28 @@ void TDialogAnswerer::Answer(QMessageBox& box) {
   auto* wanted = box.findChild<QPushButton*>(QString("Answer%1").arg(answer));
   if (wanted == nullptr) wanted = box.findChild<QPushButton*>("Answer1");
   if (wanted != nullptr) wanted->click();
+}
+
+bool AcceptFileDialogWith(QFileDialog& dialog, const QString& path) {
+  auto* name = dialog.findChild<QLineEdit*>("fileNameEdit");
+  if (name == nullptr) {
+    dialog.reject();
+    return false;
+  }
+  const QDeadlineTimer deadline(30000);
+  while (!deadline.hasExpired()) {
+    for (auto* view : dialog.findChildren<QAbstractItemView*>()) {
+      if (view->selectionModel() != nullptr) view->selectionModel()->clear();
+    }
+    if (name->text() != path) name->setText(path);
+    if (dialog.selectedFiles() == QStringList{path}) {
+      QMetaObject::invokeMethod(&dialog, "accept", Qt::DirectConnection);
+      return true;
+    }
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
+  dialog.reject();
+  return false;
 }
 
 }  // namespace tw::testing

@@ -9,6 +9,7 @@
 #include <set>
 #include <vector>
 
+class QFileDialog;
 class QMessageBox;
 class QWidget;
 
@@ -48,5 +49,11 @@ class TDialogAnswerer {
   std::shared_ptr<bool> alive_;
   std::set<QWidget*> acting_;
 };
+
+// Accepts a file dialog with path chosen, as a person typing the whole path would. The
+// dialog's file list fills in a thread, and a row it selects meanwhile would win over the
+// typed path, so the dialog is accepted only once it reports exactly that path; false (and
+// the dialog rejected) when it never does.
+bool AcceptFileDialogWith(QFileDialog& dialog, const QString& path);
 
 }  // namespace tw::testing

@@ -71,10 +71,10 @@ class TPerson : public tw::testing::TDialogAnswerer {
             return;
           }
           dialog->setDirectory(folder);
-          dialog->selectFile(folder);
-          QMetaObject::invokeMethod(dialog, "accept");
+          if (!tw::testing::AcceptFileDialogWith(*dialog, folder)) ++FolderNotTaken;
         }) {}
   int FolderDialogs = 0;
+  int FolderNotTaken = 0;  // dialogs that never reported the folder as chosen
 };
 
 struct TWindowFixture {
@@ -518,6 +518,7 @@ class TResultViewTest : public QObject {
     f.WaitIdle();
     QVERIFY(!person.Asked.isEmpty());
     QCOMPARE(person.FolderDialogs, button == "ButtonMove" ? 1 : 0);
+    QCOMPARE(person.FolderNotTaken, 0);
     for (const QString& file : kept) QVERIFY2(QFileInfo(file).isFile() && !QFileInfo(file).isSymLink(), qPrintable(file));
     for (const QString& file : checked) {
       const QFileInfo info(file);
