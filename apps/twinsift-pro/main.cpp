@@ -115,7 +115,7 @@ void GrabWhenAsked(tw::TMainWindow& window) {
   QObject::connect(timer, &QTimer::timeout, &window, [&window, timer, path, pageIndex] {
     if (window.Form().Busy()) return;
     timer->stop();
-    window.Form().ActivePage = pageIndex;
+    window.Form().ScanControl.SetActivePage(pageIndex);
     window.RefreshAll();
     const char* dialog = std::getenv("TWINSIFT_GRAB_DIALOG");
     if (dialog == nullptr || *dialog == '\0' || !GrabDialog(window, dialog, QString::fromStdString(path))) {

@@ -92,7 +92,7 @@ void TConsoleInterrupt::Rearm() { gPending.store(false); }
 bool TConsoleInterrupt::Pending() { return gPending.load(); }
 
 void CancelOnInterrupt(TForm1& form) {
-  if (!form.ButtonCancel.Enabled) TConsoleInterrupt::EndProgram();
+  if (!form.ScanControl.Enabled(TScanButton::ButtonCancel)) TConsoleInterrupt::EndProgram();
   form.ButtonCancelClick();
   // Not confirmed: the next Ctrl-C asks again. Confirmed: a second one ends the program.
   if (!form.Aborted()) TConsoleInterrupt::Rearm();

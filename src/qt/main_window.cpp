@@ -251,7 +251,7 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   resize(688, 454);
   setMinimumSize(180 + 8, 156 + 30);
 
-  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { form_.ActivePage = index; });
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { form_.ScanControl.SetActivePage(index); });
 
   form_.OnScanFinished = [this] {
     if (root_->Active()) ScriptStep(root_->Execute());
@@ -547,45 +547,49 @@ QWidget* TMainWindow::MakeBottomStrip() {
 // ---------------------------------------------------------------- refresh
 
 void TMainWindow::RefreshState() {
-  listView_->setEnabled(form_.ListView1.Enabled);
-  listView_->setAcceptDrops(form_.ListView1.AcceptsDrops);
-  listView_->viewport()->setAcceptDrops(form_.ListView1.AcceptsDrops);
-  listView_->SetEmptyHint(form_.ListView1.ShowEmptyHint && resultModel_->ShownRows() == 0);
-  tabControlCheck_->setEnabled(form_.TabControlCheck.Enabled);
-  toolBarCheck_->setEnabled(form_.ToolBarCheck.Enabled);
-  const TButton* checks[] = {&form_.ButtonCheckAll, &form_.ButtonCheckSelected, &form_.ButtonCheckFirst,
-                             &form_.ButtonCheckLast};
-  for (size_t i = 0; i < checkButtons_.size(); ++i) checkButtons_[i]->setEnabled(checks[i]->Enabled);
-  buttonCheckByCriteria_->setEnabled(form_.ButtonCheckByCriteria.Enabled);
-  toolBarAction_->setEnabled(form_.ToolBarAction.Enabled);
-  const TButton* actions[] = {&form_.ButtonMove, &form_.ButtonRecycle, &form_.ButtonDelete, &form_.ButtonReplace};
-  for (size_t i = 0; i < actionButtons_.size(); ++i) actionButtons_[i]->setEnabled(actions[i]->Enabled);
+  const TResultPageControls& page = form_.ResultControls;
+  listView_->setEnabled(page.Enabled(TResultControl::ListView1));
+  listView_->setAcceptDrops(page.AcceptsDrops());
+  listView_->viewport()->setAcceptDrops(page.AcceptsDrops());
+  listView_->SetEmptyHint(page.ShowEmptyHint() && resultModel_->ShownRows() == 0);
+  tabControlCheck_->setEnabled(page.Enabled(TResultControl::TabControlCheck));
+  toolBarCheck_->setEnabled(page.Enabled(TResultControl::ToolBarCheck));
+  constexpr TResultControl checks[] = {TResultControl::ButtonCheckAll, TResultControl::ButtonCheckSelected,
+                                       TResultControl::ButtonCheckFirst, TResultControl::ButtonCheckLast};
+  for (size_t i = 0; i < checkButtons_.size(); ++i) checkButtons_[i]->setEnabled(page.Enabled(checks[i]));
+  buttonCheckByCriteria_->setEnabled(page.Enabled(TResultControl::ButtonCheckByCriteria));
+  toolBarAction_->setEnabled(page.Enabled(TResultControl::ToolBarAction));
+  constexpr TResultControl actions[] = {TResultControl::ButtonMove, TResultControl::ButtonRecycle,
+                                        TResultControl::ButtonDelete, TResultControl::ButtonReplace};
+  for (size_t i = 0; i < actionButtons_.size(); ++i) actionButtons_[i]->setEnabled(page.Enabled(actions[i]));
 
-  lblGroupBy_->setEnabled(form_.lblGroupBy.Enabled);
-  const TRadioButton* radios[] = {&form_.RBDupeSets, &form_.RBFilename, &form_.RBPath,
-                                  &form_.RBSize,     &form_.RBDate,     &form_.RBCRC32};
+  lblGroupBy_->setEnabled(page.Enabled(TResultControl::lblGroupBy));
   for (size_t i = 0; i < groupRadios_.size(); ++i) {
-    groupRadios_[i]->setEnabled(radios[i]->Enabled);
-    if (radios[i]->Checked && !groupRadios_[i]->isChecked()) groupRadios_[i]->setChecked(true);
+    const TResultControl radio = GroupRadioOf(kGroupRadios[i].Tag);
+    groupRadios_[i]->setEnabled(page.Enabled(radio));
+    if (page.Checked(radio) && !groupRadios_[i]->isChecked()) groupRadios_[i]->setChecked(true);
   }
   // The common options page keeps its display options usable; its controls follow the model.
   for (QWidget* page : optionPages_) page->setEnabled(!form_.Busy() || page->objectName() == "TabSheetCommonOptions");
-  buttonRun_->setEnabled(form_.ButtonRun.Enabled);
-  buttonCancel_->setEnabled(form_.ButtonCancel.Enabled);
-  if (pages_->currentIndex() != form_.ActivePage) pages_->setCurrentIndex(form_.ActivePage);
+  const TScanControl& strip = form_.ScanControl;
+  buttonRun_->setEnabled(strip.Enabled(TScanButton::ButtonRun));
+  buttonCancel_->setEnabled(strip.Enabled(TScanButton::ButtonCancel));
+  if (pages_->currentIndex() != strip.ActivePage()) pages_->setCurrentIndex(strip.ActivePage());
 }
 
 void TMainWindow::RefreshStrip() {
-  QString status = FromCatalogue(form_.LabelStatus.Caption);
+  const TScanControl& strip = form_.ScanControl;
+  QString status = FromCatalogue(strip.LabelStatus());
   status.replace('\t', "  ");
   if (labelStatus_->text() != status) labelStatus_->setText(status);
-  progressBar1_->setMaximum(std::max(form_.ProgressBar1Max, 1));
-  progressBar1_->setValue(std::clamp(form_.ProgressBar1Position, 0, std::max(form_.ProgressBar1Max, 1)));
-  labelPercent_->setText(FromCatalogue(form_.LabelPercent.Caption));
-  const bool animate = form_.AnimationActive;
+  const int maximum = std::max(strip.ProgressBar1Max(), 1);
+  progressBar1_->setMaximum(maximum);
+  progressBar1_->setValue(std::clamp(strip.ProgressBar1Position(), 0, maximum));
+  labelPercent_->setText(FromCatalogue(strip.LabelPercent()));
+  const bool animate = strip.AnimationActive();
   animate1_->setVisible(animate);
   if (animate) animate1_->setRange(0, 0);
-  const QString title = FromCatalogue(form_.Title);
+  const QString title = FromCatalogue(strip.Title());
   if (windowTitle() != title) setWindowTitle(title);
 }
 
@@ -593,7 +597,7 @@ void TMainWindow::RefreshResults() {
   // Sets a scan added since the last look; the progress timer publishes them as well, but
   // only while it runs, and it stops when the scan does.
   form_.ResultList().PublishAddedRows();
-  listView_->SetEmptyHint(form_.ListView1.ShowEmptyHint && resultModel_->ShownRows() == 0);
+  listView_->SetEmptyHint(form_.ResultControls.ShowEmptyHint() && resultModel_->ShownRows() == 0);
 }
 
 void TMainWindow::RefreshAll() {
@@ -621,7 +625,7 @@ void TMainWindow::ShowCannotCheckHint(int row) {
 // ---------------------------------------------------------------- actions
 
 void TMainWindow::ButtonRunClick() {
-  if (!form_.ButtonRun.Enabled) return;
+  if (!form_.ScanControl.Enabled(TScanButton::ButtonRun)) return;
   form_.ButtonRunClick();
   RefreshResults();
 }
@@ -679,7 +683,7 @@ bool TMainWindow::ListView1KeyDown(QKeyEvent* event) {
 }
 
 void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
-  if (!form_.PopupMenuEnabled) return;
+  if (!form_.ResultControls.PopupMenuEnabled()) return;
   const int row = listView_->rowAt(position.y());
   const TResultMenuState state = page_->MenuState(row, shiftHeld);
   TFileActionHost* actions = host_->FileActions();
@@ -756,14 +760,14 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
 
 void TMainWindow::PopBgColorsClick() {
   tw::PopBgColorsClick(form_, listView_->FocusedRow());
-  auto* box = findChild<QWidget*>(QString::fromStdString(form_.FocusedControl));
+  auto* box = findChild<QWidget*>(QString::fromStdString(form_.ScanControl.FocusedControl()));
   if (box == nullptr) return;
   if (auto* scroll = findChild<QScrollArea*>("CommonOptionsScroll")) scroll->ensureWidgetVisible(box);
   box->setFocus(Qt::OtherFocusReason);
 }
 
 void TMainWindow::ButtonCheckByCriteriaClick() {
-  if (!form_.ButtonCheckByCriteria.Enabled || !buttonCheckByCriteria_->isEnabled()) return;
+  if (!form_.ResultControls.Enabled(TResultControl::ButtonCheckByCriteria) || !buttonCheckByCriteria_->isEnabled()) return;
   if (!checkByCriteria_) checkByCriteria_ = std::make_unique<TFormCheckByCriteria>(form_);
   if (!checkByCriteriaDialog_) checkByCriteriaDialog_ = std::make_unique<TFrmCheckByCriteria>(*checkByCriteria_, this);
   checkByCriteria_->Prepare(CheckMode());
@@ -782,7 +786,7 @@ void TMainWindow::PopCreateCatfileClick() {
     if (dialog.exec() != QDialog::Accepted) return;
   }
   // A catalogue that could not be written has been reported through the host.
-  static_cast<void>(CreateCatfile(form_.ResultList(), form_.ScanCriteria, model.Options(WorkingFolder()), *host));
+  static_cast<void>(CreateCatfile(form_.ResultList(), form_.ResultControls.ScanCriteria(), model.Options(WorkingFolder()), *host));
   RefreshResults();
 }
 
@@ -840,7 +844,7 @@ bool TMainWindow::WindowKey(QKeyEvent* event) {
     ButtonRunClick();
     return true;
   }
-  if (key == Qt::Key_Escape && mods == Qt::NoModifier && form_.ButtonCancel.Enabled) {
+  if (key == Qt::Key_Escape && mods == Qt::NoModifier && form_.ScanControl.Enabled(TScanButton::ButtonCancel)) {
     ButtonCancelClick();
     return true;
   }

@@ -634,7 +634,7 @@ int TTwScrCmd_CreateCatfile::Execute() {
   TCatfileHost* catfileHost = Host()->CatfileHost();
   if (catfileHost == nullptr) return CommandNotAvailable(*this);
   TForm1& form = FormOf(Host());
-  return CreateCatfile(form.ResultList(), form.ScanCriteria, Options, *catfileHost) ? srDone : srFailed;
+  return CreateCatfile(form.ResultList(), form.ResultControls.ScanCriteria(), Options, *catfileHost) ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ the program

@@ -55,11 +55,8 @@ void TForm1ScriptHost::Uninstall() {
 TResultList& TForm1ScriptHost::ResultList() { return form_.ResultList(); }
 TUserInterface& TForm1ScriptHost::UI() { return form_.UI(); }
 TReporter& TForm1ScriptHost::Reporter() { return form_.Reporter(); }
-uint8_t TForm1ScriptHost::ScanCriteria() const { return form_.ScanCriteria; }
-void TForm1ScriptHost::SetScanCriteria(uint8_t criteria) {
-  form_.ScanCriteria = criteria;
-  form_.Notifier().Changed(fcResultPage);
-}
+uint8_t TForm1ScriptHost::ScanCriteria() const { return form_.ResultControls.ScanCriteria(); }
+void TForm1ScriptHost::SetScanCriteria(uint8_t criteria) { form_.ResultControls.SetScanCriteria(criteria); }
 bool TForm1ScriptHost::ScanRunning() const { return form_.ScanRunning(); }
 
 void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {

@@ -9,7 +9,7 @@ TCloseAnswer RequestClose(TForm1& form) {
   form.ButtonCancelClick();
   // Once the work was told to stop, now or by an earlier cancel, the window waits for it;
   // a refused cancel keeps the window open.
-  if (form.Busy() && (form.Aborted() || !form.ButtonCancel.Enabled)) return TCloseAnswer::WhenIdle;
+  if (form.Busy() && (form.Aborted() || !form.ScanControl.Enabled(TScanButton::ButtonCancel))) return TCloseAnswer::WhenIdle;
   return TCloseAnswer::Stay;
 }
 

@@ -87,7 +87,7 @@ TLoadLangResult BtnLoadLangClick(TForm1& form, const std::string& dataFolder, co
     form.LanguageInUse = index;
     form.btnLoadLang.Enabled = false;
     result.Outcome = TLoadLangOutcome::Restart;
-    result.RestartArguments = {"-lang", "zh", "-page", std::to_string(form.ActivePage + 1)};
+    result.RestartArguments = {"-lang", "zh", "-page", std::to_string(form.ScanControl.ActivePage() + 1)};
     return result;
   }
 
@@ -245,9 +245,7 @@ void PopBgColorsClick(TForm1& form, int focusedRow) {
     const TResultList::TLockScope lock(list);
     if (focusedRow >= 0 && focusedRow < list.Count()) colourClass = ColourClass(list.Item(focusedRow)->Flags);
   }
-  TFormChangeBatch batch(form.Notifier(), fcPage);
-  form.ActivePage = pgCommonOptions;
-  form.FocusedControl = kBoxNames[colourClass];
+  form.ScanControl.PointAt(pgCommonOptions, kBoxNames[colourClass]);
 }
 
 TResultFontTrial::TResultFontTrial(TForm1& form) : form_(form), before_(form.WindowSettings.ResultFont) {}

@@ -15,12 +15,6 @@ namespace tw {
 
 using namespace form1_internal;
 
-namespace {
-
-constexpr const char* kAppTitle = "Twinsift Pro";
-
-}  // namespace
-
 TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
     : loop_(loop),
       notifier_(loop),
@@ -70,9 +64,7 @@ void TForm1::SetDefaults() {
   ELimitSize2.Text = "0";
   ComboBoxLimitSizeUnit1 = MakeSizeUnitBox();
   ComboBoxLimitSizeUnit2 = MakeSizeUnitBox();
-  RBDupeSets.Checked = true;
-  LabelStatus.Caption = Str(strIdle);
-  LabelPercent.Caption = "0%";
+  ScanControl.SetLabelStatus(Str(strIdle));
   ButtonRemoveFo.Enabled = false;
   ButtonRemoveLiMa.Enabled = false;
   ButtonRemoveExMa.Enabled = false;
@@ -94,18 +86,8 @@ void TForm1::FormStateChange(TFormState state) {
   lockList_ = lockList;
   const TColorRole inputColour = busy ? TColorRole::clBtnFace : TColorRole::clWindow;
   const int count = resultList_->Count();
-  const bool anyResults = busy || count > 0;
-  const bool checkTools = anyResults && !lockList;
-  const bool actionTools = !lockList && !busy && count > 0;
-
-  ListView1.Enabled = !lockList;
-  ListView1.AcceptsDrops = !busy;
-  ListView1.ShowEmptyHint = !lockList && !anyResults;
-  PopupMenuEnabled = checkTools;
-  SetEnabled({&TabControlCheck, &ToolBarCheck, &ButtonCheckAll, &ButtonCheckSelected, &ButtonCheckFirst,
-              &ButtonCheckLast, &ButtonCheckByCriteria},
-             checkTools);
-  SetEnabled({&ToolBarAction, &ButtonMove, &ButtonRecycle, &ButtonDelete, &ButtonReplace}, actionTools);
+  ResultControls.ApplyState(state, count > 0);
+  ScanControl.ApplyState(state);
 
   const bool idle = !busy;
   SetEnabled({&CBFilename, &CBSize, &CBDate, &CBContent, &BtnFilename, &BtnSize, &BtnDate, &BtnContent,
@@ -116,7 +98,7 @@ void TForm1::FormStateChange(TFormState state) {
               &RBExcludeFilesize, &RBLimitToFilesize, &ELimitSize1, &ELimitSize2, &ComboBoxLimitSizeUnit1,
               &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2, &CBLanguage, &btnLoadLang, &BtnResultFont,
               &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
-              &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
+              &btnRegFiletypes, &ButtonDelReg, &btnHelp},
              idle);
   Common.ApplyState(busy);
   for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2, &CBLanguage, &CBListLight,
@@ -128,15 +110,11 @@ void TForm1::FormStateChange(TFormState state) {
   }
   CLBoxLiMa.Color = CLBoxExMa.Color = CLBoxFo.Color = ClBoxFo2.Color = inputColour;
 
-  SetEnabled({&lblGroupBy, &RBDupeSets, &RBFilename, &RBPath, &RBSize, &RBDate}, actionTools);
-  RBCRC32.Enabled = actionTools && (ScanCriteria & scContentCrc) != 0;
-  popImport.Enabled = idle;
   for (auto [box, label] : {std::pair{&CBFilename, &lblFilename}, std::pair{&CBSize, &lblSize},
                             std::pair{&CBDate, &lblDate}, std::pair{&CBContent, &lblContent}}) {
     label->Enabled = idle && box->Checked;
     label->Color = inputColour;
   }
-  ButtonCancel.Enabled = busy;
   aborted_ = false;
   ui_.SetBusyCursor(busy);
 
@@ -153,11 +131,10 @@ void TForm1::FormStateChange(TFormState state) {
 }
 
 void TForm1::ApplyIdleRules() {
-  notifier_.Changed(fcTitle | fcStatus);
   statusServer_->SetTask(tkIdle);
-  Title = kAppTitle;
+  ScanControl.SetTitle(std::string(kProgramTitle));
   ShowStatusLine(resultList_->Count() > 0 ? CheckedCountText(*resultList_) : Str(strIdle));
-  AnimationActive = false;
+  ScanControl.SetAnimationActive(false);
   RBFilesizeClick();
   RBAttributesClick();
   for (TCheckBox* box : {&CBFilename, &CBDate, &CBSize, &CBContent}) CBCompClick(*box);
@@ -179,16 +156,10 @@ bool TForm1::SetExecMode(int mode) { return TTwMessages::Instance().SetExecMode(
 
 int TForm1::ExecMode() const { return TTwMessages::Instance().ExecMode(); }
 
-bool TForm1::SelectPage(int index) {
-  if (index < pgCompOptions || index > pgHelp) return false;
-  ActivePage = index;
-  notifier_.Changed(fcPage);
-  return true;
-}
+bool TForm1::SelectPage(int index) { return ScanControl.SelectPage(index); }
 
 void TForm1::ShowStatusLine(const std::string& text) {
-  LabelStatus.Caption = text;
-  notifier_.Changed(fcStatus);
+  ScanControl.SetLabelStatus(text);
   ui_.ShowStatus(text);
 }
 
@@ -224,10 +195,7 @@ void TForm1::WriteCompSummaries() {
 }
 
 TShowField TForm1::ShowOnPage(int page) {
-  return [this, page](TEdit&) {
-    ActivePage = page;
-    notifier_.Changed(fcPage);
-  };
+  return [this, page](TEdit&) { ScanControl.SetActivePage(page); };
 }
 
 // ---------------------------------------------------------------- status window
@@ -240,26 +208,20 @@ void TForm1::ShowStatusText(int index, const std::optional<std::string>& path) {
   ShowStatusLine(StatusTextFor(index, path));
 }
 
-void TForm1::StartAnimation(int task) {
-  AnimationActive = true;
-  AnimationTask = task;
-  notifier_.Changed(fcStatus);
-}
+void TForm1::StartAnimation(int task) { ScanControl.StartAnimation(task); }
 
 void TForm1::ResetProgress(int32_t range) {
-  ProgressBar1Max = range;
-  ProgressBar1Position = 0;
-  LabelPercent.Caption = "0%";
+  ScanControl.ResetProgress(range);
   progress_.Reset();
-  notifier_.Changed(fcProgress);
 }
 
 void TForm1::FillCrashState(TCrashState& state) {
   state.Position = statusServer_->Position();
   state.Range = statusServer_->Range();
   state.Version = kProgramVersion;
-  state.CriteriaLetter = CriteriaLetter((ScanCriteria & scName) != 0, (ScanCriteria & scDate) != 0,
-                                        (ScanCriteria & scSize) != 0, (ScanCriteria & scContent) != 0);
+  const uint8_t criteria = ResultControls.ScanCriteria();
+  state.CriteriaLetter = CriteriaLetter((criteria & scName) != 0, (criteria & scDate) != 0, (criteria & scSize) != 0,
+                                        (criteria & scContent) != 0);
 }
 
 void TForm1::ShowExceptionReport(const TExceptionReport& report) { ui_.ShowExceptionReport(report); }
@@ -268,18 +230,9 @@ void TForm1::ShowExceptionReport(const TExceptionReport& report) { ui_.ShowExcep
 void TForm1::UpdateProgressDisplay() {
   TFormChangeBatch batch(notifier_);
   const TProgressChange change = progress_.Poll(*statusServer_);
-  if (change.BarPosition) {
-    ProgressBar1Position = *change.BarPosition;
-    notifier_.Changed(fcProgress);
-  }
-  if (change.PercentText) {
-    LabelPercent.Caption = *change.PercentText;
-    notifier_.Changed(fcProgress);
-  }
-  if (change.Title) {
-    Title = *change.Title;
-    notifier_.Changed(fcTitle);
-  }
+  if (change.BarPosition) ScanControl.SetProgressPosition(*change.BarPosition);
+  if (change.PercentText) ScanControl.SetLabelPercent(*change.PercentText);
+  if (change.Title) ScanControl.SetTitle(*change.Title);
   resultList_->PublishAddedRows();
 }
 

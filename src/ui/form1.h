@@ -32,28 +32,18 @@
 #include "ui/folder_list.h"
 #include "ui/form_changes.h"
 #include "ui/form_reporter.h"
+#include "ui/form_state.h"
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/option_table.h"
+#include "ui/result_page_controls.h"
+#include "ui/scan_control.h"
 #include "ui/settings.h"
 
 namespace tw {
 
 class TMainLoop;
 class TUserInterface;
-
-// Pages of PageControl1.
-enum : int {
-  pgTwinsift = 0,
-  pgCompOptions = 1,
-  pgScanOptions = 2,
-  pgCommonOptions = 3,
-  pgHelp = 4,
-  pgAbout = 5,
-};
-
-// The three states of the window.
-enum class TFormState { Idle, Scanning, FileOperation };
 
 // Drop modes of a path dropped on a folder list: 0 add recursive, 1 add as exclusion.
 enum : int { dmAdd = 0, dmExclude = 1 };
@@ -133,34 +123,13 @@ class TForm1 : public TStatusWindow {
   void SetOptionChecked(const TOptionRow& row, bool checked);
 
   // ---------------- controls: result page ----------------
-  struct TListViewState : TControl {
-    bool AcceptsDrops = true;
-    bool ShowEmptyHint = true;
-  } ListView1;
-  TLabel lblGroupBy;
-  TRadioButton RBDupeSets, RBFilename, RBPath, RBSize, RBDate, RBCRC32;
-  TControl TabControlCheck, ToolBarCheck;
-  TButton ButtonCheckAll, ButtonCheckSelected, ButtonCheckFirst, ButtonCheckLast, ButtonCheckByCriteria;
-  TControl ToolBarAction;
-  TButton ButtonMove, ButtonRecycle, ButtonDelete, ButtonReplace;
-  TMenuItem popImport;
-  bool PopupMenuEnabled = false;
+  // ListView1, the group-by buttons, the check and action tool bars, popImport, ScanCriteria.
+  TResultPageControls ResultControls{notifier_};
 
-  // ---------------- bottom strip ----------------
-  TButton ButtonRun, ButtonCancel;
-  TLabel LabelStatus;
-  TLabel LabelPercent;
-  int ProgressBar1Max = 100;
-  int ProgressBar1Position = 0;
-  bool AnimationActive = false;
-  int ActivePage = pgTwinsift;
-  // The control a check or a question pointed at last (its window name).
-  std::string FocusedControl;
-  int AnimationTask = -1;
-  std::string Title = "Twinsift Pro";
-
-  // ScanCriteria of the current result list: built when a scan starts, kept until the next.
-  uint8_t ScanCriteria = 0;
+  // ---------------- scan control and bottom strip ----------------
+  // ButtonRun, ButtonCancel, LabelStatus, the animation, the progress bar, ActivePage,
+  // FocusedControl, Title.
+  TScanControl ScanControl{notifier_};
 
   // ---------------- owned objects ----------------
   TResultList& ResultList() { return *resultList_; }

@@ -54,7 +54,7 @@ std::optional<TScanRequest> TForm1::ScanRequest() {
   request.Sizes.Max = ELimitSize2.Bytes;
   std::string badMask;
   if (!CLBoxLiMa.CheckedMasks(request.LimitMasks, badMask) || !CLBoxExMa.CheckedMasks(request.ExcludeMasks, badMask)) {
-    ActivePage = pgScanOptions;
+    ScanControl.SetActivePage(pgScanOptions);
     ShowMsgFmt(msgInvalidMask, {badMask});
     return std::nullopt;
   }
@@ -70,21 +70,21 @@ bool TForm1::Start() {
 
   resultList_->Clear();
   resultList_->SetGroupKey(rkDupeSet);
-  for (TRadioButton* rb : {&RBFilename, &RBPath, &RBSize, &RBDate, &RBCRC32}) rb->Checked = false;
-  RBDupeSets.Checked = true;
-  notifier_.Changed(fcResultPage | fcPage | fcProgress);
+  ResultControls.CheckGroupRadio(rkDupeSet);
+  ResultControls.SetScanCriteria(plan.ScanCriteria);
+  // The bar forgets what it showed of the last scan (progress_ below).
+  notifier_.Changed(fcProgress);
 
-  ScanCriteria = plan.ScanCriteria;
   FormStateChange(TFormState::Scanning);
   scanRunning_ = true;
-  ActivePage = pgTwinsift;
+  ScanControl.SetActivePage(pgTwinsift);
   progressTimer_ = true;
   progress_.Reset();
   return scan_->Start(std::move(plan), *resultList_, [this] { ScanFinished(); });
 }
 
 void TForm1::ButtonCancelClick() {
-  if (!ButtonCancel.Enabled) return;
+  if (!ScanControl.Enabled(TScanButton::ButtonCancel)) return;
   if (!scanRunning_) {
     // A file operation or catalogue creation: its loop stops at the flag.
     if (AskMsgBox(askReallyAbort, idYes) != idYes) return;
@@ -95,21 +95,20 @@ void TForm1::ButtonCancelClick() {
   }
   scan_->Pause();
   TFormChangeBatch batch(notifier_, fcStatus);
-  const bool animationWasActive = AnimationActive;
-  AnimationActive = false;
+  const bool animationWasActive = ScanControl.AnimationActive();
+  ScanControl.SetAnimationActive(false);
   // Always a box, even unattended: only a person presses Cancel.
   if (AskMsgBox(askReallyAbort, idYes) == idYes) {
     aborted_ = true;
     scan_->Cancel();
     if (OnAbortScript) OnAbortScript();
-    ButtonCancel.Enabled = false;
-    notifier_.Changed(fcState);
+    ScanControl.SetEnabled(TScanButton::ButtonCancel, false);
     ShowStatusLine(Str(strAbortingASAP));
     LogMsg(logCanceledByUser, 0);
   } else {
     scan_->Resume();
   }
-  AnimationActive = animationWasActive;
+  ScanControl.SetAnimationActive(animationWasActive);
 }
 
 void TForm1::ScanFinished() {
@@ -122,15 +121,15 @@ void TForm1::ScanFinished() {
   const int count = resultList_->Count();
   if (count > 0) {
     resultList_->TrimCapacity();
-    if (ScanCriteria != 0) {
+    if (ResultControls.ScanCriteria() != 0) {
       LogMsgFmt(logDupesFound, {static_cast<double>(count), static_cast<double>(resultList_->SetCount())}, 0);
     }
-  } else if (ScanCriteria != 0) {
+  } else if (ResultControls.ScanCriteria() != 0) {
     LogMsg(logNoDupesFound, 0);
   }
   scanRunning_ = false;
   FormStateChange(TFormState::Idle);
-  ActivePage = pgTwinsift;
+  ScanControl.SetActivePage(pgTwinsift);
   batch.reset();
   if (!IsUnattended()) ui_.ShowScanLog();
   if (TTwMessages::Instance().ScriptActive() && OnScanFinished) OnScanFinished();

@@ -39,17 +39,15 @@ std::string CatalogueFailureReason(int status, uint32_t error) {
 
 bool TForm1::CheckNoCriterion() {
   if (CBFilename.Checked || CBSize.Checked || CBDate.Checked || CBContent.Checked) return true;
-  ActivePage = pgCompOptions;
-  FocusedControl = "CBFilename";
+  ScanControl.PointAt(pgCompOptions, "CBFilename");
   if (AskMsg(askNoCriterionSelected, idYes) != idYes) return false;
-  ActivePage = pgTwinsift;
+  ScanControl.SetActivePage(pgTwinsift);
   return true;
 }
 
 bool TForm1::CheckFreshList() {
   if (CLBoxFo.HasActiveFreshEntry()) return true;
-  ActivePage = pgScanOptions;
-  FocusedControl = "ButtonAddFo";
+  ScanControl.PointAt(pgScanOptions, "ButtonAddFo");
   if (AskMsg(askNoFolderSelected, idNo) == idYes) ButtonAddFoClick();
   return false;
 }
@@ -65,8 +63,7 @@ bool TForm1::CheckSizeLimits() {
 bool TForm1::CheckArchiveRestriction() {
   if (!CBScanArchives.Checked || !CBContent.Checked) return true;
   if (ContentCriterion.Range == crComplete && ContentCriterion.Methods == cmFingerprint) return true;
-  ActivePage = pgScanOptions;
-  FocusedControl = "CBScanArchives";
+  ScanControl.PointAt(pgScanOptions, "CBScanArchives");
   ShowMsg(msgZipFileRestrictions);
   return false;
 }
@@ -74,13 +71,12 @@ bool TForm1::CheckArchiveRestriction() {
 bool TForm1::CheckExactSize() {
   if (!CBContent.Checked || ContentCriterion.Range != crComplete) return true;
   if (CBSize.Checked && SizeCriterion.Tolerant == 0) return true;
-  ActivePage = pgCompOptions;
-  FocusedControl = "BtnContent";
+  ScanControl.PointAt(pgCompOptions, "BtnContent");
   return AskMsg(askUseExactSizeComp, idOK) == idOK;
 }
 
 void TForm1::PointAt(TFolderList& list, int index) {
-  ActivePage = pgScanOptions;
+  ScanControl.SetActivePage(pgScanOptions);
   SelectFolderEntry(list, index);
 }
 

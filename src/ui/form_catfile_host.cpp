@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "engine/progress_display.h"
 #include "messages/message_catalogue.h"
 #include "platform/user_interface.h"
 #include "ui/form1.h"
@@ -20,16 +19,14 @@ void TFormCatfileHost::BeginCatfileWork(int32_t entryCount) {
 // The progress poll runs only while a scan does: the bar is moved here, entry by entry.
 void TFormCatfileHost::AdvanceCatfileWork() {
   form_.StatusServer().Advance(1);
-  ++form_.ProgressBar1Position;
-  form_.LabelPercent.Caption = std::to_string(ProgressPercent(form_.ProgressBar1Position, form_.ProgressBar1Max)) + "%";
-  form_.Notifier().Changed(fcProgress);
+  form_.ScanControl.StepProgress();
 }
 
 void TFormCatfileHost::ProcessMessages() { form_.UI().ProcessMessages(); }
 bool TFormCatfileHost::Aborted() const { return form_.Aborted(); }
 
 void TFormCatfileHost::EndCatfileWork() {
-  form_.ResetProgress(form_.ProgressBar1Max);
+  form_.ResetProgress(form_.ScanControl.ProgressBar1Max());
   form_.FormStateChange(TFormState::Idle);
   form_.UI().SetBusyCursor(false);
 }

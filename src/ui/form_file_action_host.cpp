@@ -1,6 +1,5 @@
 #include "ui/form_file_action_host.h"
 
-#include "engine/progress_display.h"
 #include "ui/folder_list.h"
 #include "ui/form1.h"
 
@@ -9,7 +8,7 @@ namespace tw {
 TResultList& TFormFileActionHost::ResultList() { return form_.ResultList(); }
 TUserInterface& TFormFileActionHost::UI() { return form_.UI(); }
 TReporter& TFormFileActionHost::Reporter() { return form_.Reporter(); }
-uint8_t TFormFileActionHost::ScanCriteria() const { return form_.ScanCriteria; }
+uint8_t TFormFileActionHost::ScanCriteria() const { return form_.ResultControls.ScanCriteria(); }
 bool TFormFileActionHost::FindEmptyDirs() const { return form_.Common.Checked(TCommonBox::CBFindEmptyDirs); }
 bool TFormFileActionHost::HideExtensions() const { return form_.Common.Checked(TCommonBox::CBHideExtensions); }
 bool TFormFileActionHost::Aborted() const { return form_.Aborted(); }
@@ -18,28 +17,17 @@ void TFormFileActionHost::BeginFileOperation() { form_.FormStateChange(TFormStat
 void TFormFileActionHost::EndFileOperation() { form_.FormStateChange(TFormState::Idle); }
 void TFormFileActionHost::ShowStatusLine(const std::string& text) { form_.ShowStatusLine(text); }
 void TFormFileActionHost::StartAnimation(int animation) { form_.StartAnimation(animation); }
-void TFormFileActionHost::StopAnimation() {
-  form_.AnimationActive = false;
-  form_.Notifier().Changed(fcStatus);
-}
-
+void TFormFileActionHost::StopAnimation() { form_.ScanControl.SetAnimationActive(false); }
 void TFormFileActionHost::SetCancelEnabled(bool enabled) {
-  form_.ButtonCancel.Enabled = enabled;
-  form_.Notifier().Changed(fcState);
+  form_.ScanControl.SetEnabled(TScanButton::ButtonCancel, enabled);
 }
 
 void TFormFileActionHost::StartProgress(int32_t range) { form_.ResetProgress(range); }
 
-void TFormFileActionHost::StepProgress() {
-  ++form_.ProgressBar1Position;
-  form_.LabelPercent.Caption = std::to_string(ProgressPercent(form_.ProgressBar1Position, form_.ProgressBar1Max)) + "%";
-  form_.Notifier().Changed(fcProgress);
-}
-
-void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ProgressBar1Max); }
+void TFormFileActionHost::StepProgress() { form_.ScanControl.StepProgress(); }
+void TFormFileActionHost::StopProgress() { form_.ResetProgress(form_.ScanControl.ProgressBar1Max()); }
 void TFormFileActionHost::SetListEnabled(bool enabled) {
-  form_.ListView1.Enabled = enabled;
-  form_.Notifier().Changed(fcState);
+  form_.ResultControls.SetEnabled(TResultControl::ListView1, enabled);
 }
 
 std::vector<std::string> TFormFileActionHost::NamedFolders() const {

@@ -58,17 +58,10 @@ bool IsPageWideListKey(const TListKey& key) {
          std::find(std::begin(kKeys), std::end(kKeys), key.Char) != std::end(kKeys);
 }
 
-void CheckGroupRadio(TForm1& form, uint8_t key) {
-  TRadioButton* buttons[] = {&form.RBFilename, &form.RBPath, &form.RBSize, &form.RBDate, &form.RBCRC32, &form.RBDupeSets};
-  for (TRadioButton* button : buttons) button->Checked = false;
-  const uint8_t radio = static_cast<uint8_t>(GroupRadioKey(key) & ~rkDescending);
-  if (radio < std::size(buttons)) buttons[radio]->Checked = true;
-  form.Notifier().Changed(fcResultPage);
-}
+void CheckGroupRadio(TForm1& form, uint8_t key) { form.ResultControls.CheckGroupRadio(GroupRadioKey(key)); }
 
 bool SortResults(TForm1& form, uint8_t key, bool regroup, TUserInterface* ui) {
-  TFormChangeBatch batch(form.Notifier());
-  if (!RequestSort(form.ResultList(), key, regroup, form.ScanCriteria, ui)) return false;
+  if (!RequestSort(form.ResultList(), key, regroup, form.ResultControls.ScanCriteria(), ui)) return false;
   if (regroup) CheckGroupRadio(form, key);
   return true;
 }
@@ -129,7 +122,7 @@ TResultMenuState TResultPage::MenuState(int row, bool shiftHeld) const {
   state.OpenDirGroup = state.OpenDirGroup && actions;
   // Not while a scan still adds sets: the catalogue would miss them.
   state.CreateCatfile = state.CreateCatfile && !form_.Busy() && catfiles_ != nullptr;
-  state.Import = form_.popImport.Enabled;
+  state.Import = form_.ResultControls.Enabled(TResultControl::popImport);
   return state;
 }
 
@@ -226,7 +219,7 @@ TListKeyOutcome TResultPage::PlainKey(const TListKey& key, const TListKeyContext
     case TListKeyName::Insert:
       return ToggleFocused(focused);
     case TListKeyName::Delete:
-      if (form_.ButtonDelete.Enabled && ActionButtonClick(TActionButton::Delete)) {
+      if (form_.ResultControls.Enabled(TResultControl::ButtonDelete) && ActionButtonClick(TActionButton::Delete)) {
         return Taken(TListViewStep::RefreshRows);
       }
       return Taken();

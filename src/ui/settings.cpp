@@ -659,7 +659,7 @@ void TSettings::WriteUninstallEntry() const {
     reg.WriteBool("NoRepair", true);
   }
   if (reg.ReadStringOrEmpty("DisplayVersion") != kVersionText) {
-    reg.WriteString("DisplayName", form_.Title);
+    reg.WriteString("DisplayName", form_.ScanControl.Title());
     reg.WriteString("DisplayVersion", kVersionText);
     reg.WriteInteger("Version", (kVersionMajor << 24) + (kVersionMinor << 16) + kVersionBuild);
     reg.WriteInteger("VersionMajor", kVersionMajor);

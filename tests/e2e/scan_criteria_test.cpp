@@ -52,7 +52,7 @@ TEST_F(ScanCriteriaTest, SizeAndContentByFingerprint) {
   Only(false, true, false, true);
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/three.txt"}}));
-  EXPECT_EQ(form().ScanCriteria, scSize | scContent | scContentCrc);
+  EXPECT_EQ(form().ResultControls.ScanCriteria(), scSize | scContent | scContentCrc);
   EXPECT_TRUE(Logged(Fmt(logDupesFound, {3.0, 1.0})));
   EXPECT_EQ(ui_.ScanLogShown(), 1);
   EXPECT_EQ(form().State(), TFormState::Idle);
@@ -71,7 +71,7 @@ TEST_F(ScanCriteriaTest, EachContentMethodFindsTheSameSets) {
     form().ContentCriterion.Methods = c.Methods;
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/three.txt"}})) << int(c.Methods);
-    EXPECT_EQ(form().ScanCriteria, c.Criteria);
+    EXPECT_EQ(form().ResultControls.ScanCriteria(), c.Criteria);
   }
 }
 
@@ -81,7 +81,7 @@ TEST_F(ScanCriteriaTest, PartialContentComparesOnlyTheRange) {
   form().ContentCriterion.N1 = 5;
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/same_size.txt", "b/three.txt"}}));
-  EXPECT_NE(form().ScanCriteria & scContentPartial, 0);
+  EXPECT_NE(form().ResultControls.ScanCriteria() & scContentPartial, 0);
 }
 
 struct TNameCase {
@@ -105,7 +105,7 @@ TEST_F(ScanCriteriaTest, NameModes) {
     form().NameCriterion = c.Criterion;
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Sorted(Sets()), c.Expected) << int(c.Criterion.Mode) << "/" << int(c.Criterion.IgnoreCase);
-    EXPECT_EQ(form().ScanCriteria, scName);
+    EXPECT_EQ(form().ResultControls.ScanCriteria(), scName);
   }
 }
 
@@ -137,7 +137,7 @@ TEST_F(ScanCriteriaTest, NoCriterionListsEveryFileAsASetOfItsOwn) {
   const TSets sets = Sets();
   EXPECT_EQ(sets.size(), 5u);
   for (const auto& set : sets) EXPECT_EQ(set.size(), 1u);
-  EXPECT_EQ(form().ScanCriteria, 0);
+  EXPECT_EQ(form().ResultControls.ScanCriteria(), 0);
   for (const auto& line : NewLogLines()) {
     EXPECT_EQ(line.find(MsgText(logNoDupesFound)), std::string::npos);
     EXPECT_EQ(line.find(Fmt(logDupesFound, {5.0, 5.0})), std::string::npos);

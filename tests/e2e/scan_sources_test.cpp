@@ -266,7 +266,7 @@ TEST_F(ScanCancelTest, CancelAnsweredNoLetsTheScanFinish) {
   form().ButtonCancelClick();
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
   EXPECT_FALSE(form().Aborted());
-  EXPECT_TRUE(form().ButtonCancel.Enabled);
+  EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
   ASSERT_TRUE(loop_.PumpUntil([&] { return !form().ScanRunning(); }));
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
   EXPECT_FALSE(LogHas(MsgText(logCanceledByUser)));
@@ -285,8 +285,8 @@ TEST_F(ScanCancelTest, CancelAnsweredYesEndsLikeAFinishedScan) {
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askReallyAbort)});
   EXPECT_TRUE(form().Aborted());
   EXPECT_TRUE(abortedScript);
-  EXPECT_FALSE(form().ButtonCancel.Enabled);
-  EXPECT_EQ(form().LabelStatus.Caption, Str(strAbortingASAP));
+  EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
+  EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strAbortingASAP));
   ASSERT_TRUE(loop_.PumpUntil([&] { return !form().ScanRunning(); }));
   EXPECT_LT(LogIndex(MsgText(logCanceledByUser)), LogIndex(Head(logScanFinished)));
   EXPECT_TRUE(LogHas(Head(logScanFinished)));
@@ -303,7 +303,7 @@ TEST_F(ScanCancelTest, WaitForScanEndPumpsTheLoopAndThePoll) {
   EXPECT_TRUE(WaitForScanEnd(form()));
   EXPECT_FALSE(form().ScanRunning());
   EXPECT_FALSE(form().ProgressTimerActive());
-  EXPECT_EQ(form().Title, "Twinsift Pro");
+  EXPECT_EQ(form().ScanControl.Title(), "Twinsift Pro");
   EXPECT_TRUE(WaitForScanEnd(form()));  // nothing running: at once
 }
 

@@ -162,7 +162,7 @@ class TCriteriaDialogsTest : public QObject {
     // Masks ignore letter case.
     QCOMPARE(f.CheckedNames(), QStringList({"one-copy.txt", "three-copy.bin", "two-copy.txt"}));
     QCOMPARE(f.Form.WindowSettings.RecentFileMasks, std::vector<std::string>({"*COPY*", "*.bin", "*.old"}));
-    QCOMPARE(QString::fromStdString(f.Form.LabelStatus.Caption), QString::fromStdString(CheckedCountText(f.Form.ResultList())));
+    QCOMPARE(QString::fromStdString(f.Form.ScanControl.LabelStatus()), QString::fromStdString(CheckedCountText(f.Form.ResultList())));
 
     // The dialog keeps its values; the uncheck tab makes it uncheck, here by size.
     f.Window.findChild<QTabBar*>("TabControlCheck")->setCurrentIndex(1);

@@ -99,7 +99,7 @@ struct TWindowFixture {
     Window.findChild<QPushButton*>("ButtonRun")->click();
     WaitIdle();
     // Sets in the order they were found, whatever the threads did.
-    RequestSort(List, rkDupeSet, true, Form.ScanCriteria, nullptr);
+    RequestSort(List, rkDupeSet, true, Form.ResultControls.ScanCriteria(), nullptr);
   }
   void Interactive() { TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeInteractive); }
   void Press(int key, Qt::KeyboardModifiers mods = Qt::NoModifier) {

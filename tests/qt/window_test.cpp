@@ -275,7 +275,7 @@ class TWindowTest : public QObject {
     QTest::keyClick(&view, Qt::Key_Space);
     QCOMPARE(list.CheckedCount(), 3);
     for (int row : {2, 3, 4}) QVERIFY(list.Item(row)->Has(reChecked) && list.Item(row)->Has(reSelected));
-    QCOMPARE(QString::fromStdString(f.Form.LabelStatus.Caption), QString::fromStdString(CheckedCountText(list)));
+    QCOMPARE(QString::fromStdString(f.Form.ScanControl.LabelStatus()), QString::fromStdString(CheckedCountText(list)));
   }
 
   void resultModelPassesTheModelTesterThroughScanActionSortChecksAndClear() {
@@ -304,7 +304,7 @@ class TWindowTest : public QObject {
     QVERIFY(trackedEntry->Has(reSelected));
     for (auto [key, regroup] : {std::pair<uint8_t, bool>{rkSize, true}, std::pair<uint8_t, bool>{rkName | rkDescending, false}}) {
       const int layouts = seen.Layouts;
-      QVERIFY(RequestSort(list, key, regroup, f.Form.ScanCriteria, nullptr));
+      QVERIFY(RequestSort(list, key, regroup, f.Form.ResultControls.ScanCriteria(), nullptr));
       QCOMPARE(seen.Layouts, layouts + 1);
       QVERIFY(tracked.isValid());
       QCOMPARE(tracked.column(), 2);

@@ -97,11 +97,11 @@ TEST_F(ScriptCommandsTest, SetCompareSetsExactlyTheLettersGiven) {
 }
 
 TEST_F(ScriptCommandsTest, PageOneAndTheLastPageChangeNothing) {
-  form_->ActivePage = pgTwinsift;
+  form_->ScanControl.SetActivePage(pgTwinsift);
   ASSERT_EQ(Run("-page 1 -page 6"), srDone);
-  EXPECT_EQ(form_->ActivePage, pgTwinsift);
+  EXPECT_EQ(form_->ScanControl.ActivePage(), pgTwinsift);
   ASSERT_EQ(Run("-page 3"), srDone);
-  EXPECT_EQ(form_->ActivePage, pgScanOptions);
+  EXPECT_EQ(form_->ScanControl.ActivePage(), pgScanOptions);
 }
 
 TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {

@@ -35,7 +35,7 @@ TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEn
   TCatFileOptions options;
   options.FileName = Path("orig.twc");
   TFormCatfileHost host(form());
-  ASSERT_TRUE(CreateCatfile(form().ResultList(), form().ScanCriteria, options, host));
+  ASSERT_TRUE(CreateCatfile(form().ResultList(), form().ResultControls.ScanCriteria(), options, host));
   EXPECT_EQ(form().State(), TFormState::Idle);
 
   std::filesystem::copy(Path("orig"), Path("copy"), std::filesystem::copy_options::recursive);

@@ -26,7 +26,7 @@ TEST_F(CloseRequestTest, RunningWorkIsCancelledFirstAndTheWindowWaitsForIt) {
   };
   for (const auto& c : cases) {
     form().FormStateChange(c.State);
-    form().ButtonCancel.Enabled = c.CancelEnabled;
+    form().ScanControl.SetEnabled(TScanButton::ButtonCancel, c.CancelEnabled);
     ui_.ClearCalls();
     ui_.SetBoxAnswer(c.Answer);
     EXPECT_EQ(RequestClose(form()), c.Expected) << c.Label;

@@ -83,7 +83,7 @@ TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
   EXPECT_EQ(result.File.Value("lblBtnLoadLang"), "Load");
   EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
   EXPECT_FALSE(form().btnLoadLang.Enabled);
-  EXPECT_EQ(form().LabelStatus.Caption, Str(strIdle));
+  EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strIdle));
   EXPECT_NE(Str(strIdle), "状态: 空闲");
   EXPECT_EQ(form().CBListLight.Items[ceDefault], Str(sclDefault));
   EXPECT_EQ(form().CBListLight.Items.size(), size_t(kColourEntryCount));
@@ -219,7 +219,7 @@ TEST_F(CommonOptionsTest, GoingBackToTheBuiltInTextsAsksToRestart) {
     form().LoadSettings(context_);
     FillLanguageBox(form(), ChooseLanguage(langFolder_, "-lang en", -1));
     ASSERT_EQ(form().WindowSettings.LanguageId, 1033);
-    form().ActivePage = pgCommonOptions;
+    form().ScanControl.SetActivePage(pgCommonOptions);
     CBLanguageChange(form(), 0);
     TTwMessages::Instance().SetExecMode(c.Unattended ? TTwMessages::ExecModePassive : TTwMessages::ExecModeDefault);
     const size_t asked = ui_.Boxes().size();
@@ -309,11 +309,11 @@ TEST_F(CommonOptionsTest, BackgroundColoursFromThePopUpFocusTheBoxOfTheFocusedRo
   const TFormObserverHandle handle = form().Attach(recorder);
   for (const int row : {0, 1, 2, 3, -1, 4}) {
     SCOPED_TRACE(row);
+    form().ScanControl.SetActivePage(pgTwinsift);
     recorder.Clear();
-    form().ActivePage = pgTwinsift;
     PopBgColorsClick(form(), row);
-    EXPECT_EQ(form().ActivePage, pgCommonOptions);
-    EXPECT_EQ(form().FocusedControl, row >= 0 && row < 4 ? boxOf(row) : "CBListLight");
+    EXPECT_EQ(form().ScanControl.ActivePage(), pgCommonOptions);
+    EXPECT_EQ(form().ScanControl.FocusedControl(), row >= 0 && row < 4 ? boxOf(row) : "CBListLight");
     ASSERT_EQ(recorder.Count(), 1u);
     EXPECT_TRUE(recorder.Union().Has(fcPage));
   }

@@ -103,7 +103,7 @@ class TCancellingHost : public TFormCatfileHost {
   TCancellingHost(TForm1& form, int cancelAt) : TFormCatfileHost(form), form_(form), cancelAt_(cancelAt) {}
   void ProcessMessages() override {
     TFormCatfileHost::ProcessMessages();
-    Positions.push_back(form_.ProgressBar1Position);
+    Positions.push_back(form_.ScanControl.ProgressBar1Position());
     States.push_back(form_.State());
     if (static_cast<int>(Positions.size()) == cancelAt_) form_.ButtonCancelClick();
   }
@@ -140,7 +140,7 @@ TEST_F(FormCatfileHostTest, ProgressMovesWithEachEntryAndCancelKeepsAWholeCatalo
     for (TFormState state : host.States) EXPECT_EQ(state, TFormState::FileOperation);
     EXPECT_EQ(form().State(), TFormState::Idle);
     EXPECT_FALSE(form().Aborted());
-    EXPECT_EQ(form().ProgressBar1Max, 4);
+    EXPECT_EQ(form().ScanControl.ProgressBar1Max(), 4);
     EXPECT_EQ(BoxTexts().size(), c.CancelAt > 0 ? 1u : 0u);
     EXPECT_EQ(testing::ReadCatalogue(options.FileName).Files.size(), c.Files);
     // Nothing half-written is left beside it.

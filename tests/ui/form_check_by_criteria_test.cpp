@@ -61,7 +61,7 @@ TEST_F(FormCheckByCriteriaTest, OkChecksOrUnchecksTheMatchingRowsAndRefreshesThe
   ASSERT_TRUE(session.Apply());
   session.Finish();
   EXPECT_EQ(Checks(form().ResultList()), "x.x.");
-  EXPECT_EQ(form().LabelStatus.Caption, CheckedCountText(form().ResultList()));
+  EXPECT_EQ(form().ScanControl.LabelStatus(), CheckedCountText(form().ResultList()));
 
   // The uncheck tab, sizes from 4 KB to 10 KB only: both bounds belong to the range.
   session.Prepare(false);

@@ -109,13 +109,13 @@ inline TFormPicture TakePicture(TForm1& f) {
              &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
              &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2, &f.CBLanguage, &f.btnLoadLang,
              &f.BtnResultFont, &f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
-             &f.CBFilesizeDisplayUnit, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp, &f.ListView1, &f.lblGroupBy,
-             &f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32, &f.TabControlCheck,
-             &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckSelected, &f.ButtonCheckFirst, &f.ButtonCheckLast,
-             &f.ButtonCheckByCriteria, &f.ToolBarAction, &f.ButtonMove, &f.ButtonRecycle, &f.ButtonDelete,
-             &f.ButtonReplace, &f.popImport, &f.ButtonRun, &f.ButtonCancel, &f.LabelStatus, &f.LabelPercent}) {
+             &f.CBFilesizeDisplayUnit, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp}) {
       w(*c);
     }
+    for (size_t control = 0; control < kResultControlCount; ++control) {
+      w(f.ResultControls.Enabled(static_cast<TResultControl>(control)));
+    }
+    for (TScanButton button : {TScanButton::ButtonRun, TScanButton::ButtonCancel}) w(f.ScanControl.Enabled(button));
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Enabled(static_cast<TCommonBox>(box)));
     for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
                             f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
@@ -125,27 +125,27 @@ inline TFormPicture TakePicture(TForm1& f) {
                             f.CBListDarkChecked.Color, f.CBFilesizeDisplayUnit.Color}) {
       w(role);
     }
-    w(f.ListView1.AcceptsDrops);
-    w(f.ListView1.ShowEmptyHint);
-    w(f.PopupMenuEnabled);
+    w(f.ResultControls.AcceptsDrops());
+    w(f.ResultControls.ShowEmptyHint());
+    w(f.ResultControls.PopupMenuEnabled());
   }
-  p.Texts[BitOf(fcTitle)] = f.Title;
+  p.Texts[BitOf(fcTitle)] = f.ScanControl.Title();
   {
     TWriter w{p.Texts[BitOf(fcPage)]};
-    w(f.ActivePage);
-    w(f.FocusedControl);
+    w(f.ScanControl.ActivePage());
+    w(f.ScanControl.FocusedControl());
   }
   {
     TWriter w{p.Texts[BitOf(fcStatus)]};
-    w(f.LabelStatus.Caption);
-    w(f.AnimationActive);
-    w(f.AnimationTask);
+    w(f.ScanControl.LabelStatus());
+    w(f.ScanControl.AnimationActive());
+    w(f.ScanControl.AnimationTask());
   }
   {
     TWriter w{p.Texts[BitOf(fcProgress)]};
-    w(f.ProgressBar1Max);
-    w(f.ProgressBar1Position);
-    w(f.LabelPercent.Caption);
+    w(f.ScanControl.ProgressBar1Max());
+    w(f.ScanControl.ProgressBar1Position());
+    w(f.ScanControl.LabelPercent());
   }
   {
     TWriter w{p.Texts[BitOf(fcCompare)]};
@@ -200,10 +200,11 @@ inline TFormPicture TakePicture(TForm1& f) {
   }
   {
     TWriter w{p.Texts[BitOf(fcResultPage)]};
-    for (const TRadioButton* rb : {&f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32}) {
-      w(rb->Checked);
+    for (TResultControl rb : {TResultControl::RBDupeSets, TResultControl::RBFilename, TResultControl::RBPath,
+                              TResultControl::RBSize, TResultControl::RBDate, TResultControl::RBCRC32}) {
+      w(f.ResultControls.Checked(rb));
     }
-    w(static_cast<int>(f.ScanCriteria));
+    w(static_cast<int>(f.ResultControls.ScanCriteria()));
   }
   return p;
 }

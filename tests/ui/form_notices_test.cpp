@@ -216,7 +216,7 @@ TEST_F(FormNoticesTest, AQuestionDuringTheScanStartShowsThePageItPointsAt) {
 
   EXPECT_FALSE(form().StartScan());
   EXPECT_TRUE(shownWithTheBox.Has(fcPage)) << FormChangesText(shownWithTheBox);
-  EXPECT_EQ(form().ActivePage, pgCompOptions);
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgCompOptions);
 }
 
 }  // namespace

@@ -11,7 +11,7 @@ class FormStateTest : public FormTest {
     TForm1& f = form();
     return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives,
             &f.CLBoxLiMa, &f.EditExMa, &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize,
-            &f.CBLanguage, &f.ButtonRun};
+            &f.CBLanguage};
   }
   // The common options page's boxes usable only when idle, and those usable while busy.
   static constexpr TCommonBox kOptionBoxes[] = {TCommonBox::CheckBoxSaveReg, TCommonBox::CBFindEmptyDirs,
@@ -23,17 +23,21 @@ class FormStateTest : public FormTest {
     return {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit,
             &f.btnHelp};
   }
-  std::vector<TControl*> ActionControls() {
-    TForm1& f = form();
-    return {&f.ToolBarAction, &f.ButtonMove, &f.ButtonDelete, &f.ButtonRecycle, &f.ButtonReplace,
-            &f.RBDupeSets, &f.RBFilename, &f.RBDate, &f.lblGroupBy};
-  }
-  std::vector<TControl*> CheckControls() {
-    TForm1& f = form();
-    return {&f.TabControlCheck, &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckFirst, &f.ButtonCheckByCriteria};
-  }
+  static constexpr TResultControl kActionControls[] = {
+      TResultControl::ToolBarAction, TResultControl::ButtonMove, TResultControl::ButtonDelete,
+      TResultControl::ButtonRecycle, TResultControl::ButtonReplace, TResultControl::RBDupeSets,
+      TResultControl::RBFilename,    TResultControl::RBDate,     TResultControl::lblGroupBy};
+  static constexpr TResultControl kCheckControls[] = {TResultControl::TabControlCheck, TResultControl::ToolBarCheck,
+                                                      TResultControl::ButtonCheckAll, TResultControl::ButtonCheckFirst,
+                                                      TResultControl::ButtonCheckByCriteria};
   static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
+  }
+  template <size_t N>
+  void ExpectAll(const TResultControl (&controls)[N], bool enabled, const char* what) {
+    for (size_t i = 0; i < N; ++i) {
+      EXPECT_EQ(form().ResultControls.Enabled(controls[i]), enabled) << what << " #" << i;
+    }
   }
   template <size_t N>
   void ExpectAll(const TCommonBox (&boxes)[N], bool enabled, const char* what) {
@@ -52,30 +56,32 @@ class FormStateTest : public FormTest {
 TEST_F(FormStateTest, IdleWithAnEmptyList) {
   EXPECT_EQ(form().State(), TFormState::Idle);
   ExpectAll(OptionControls(), true, "options");
+  EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonRun));
   ExpectAll(kOptionBoxes, true, "options");
-  ExpectAll(CheckControls(), false, "check tools");
-  ExpectAll(ActionControls(), false, "actions");
-  EXPECT_FALSE(form().ButtonCancel.Enabled);
-  EXPECT_TRUE(form().ListView1.ShowEmptyHint);
-  EXPECT_TRUE(form().ListView1.AcceptsDrops);
-  EXPECT_EQ(form().LabelStatus.Caption, Str(strIdle));
-  EXPECT_FALSE(form().PopupMenuEnabled);
+  ExpectAll(kCheckControls, false, "check tools");
+  ExpectAll(kActionControls, false, "actions");
+  EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
+  EXPECT_TRUE(form().ResultControls.ShowEmptyHint());
+  EXPECT_TRUE(form().ResultControls.AcceptsDrops());
+  EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strIdle));
+  EXPECT_FALSE(form().ResultControls.PopupMenuEnabled());
 }
 
 TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   form().FormStateChange(TFormState::Scanning);
   EXPECT_EQ(form().State(), TFormState::Scanning);
   ExpectAll(OptionControls(), false, "options");
+  EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonRun));
   ExpectAll(kOptionBoxes, false, "options");
   ExpectAll(DisplayControls(), true, "display");
   ExpectAll(kDisplayBoxes, true, "display");
-  ExpectAll(CheckControls(), true, "check tools");
-  ExpectAll(ActionControls(), false, "actions");
-  EXPECT_TRUE(form().ButtonCancel.Enabled);
-  EXPECT_TRUE(form().ListView1.Enabled);
-  EXPECT_FALSE(form().ListView1.AcceptsDrops);
-  EXPECT_FALSE(form().ListView1.ShowEmptyHint);
-  EXPECT_FALSE(form().popImport.Enabled);
+  ExpectAll(kCheckControls, true, "check tools");
+  ExpectAll(kActionControls, false, "actions");
+  EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
+  EXPECT_TRUE(form().ResultControls.Enabled(TResultControl::ListView1));
+  EXPECT_FALSE(form().ResultControls.AcceptsDrops());
+  EXPECT_FALSE(form().ResultControls.ShowEmptyHint());
+  EXPECT_FALSE(form().ResultControls.Enabled(TResultControl::popImport));
   EXPECT_EQ(form().EditLiMa.Color, TColorRole::clBtnFace);
   EXPECT_EQ(form().CBListDark.Color, TColorRole::clWindow);
   EXPECT_EQ(ui_.BusyCursor().back(), true);
@@ -84,9 +90,9 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
 TEST_F(FormStateTest, FileOperationLocksTheListAndClearsTheCancelFlag) {
   form().FormStateChange(TFormState::FileOperation);
   EXPECT_EQ(form().State(), TFormState::FileOperation);
-  EXPECT_FALSE(form().ListView1.Enabled);
-  ExpectAll(CheckControls(), false, "check tools");
-  EXPECT_TRUE(form().ButtonCancel.Enabled);
+  EXPECT_FALSE(form().ResultControls.Enabled(TResultControl::ListView1));
+  ExpectAll(kCheckControls, false, "check tools");
+  EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
 
   ui_.SetBoxAnswer(idYes);
   form().ButtonCancelClick();
@@ -95,19 +101,19 @@ TEST_F(FormStateTest, FileOperationLocksTheListAndClearsTheCancelFlag) {
   form().FormStateChange(TFormState::Idle);
   EXPECT_FALSE(form().Aborted());
   EXPECT_EQ(ui_.BusyCursor().back(), false);
-  EXPECT_EQ(form().Title, "Twinsift Pro");
+  EXPECT_EQ(form().ScanControl.Title(), "Twinsift Pro");
 }
 
 TEST_F(FormStateTest, IdleWithResultsEnablesActionsAndCrcGroupingOnlyWithCrcs) {
   FillResults();
-  ExpectAll(CheckControls(), true, "check tools");
-  ExpectAll(ActionControls(), true, "actions");
-  EXPECT_TRUE(form().RBCRC32.Enabled);
-  EXPECT_FALSE(form().ListView1.ShowEmptyHint);
-  EXPECT_EQ(form().LabelStatus.Caption, CheckedCountText(form().ResultList()));
-  form().ScanCriteria = scSize;
+  ExpectAll(kCheckControls, true, "check tools");
+  ExpectAll(kActionControls, true, "actions");
+  EXPECT_TRUE(form().ResultControls.Enabled(TResultControl::RBCRC32));
+  EXPECT_FALSE(form().ResultControls.ShowEmptyHint());
+  EXPECT_EQ(form().ScanControl.LabelStatus(), CheckedCountText(form().ResultList()));
+  form().ResultControls.SetScanCriteria(scSize);
   form().FormStateChange(TFormState::Idle);
-  EXPECT_FALSE(form().RBCRC32.Enabled);
+  EXPECT_FALSE(form().ResultControls.Enabled(TResultControl::RBCRC32));
 }
 
 TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
@@ -116,10 +122,10 @@ TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("n"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(form().ResultList().Count(), 0);
-  ExpectAll(CheckControls(), false, "check tools");
-  ExpectAll(ActionControls(), false, "actions");
-  EXPECT_TRUE(form().ListView1.ShowEmptyHint);
-  EXPECT_EQ(form().ActivePage, pgTwinsift);
+  ExpectAll(kCheckControls, false, "check tools");
+  ExpectAll(kActionControls, false, "actions");
+  EXPECT_TRUE(form().ResultControls.ShowEmptyHint());
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgTwinsift);
 }
 
 TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
@@ -149,9 +155,9 @@ TEST_F(FormStateTest, PagesAndExecMode) {
     bool Accepted;
   };
   for (const TCase& c : {TCase{0, false}, TCase{1, true}, TCase{4, true}, TCase{5, false}, TCase{-1, false}}) {
-    form().ActivePage = pgScanOptions;
+    form().ScanControl.SetActivePage(pgScanOptions);
     EXPECT_EQ(form().SelectPage(c.Page), c.Accepted) << c.Page;
-    EXPECT_EQ(form().ActivePage, c.Accepted ? c.Page : pgScanOptions) << c.Page;
+    EXPECT_EQ(form().ScanControl.ActivePage(), c.Accepted ? c.Page : pgScanOptions) << c.Page;
   }
   EXPECT_TRUE(form().SetExecMode(TTwMessages::ExecModePassive));
   EXPECT_EQ(TTwMessages::Instance().ExecMode(), TTwMessages::ExecModePassive);
@@ -174,10 +180,10 @@ TEST(FormatElapsedTest, Table) {
 
 TEST_F(FormStateTest, StatusLineReducedDisplayAndCrashState) {
   form().ShowStatusText(strCreatingFileList, std::string("/x/"));
-  EXPECT_EQ(form().LabelStatus.Caption, Str(strCreatingFileList) + "\t" + Str(strPath) + "/x/");
-  EXPECT_EQ(ui_.StatusTexts().back(), form().LabelStatus.Caption);
+  EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strCreatingFileList) + "\t" + Str(strPath) + "/x/");
+  EXPECT_EQ(ui_.StatusTexts().back(), form().ScanControl.LabelStatus());
   form().ShowStatusText(strTaskCompare, std::nullopt);
-  EXPECT_EQ(form().LabelStatus.Caption, Str(strTaskCompare));
+  EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strTaskCompare));
 
   form().LabelStatusMouseDown();  // not scanning: nothing
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxStatus));
@@ -185,7 +191,7 @@ TEST_F(FormStateTest, StatusLineReducedDisplayAndCrashState) {
   form().CheckBoxStatusClick();
   EXPECT_TRUE(form().StatusServer().Reduced());
 
-  form().ScanCriteria = scSize | scContent | scContentCrc;
+  form().ResultControls.SetScanCriteria(scSize | scContent | scContentCrc);
   TCrashState state;
   form().FillCrashState(state);
   EXPECT_EQ(state.Version, kProgramVersion);

@@ -31,8 +31,8 @@ class TTestResultFileHost : public TResultFileHost {
   TResultList& ResultList() override { return form_.ResultList(); }
   TUserInterface& UI() override { return form_.UI(); }
   TReporter& Reporter() override { return form_.Reporter(); }
-  uint8_t ScanCriteria() const override { return form_.ScanCriteria; }
-  void SetScanCriteria(uint8_t criteria) override { form_.ScanCriteria = criteria; }
+  uint8_t ScanCriteria() const override { return form_.ResultControls.ScanCriteria(); }
+  void SetScanCriteria(uint8_t criteria) override { form_.ResultControls.SetScanCriteria(criteria); }
   bool ScanRunning() const override { return form_.ScanRunning(); }
   void ResultsLoaded(uint8_t) override {}
 
@@ -250,7 +250,7 @@ TEST_F(ResultPageTest, KeysActOnTheListAndLeaveTheViewItsStep) {
       {"Ctrl+Alt+A is no key of the list", Key('A', kCtrl | kAlt), true, ".......", ".......", 0, ".......",
        ".......", 0, {}},
   };
-  form().ButtonDelete.Enabled = false;
+  form().ResultControls.SetEnabled(TResultControl::ButtonDelete, false);
   for (const TKeyCase& c : cases) {
     SCOPED_TRACE(c.Label);
     SetRows(c.Checks, c.Selection, c.Focus);
@@ -264,14 +264,14 @@ TEST_F(ResultPageTest, KeysActOnTheListAndLeaveTheViewItsStep) {
 TEST_F(ResultPageTest, CheckKeysShowTheCheckedCountUnlessBusy) {
   SetRows(".......", ".......", 5);
   ASSERT_TRUE(Press(Key(' ')).Taken);
-  EXPECT_EQ(form().LabelStatus.Caption, CheckedCountText(form().ResultList()));
+  EXPECT_EQ(form().ScanControl.LabelStatus(), CheckedCountText(form().ResultList()));
   EXPECT_EQ(form().ResultList().CheckedCount(), 1);
 
   form().ShowStatusLine("scanning");
   form().FormStateChange(TFormState::Scanning);
-  const std::string busyStatus = form().LabelStatus.Caption;
+  const std::string busyStatus = form().ScanControl.LabelStatus();
   ASSERT_TRUE(Press(Key(' ')).Taken);
-  EXPECT_EQ(form().LabelStatus.Caption, busyStatus);
+  EXPECT_EQ(form().ScanControl.LabelStatus(), busyStatus);
   form().FormStateChange(TFormState::Idle);
 }
 
@@ -298,7 +298,7 @@ TEST_F(ResultPageTest, CopyAndExportKeysGoToTheResultFiles) {
 
 TEST_F(ResultPageTest, DeleteActsLikeItsButtonAndAsksTheViewToRefresh) {
   SetRows("x......", ".......", 0);
-  form().ButtonDelete.Enabled = true;
+  form().ResultControls.SetEnabled(TResultControl::ButtonDelete, true);
   ui_.SetBoxAnswer(idYes);  // to the question before deleting
   EXPECT_EQ(Press(Key(TListKeyName::Delete)), Took(TListViewStep::RefreshRows));
   EXPECT_FALSE(std::filesystem::exists(Path("d/a")));
@@ -333,19 +333,19 @@ TEST_F(ResultPageTest, OnlyOneDroppedResultFileIsLoaded) {
 }
 
 TEST_F(ResultPageTest, GroupingChecksItsRadioButtonAndARefusedSortChangesNothing) {
-  form().ScanCriteria = 0;  // no CRC32 values in the list
+  form().ResultControls.SetScanCriteria(0);  // no CRC32 values in the list
   ASSERT_TRUE(page_.GroupRadioClick(rkName, false, true, nullptr));  // right click: descending
   EXPECT_EQ(testing::Names(form().ResultList()), "wvgfcba");
-  EXPECT_TRUE(form().RBFilename.Checked);
-  EXPECT_FALSE(form().RBDupeSets.Checked);
+  EXPECT_TRUE(form().ResultControls.Checked(TResultControl::RBFilename));
+  EXPECT_FALSE(form().ResultControls.Checked(TResultControl::RBDupeSets));
 
   EXPECT_FALSE(page_.GroupRadioClick(rkCrc, false, false, nullptr));
-  EXPECT_TRUE(form().RBFilename.Checked);
-  EXPECT_FALSE(form().RBCRC32.Checked);
+  EXPECT_TRUE(form().ResultControls.Checked(TResultControl::RBFilename));
+  EXPECT_FALSE(form().ResultControls.Checked(TResultControl::RBCRC32));
 
   // A header sorts within the groups and leaves the radio buttons alone.
   ASSERT_TRUE(page_.HeaderClick(rcName, false, nullptr));
-  EXPECT_TRUE(form().RBFilename.Checked);
+  EXPECT_TRUE(form().ResultControls.Checked(TResultControl::RBFilename));
 
   const std::string before = testing::Names(form().ResultList());
   form().FormStateChange(TFormState::FileOperation);
@@ -376,7 +376,7 @@ TEST_F(ResultPageTest, MenuOffersWhatNeedsAHostOnlyWithItAndNoCatalogueWhileBusy
     EXPECT_EQ(state.OpenDir, c.Opens) << c.Label;
     EXPECT_EQ(state.OpenDirGroup, c.Opens) << c.Label;
     EXPECT_EQ(state.CreateCatfile, c.CreateCatfile) << c.Label;
-    EXPECT_EQ(state.Import, form().popImport.Enabled) << c.Label;
+    EXPECT_EQ(state.Import, form().ResultControls.Enabled(TResultControl::popImport)) << c.Label;
     // What needs no host is the rows' own answer.
     EXPECT_EQ(state.Rename, TResultRows(form().ResultList()).MenuState(1, false).Rename) << c.Label;
   }

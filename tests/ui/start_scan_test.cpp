@@ -47,8 +47,8 @@ TEST_F(StartScanTest, NoCriterionDeclinedStartsNothing) {
   ui_.SetBoxAnswer(idNo);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askNoCriterionSelected)});
-  EXPECT_EQ(form().ActivePage, pgCompOptions);
-  EXPECT_EQ(form().FocusedControl, "CBFilename");
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgCompOptions);
+  EXPECT_EQ(form().ScanControl.FocusedControl(), "CBFilename");
 
   form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: yes
   ui_.ClearCalls();
@@ -82,7 +82,7 @@ TEST_F(StartScanTest, FolderInsideARecursiveFolderOfTheOtherList) {
   form().InsertEntry(form().ClBoxFo2, sub, -1, dsSimple);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgFolderIsSubdirOfAnother, {sub, data, 1})});
-  EXPECT_EQ(form().ActivePage, pgScanOptions);
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgScanOptions);
 
   // Excluded in the fresh list: no conflict.
   ui_.ClearCalls();
@@ -241,7 +241,7 @@ TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
   form().ContentCriterion.Methods = cmByteByByte;
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgZipFileRestrictions)});
-  EXPECT_EQ(form().FocusedControl, "CBScanArchives");
+  EXPECT_EQ(form().ScanControl.FocusedControl(), "CBScanArchives");
 }
 
 TEST_F(StartScanTest, SizeLimits) {
@@ -251,7 +251,7 @@ TEST_F(StartScanTest, SizeLimits) {
   form().ELimitSize1.Text = "x1";
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgInvalidNumber)});
-  EXPECT_EQ(form().ActivePage, pgScanOptions);
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgScanOptions);
 
   form().ELimitSize1.Text = "2";
   form().ComboBoxLimitSizeUnit1.ItemIndex = 2;
@@ -318,7 +318,7 @@ TEST_F(StartScanTest, AMalformedCheckedMaskStopsTheStartWithItsText) {
   form().CLBoxExMa.Items = {{"*.ok", true}, {"[a", true}, {"[b", true}};
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[a"})});
-  EXPECT_EQ(form().ActivePage, pgScanOptions);
+  EXPECT_EQ(form().ScanControl.ActivePage(), pgScanOptions);
   EXPECT_EQ(form().State(), TFormState::Idle);
 
   // An unchecked line is no mask at all: it cannot fail the start.
