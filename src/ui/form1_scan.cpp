@@ -94,7 +94,8 @@ void TForm1::ButtonCancelClick() {
     return;
   }
   scan_->Pause();
-  TFormChangeBatch batch(notifier_, fcStatus);
+  // The question delivers the paused animation; what the answer changes is one notice.
+  TFormChangeBatch batch(notifier_);
   const bool animationWasActive = ScanControl.AnimationActive();
   ScanControl.SetAnimationActive(false);
   // Always a box, even unattended: only a person presses Cancel.
@@ -114,7 +115,7 @@ void TForm1::ButtonCancelClick() {
 void TForm1::ScanFinished() {
   // The run has acknowledged both workers and written logScanFinished.
   // One notice; it ends before the log is shown and the script goes on.
-  std::optional<TFormChangeBatch> batch(std::in_place, notifier_, fcPage);
+  std::optional<TFormChangeBatch> batch(std::in_place, notifier_);
   progressTimer_ = false;
   UpdateProgressDisplay();
 
