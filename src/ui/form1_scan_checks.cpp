@@ -38,7 +38,7 @@ std::string CatalogueFailureReason(int status, uint32_t error) {
 // ---------------------------------------------------------------- scan-start checks
 
 bool TForm1::CheckNoCriterion() {
-  if (CBFilename.Checked || CBSize.Checked || CBDate.Checked || CBContent.Checked) return true;
+  if (Comp.AnyChecked()) return true;
   ActivePage = pgCompOptions;
   FocusedControl = "CBFilename";
   if (AskMsg(askNoCriterionSelected, idYes) != idYes) return false;
@@ -63,8 +63,9 @@ bool TForm1::CheckSizeLimits() {
 }
 
 bool TForm1::CheckArchiveRestriction() {
-  if (!CBScanArchives.Checked || !CBContent.Checked) return true;
-  if (ContentCriterion.Range == crComplete && ContentCriterion.Methods == cmFingerprint) return true;
+  if (!CBScanArchives.Checked || !Comp.Checked(TCompBox::CBContent)) return true;
+  const TContentCriterion& content = Comp.ContentCriterion();
+  if (content.Range == crComplete && content.Methods == cmFingerprint) return true;
   ActivePage = pgScanOptions;
   FocusedControl = "CBScanArchives";
   ShowMsg(msgZipFileRestrictions);
@@ -72,8 +73,8 @@ bool TForm1::CheckArchiveRestriction() {
 }
 
 bool TForm1::CheckExactSize() {
-  if (!CBContent.Checked || ContentCriterion.Range != crComplete) return true;
-  if (CBSize.Checked && SizeCriterion.Tolerant == 0) return true;
+  if (!Comp.Checked(TCompBox::CBContent) || Comp.ContentCriterion().Range != crComplete) return true;
+  if (Comp.Checked(TCompBox::CBSize) && Comp.SizeCriterion().Tolerant == 0) return true;
   ActivePage = pgCompOptions;
   FocusedControl = "BtnContent";
   return AskMsg(askUseExactSizeComp, idOK) == idOK;
@@ -135,7 +136,8 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
     return true;
   }
   const std::string extension = LowerExtension(path);
-  const bool fingerprintOnly = ContentCriterion.Range == crComplete && ContentCriterion.Methods == cmFingerprint;
+  const TContentCriterion& content = Comp.ContentCriterion();
+  const bool fingerprintOnly = content.Range == crComplete && content.Methods == cmFingerprint;
   if (extension == ".twc") {
     TTwCatfile catalogue;
     const int status = catalogue.OpenRead(path);
@@ -147,9 +149,9 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
       ++index;
       return true;
     }
-    if (CBContent.Checked) {
+    if (Comp.Checked(TCompBox::CBContent)) {
       const bool checksums = (catalogue.Header().Flags & cfChecksums) != 0;
-      if (checksums && (ContentCriterion.Range != crComplete || (ContentCriterion.Methods & cmByteByByte) != 0)) {
+      if (checksums && (content.Range != crComplete || (content.Methods & cmByteByByte) != 0)) {
         PointAt(list, index);
         ShowMsg(msgCatFileRestrictions);
         return false;
@@ -169,7 +171,7 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
       ++index;
       return true;
     }
-    if (CBContent.Checked && !fingerprintOnly) {
+    if (Comp.Checked(TCompBox::CBContent) && !fingerprintOnly) {
       PointAt(list, index);
       ShowMsg(msgZipFileRestrictions);
       return false;
