@@ -19,50 +19,40 @@ namespace tw {
 
 namespace {
 
-struct TBlockNames {
-  const char* Box;
-  const char* Caption;
-  const char* Button;
-  const char* Summary;
-};
-constexpr TBlockNames kBlocks[] = {
-    {"CBFilename", "文件名", "BtnFilename", "lblFilename"},
-    {"CBSize", "大小", "BtnSize", "lblSize"},
-    {"CBDate", "日期", "BtnDate", "lblDate"},
-    {"CBContent", "内容", "BtnContent", "lblContent"},
-};
+constexpr const char* kCaptions[kCompBoxCount] = {"文件名", "大小", "日期", "内容"};
 
+QString ObjectName(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
+
+// The dialog edits a copy; OK hands it to the model, which rewrites the summary.
 template <typename Dialog, typename Record>
-bool Run(Record& record, QWidget* parent, const QWidget& button) {
+void Run(TCompOptions& comp, const Record& inUse, QWidget* parent, const QWidget& button) {
+  Record record = inUse;
   Dialog dialog(record, parent);
   dialog.PlaceAt(button);
-  return dialog.exec() == QDialog::Accepted;
+  if (dialog.exec() == QDialog::Accepted) comp.SetCriterion(record);
 }
 
 }  // namespace
 
 TCompOptionsPage::TCompOptionsPage(TForm1& form, QWidget* parent) : QWidget(parent), form_(form) {
   setObjectName("PnlCompOptions");
-  blocks_ = {TBlock{&form_.CBFilename, &form_.BtnFilename, &form_.lblFilename, nullptr, nullptr, nullptr},
-             TBlock{&form_.CBSize, &form_.BtnSize, &form_.lblSize, nullptr, nullptr, nullptr},
-             TBlock{&form_.CBDate, &form_.BtnDate, &form_.lblDate, nullptr, nullptr, nullptr},
-             TBlock{&form_.CBContent, &form_.BtnContent, &form_.lblContent, nullptr, nullptr, nullptr}};
   auto* grid = new QGridLayout(this);
   grid->setContentsMargins(12, 12, 12, 12);
   grid->setHorizontalSpacing(10);
   grid->setVerticalSpacing(12);
   for (int i = 0; i < 4; ++i) {
     TBlock& block = blocks_[static_cast<size_t>(i)];
-    const TBlockNames& names = kBlocks[i];
-    block.BoxWidget = new QCheckBox(QString::fromUtf8(names.Caption), this);
-    block.BoxWidget->setObjectName(names.Box);
+    block.Criterion = kCompBoxes[static_cast<size_t>(i)];
+    const TCompNames& names = CompNames(block.Criterion);
+    block.BoxWidget = new QCheckBox(QString::fromUtf8(kCaptions[i]), this);
+    block.BoxWidget->setObjectName(ObjectName(names.Box));
     QFont bold = block.BoxWidget->font();
     bold.setBold(true);
     block.BoxWidget->setFont(bold);
     block.ButtonWidget = new QPushButton(QString::fromUtf8("高级..."), this);
-    block.ButtonWidget->setObjectName(names.Button);
+    block.ButtonWidget->setObjectName(ObjectName(names.Button));
     block.SummaryWidget = new QLabel(this);
-    block.SummaryWidget->setObjectName(names.Summary);
+    block.SummaryWidget->setObjectName(ObjectName(names.Summary));
     block.SummaryWidget->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     block.SummaryWidget->setMargin(3);
     block.SummaryWidget->setAutoFillBackground(true);
@@ -72,11 +62,8 @@ TCompOptionsPage::TCompOptionsPage(TForm1& form, QWidget* parent) : QWidget(pare
     grid->addWidget(block.BoxWidget, i, 0);
     grid->addWidget(block.SummaryWidget, i, 1);
     grid->addWidget(block.ButtonWidget, i, 2);
-    connect(block.BoxWidget, &QCheckBox::clicked, this, [this, i](bool on) {
-      TBlock& b = blocks_[static_cast<size_t>(i)];
-      b.Box->Checked = on;
-      form_.CBCompClick(*b.Box);
-    });
+    connect(block.BoxWidget, &QCheckBox::clicked, this,
+            [this, criterion = block.Criterion](bool on) { form_.Comp.SetChecked(criterion, on); });
     connect(block.ButtonWidget, &QPushButton::clicked, this, [this, i] { OpenDialog(i); });
   }
   grid->setColumnStretch(1, 1);
@@ -96,40 +83,47 @@ void TCompOptionsPage::FormChanged(TFormChanges what) {
 }
 
 void TCompOptionsPage::Refresh() {
+  const TCompOptions& comp = form_.Comp;
   for (TBlock& block : blocks_) {
-    block.BoxWidget->setChecked(block.Box->Checked);
-    block.BoxWidget->setEnabled(block.Box->Enabled);
-    block.ButtonWidget->setEnabled(block.Button->Enabled);
-    const QString summary = FromCatalogue(block.Summary->Caption);
+    const TLabel& label = comp.Summary(block.Criterion);
+    block.BoxWidget->setChecked(comp.Checked(block.Criterion));
+    block.BoxWidget->setEnabled(comp.Enabled(block.Criterion));
+    block.ButtonWidget->setEnabled(comp.ButtonEnabled(block.Criterion));
+    const QString summary = FromCatalogue(label.Caption);
     if (block.SummaryWidget->text() != summary) block.SummaryWidget->setText(summary);
     block.SummaryWidget->setToolTip(summary);
-    block.SummaryWidget->setEnabled(block.Summary->Enabled);
+    block.SummaryWidget->setEnabled(label.Enabled);
     QPalette palette = block.SummaryWidget->palette();
-    const bool window = block.Summary->Color == TColorRole::clWindow;
+    const bool window = label.Color == TColorRole::clWindow;
     const QColor fill = palette.color(QPalette::Active, window ? QPalette::Base : QPalette::Button);
     for (const auto group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) palette.setColor(group, QPalette::Window, fill);
     block.SummaryWidget->setPalette(palette);
-    block.SummaryWidget->setCursor(block.Summary->Enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    block.SummaryWidget->setCursor(label.Enabled ? Qt::PointingHandCursor : Qt::ArrowCursor);
   }
 }
 
 void TCompOptionsPage::OpenDialog(int criterion) {
   if (criterion < ccName || criterion > ccContent) return;
   const TBlock& block = blocks_[static_cast<size_t>(criterion)];
-  if (!block.Button->Enabled) return;
-  if (RunDialog(criterion, *block.ButtonWidget)) form_.WriteCompSummaries();
+  if (!form_.Comp.ButtonEnabled(block.Criterion)) return;
+  RunDialog(criterion, *block.ButtonWidget);
 }
 
-bool TCompOptionsPage::RunDialog(int criterion, const QWidget& button) {
+void TCompOptionsPage::RunDialog(int criterion, const QWidget& button) {
+  TCompOptions& comp = form_.Comp;
   switch (criterion) {
     case ccName:
-      return Run<TAdvFilenameDialog>(form_.NameCriterion, this, button);
+      Run<TAdvFilenameDialog>(comp, comp.NameCriterion(), this, button);
+      return;
     case ccSize:
-      return Run<TAdvSizeDialog>(form_.SizeCriterion, this, button);
+      Run<TAdvSizeDialog>(comp, comp.SizeCriterion(), this, button);
+      return;
     case ccDate:
-      return Run<TAdvDateDialog>(form_.DateCriterion, this, button);
+      Run<TAdvDateDialog>(comp, comp.DateCriterion(), this, button);
+      return;
     default:
-      return Run<TAdvContentDialog>(form_.ContentCriterion, this, button);
+      Run<TAdvContentDialog>(comp, comp.ContentCriterion(), this, button);
+      return;
   }
 }
 
@@ -139,7 +133,7 @@ bool TCompOptionsPage::eventFilter(QObject* watched, QEvent* event) {
   }
   for (size_t i = 0; i < blocks_.size(); ++i) {
     // A click on an enabled summary is a click on its advanced button.
-    if (watched == blocks_[i].SummaryWidget && blocks_[i].Summary->Enabled) {
+    if (watched == blocks_[i].SummaryWidget && form_.Comp.Summary(blocks_[i].Criterion).Enabled) {
       OpenDialog(static_cast<int>(i));
       return true;
     }

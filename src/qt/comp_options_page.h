@@ -1,10 +1,11 @@
 #pragma once
 // The comparison options page: for each criterion its check box, its advanced button and
-// the summary of its record. It shows TForm1's controls and follows its change notices; the
+// the summary of its record. It shows TForm1's Comp and follows its change notices; the
 // advanced buttons (and a click on an enabled summary) open the criterion's dialog.
 #include <QWidget>
 #include <array>
 
+#include "ui/comp_options_model.h"
 #include "ui/form_changes.h"
 
 class QCheckBox;
@@ -14,9 +15,6 @@ class QPushButton;
 namespace tw {
 
 class TForm1;
-struct TButton;
-struct TCheckBox;
-struct TLabel;
 
 class TCompOptionsPage : public QWidget, private TFormObserver {
   Q_OBJECT
@@ -28,7 +26,7 @@ class TCompOptionsPage : public QWidget, private TFormObserver {
   static QWidget* Install(QWidget* optionPage, TForm1& form);
 
   void Refresh();
-  // The criterion's dialog, modal, placed at its advanced button; OK rewrites the summary.
+  // The criterion's dialog, modal, placed at its advanced button; OK stores its record.
   void OpenDialog(int criterion);
 
  protected:
@@ -36,15 +34,13 @@ class TCompOptionsPage : public QWidget, private TFormObserver {
 
  private:
   struct TBlock {
-    TCheckBox* Box;
-    TButton* Button;
-    TLabel* Summary;
+    TCompBox Criterion;
     QCheckBox* BoxWidget;
     QPushButton* ButtonWidget;
     QLabel* SummaryWidget;
   };
   void FormChanged(TFormChanges what) override;
-  bool RunDialog(int criterion, const QWidget& button);
+  void RunDialog(int criterion, const QWidget& button);
 
   TForm1& form_;
   std::array<TBlock, 4> blocks_{};

@@ -228,12 +228,12 @@ bool TTwScrCmd_SetCompOptions::SetOption(std::string_view word) {
 
 int TTwScrCmd_SetCompOptions::Execute() {
   TForm1& form = FormOf(Host());
-  TFormChangeBatch batch(form.Notifier(), fcCompare);
-  form.CBFilename.Checked = (Criteria & scName) != 0;
-  form.CBSize.Checked = (Criteria & scSize) != 0;
-  form.CBDate.Checked = (Criteria & scDate) != 0;
-  form.CBContent.Checked = (Criteria & scContent) != 0;
-  for (TCheckBox* box : {&form.CBFilename, &form.CBSize, &form.CBDate, &form.CBContent}) form.CBCompClick(*box);
+  // One notice for the whole command.
+  TFormChangeBatch batch(form.Notifier());
+  form.Comp.SetChecked(TCompBox::CBFilename, (Criteria & scName) != 0);
+  form.Comp.SetChecked(TCompBox::CBSize, (Criteria & scSize) != 0);
+  form.Comp.SetChecked(TCompBox::CBDate, (Criteria & scDate) != 0);
+  form.Comp.SetChecked(TCompBox::CBContent, (Criteria & scContent) != 0);
   return srDone;
 }
 

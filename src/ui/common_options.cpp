@@ -121,7 +121,7 @@ void RebuildCatalogueTexts(TForm1& form) {
   FillColourBoxes(form);
   FillSizeUnitBox(form);
   form.FillSizeLimitUnitBoxes();
-  form.WriteCompSummaries();
+  form.Comp.WriteSummaries();
   if (!form.Busy()) {
     form.ShowStatusLine(form.ResultList().Count() > 0 ? CheckedCountText(form.ResultList()) : Str(strIdle));
   }

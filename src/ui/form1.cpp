@@ -8,7 +8,6 @@
 #include "messages/messages.h"
 #include "platform/main_loop.h"
 #include "platform/user_interface.h"
-#include "ui/criteria_summaries.h"
 #include "ui/form1_internal.h"
 
 namespace tw {
@@ -25,7 +24,7 @@ TForm1::TForm1(TMainLoop& loop, TUserInterface& ui)
       scan_(std::make_unique<TScanRun>(loop, *statusServer_)) {
   TTwMessages::Instance().SetUserInterface(&ui_);
   SetDefaults();
-  WriteCompSummaries();
+  Comp.WriteSummaries();
   FormStateChange(TFormState::Idle);
 }
 
@@ -44,7 +43,7 @@ void TForm1::LoadSettings(TSettingsContext context) {
   settings_ = std::make_unique<TSettings>(*this, WindowSettings, std::move(context));
   settings_->Load();
   settings_->RunFirstStartJobs();
-  WriteCompSummaries();
+  Comp.WriteSummaries();
   FormStateChange(TFormState::Idle);
 }
 
@@ -55,8 +54,11 @@ uint32_t TForm1::FormClose() {
 }
 
 void TForm1::SetDefaults() {
+  Comp.SetDefaults();
   for (const TOptionRow& row : OptionRows()) {
-    if (row.Kind == TOptionKind::Box && row.Box < 0) SetOptionChecked(row, row.Default != 0);
+    if (row.Kind == TOptionKind::Box && row.Box < 0 && !CompBoxOfComponent(row.Component)) {
+      SetOptionChecked(row, row.Default != 0);
+    }
   }
   RBExcludeAttributes.Checked = true;
   RBIgnoreFilesize.Checked = true;
@@ -90,8 +92,7 @@ void TForm1::FormStateChange(TFormState state) {
   ScanControl.ApplyState(state);
 
   const bool idle = !busy;
-  SetEnabled({&CBFilename, &CBSize, &CBDate, &CBContent, &BtnFilename, &BtnSize, &BtnDate, &BtnContent,
-              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBScanArchives, &CLBoxLiMa,
+  SetEnabled({&CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBScanArchives, &CLBoxLiMa,
               &CLBoxExMa, &EditLiMa, &EditExMa, &ButtonAddLiMa, &ButtonAddExMa, &ButtonRemoveLiMa,
               &ButtonRemoveExMa, &RBIgnoreAttributes, &RBExcludeAttributes, &RBLimitToAttributes,
               &CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem, &RBIgnoreFilesize,
@@ -101,6 +102,7 @@ void TForm1::FormStateChange(TFormState state) {
               &btnRegFiletypes, &ButtonDelReg, &btnHelp},
              idle);
   Common.ApplyState(busy);
+  Comp.ApplyState(busy);
   for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2, &CBLanguage, &CBListLight,
                          &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
     box->Color = inputColour;
@@ -110,11 +112,6 @@ void TForm1::FormStateChange(TFormState state) {
   }
   CLBoxLiMa.Color = CLBoxExMa.Color = CLBoxFo.Color = ClBoxFo2.Color = inputColour;
 
-  for (auto [box, label] : {std::pair{&CBFilename, &lblFilename}, std::pair{&CBSize, &lblSize},
-                            std::pair{&CBDate, &lblDate}, std::pair{&CBContent, &lblContent}}) {
-    label->Enabled = idle && box->Checked;
-    label->Color = inputColour;
-  }
   aborted_ = false;
   ui_.SetBusyCursor(busy);
 
@@ -137,7 +134,6 @@ void TForm1::ApplyIdleRules() {
   ScanControl.SetAnimationActive(false);
   RBFilesizeClick();
   RBAttributesClick();
-  for (TCheckBox* box : {&CBFilename, &CBDate, &CBSize, &CBContent}) CBCompClick(*box);
   EnableRemoveButtons();
   btnLoadLang.Enabled = CBLanguage.ItemIndex != LanguageInUse;
   Common.ApplyDependencies();
@@ -163,36 +159,6 @@ void TForm1::ShowStatusLine(const std::string& text) {
   ui_.ShowStatus(text);
 }
 
-
-void TForm1::CBCompClick(TCheckBox& box) {
-  TButton* button = &BtnFilename;
-  TLabel* label = &lblFilename;
-  if (&box == &CBSize) {
-    button = &BtnSize;
-    label = &lblSize;
-  } else if (&box == &CBDate) {
-    button = &BtnDate;
-    label = &lblDate;
-  } else if (&box == &CBContent) {
-    button = &BtnContent;
-    label = &lblContent;
-  }
-  // The click handler is how a writer of the box announces it; the batch delivers the
-  // notice after the writes below, not before them.
-  TFormChangeBatch batch(notifier_, fcCompare | fcState);
-  const bool on = box.Checked && !busy_;
-  button->Enabled = on;
-  label->Enabled = on;
-  label->Color = on ? TColorRole::clWindow : TColorRole::clBtnFace;
-}
-
-void TForm1::WriteCompSummaries() {
-  TFormChangeBatch batch(notifier_, fcCompare);
-  lblFilename.Caption = NameCriterionSummary(NameCriterion);
-  lblSize.Caption = SizeCriterionSummary(SizeCriterion);
-  lblDate.Caption = DateCriterionSummary(DateCriterion);
-  lblContent.Caption = ContentCriterionSummary(ContentCriterion);
-}
 
 TShowField TForm1::ShowOnPage(int page) {
   return [this, page](TEdit&) { ScanControl.SetActivePage(page); };
@@ -252,16 +218,12 @@ void TForm1::LabelStatusMouseDown() {
 
 namespace {
 
-// The stored check boxes of the comparison and scan options pages, still the window's own
-// fields; Form is TForm1 or const TForm1.
+// The stored check boxes of the scan options page, still the window's own fields; Form is
+// TForm1 or const TForm1.
 template <typename Form>
 auto* PageCheckBox(Form& form, std::string_view component) {
   using Box = std::conditional_t<std::is_const_v<Form>, const TCheckBox, TCheckBox>;
   const std::pair<std::string_view, Box*> boxes[] = {
-      {"CBFilename", &form.CBFilename},
-      {"CBSize", &form.CBSize},
-      {"CBDate", &form.CBDate},
-      {"CBContent", &form.CBContent},
       {"CheckBoxReadOnly", &form.CheckBoxReadOnly},
       {"CheckBoxHidden", &form.CheckBoxHidden},
       {"CheckBoxArchive", &form.CheckBoxArchive},
@@ -278,6 +240,7 @@ auto* PageCheckBox(Form& form, std::string_view component) {
 
 bool TForm1::OptionChecked(const TOptionRow& row) const {
   if (row.Box >= 0) return Common.Checked(row.CommonBox());
+  if (const std::optional<TCompBox> comp = CompBoxOfComponent(row.Component)) return Comp.Checked(*comp);
   const TCheckBox* box = PageCheckBox(*this, row.Component);
   return box != nullptr && box->Checked;
 }
@@ -287,9 +250,13 @@ void TForm1::SetOptionChecked(const TOptionRow& row, bool checked) {
     Common.SetChecked(row.CommonBox(), checked);
     return;
   }
+  if (const std::optional<TCompBox> comp = CompBoxOfComponent(row.Component)) {
+    Comp.SetChecked(*comp, checked);
+    return;
+  }
   if (TCheckBox* box = PageCheckBox(*this, row.Component)) {
     box->Checked = checked;
-    notifier_.Changed(row.ValueName.starts_with("Comp_") ? fcCompare : fcFilters | fcFolders);
+    notifier_.Changed(fcFilters | fcFolders);
   }
 }
 

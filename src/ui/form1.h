@@ -27,6 +27,7 @@
 #include "messages/languages.h"
 #include "results/result_list.h"
 #include "ui/common_options_model.h"
+#include "ui/comp_options_model.h"
 #include "ui/controls.h"
 #include "ui/flushing_user_interface.h"
 #include "ui/folder_list.h"
@@ -66,14 +67,9 @@ class TForm1 : public TStatusWindow {
   TForm1& operator=(const TForm1&) = delete;
 
   // ---------------- controls: comparison options page ----------------
-  TCheckBox CBFilename, CBSize, CBDate, CBContent;
-  TButton BtnFilename, BtnSize, BtnDate, BtnContent;
-  TLabel lblFilename, lblSize, lblDate, lblContent;
-  // The stored records, edited by the advanced dialogs and saved byte for byte.
-  TNameCriterion NameCriterion;
-  TSizeCriterion SizeCriterion;
-  TDateCriterion DateCriterion;
-  TContentCriterion ContentCriterion;
+  // The criteria's boxes, buttons and summaries, and the stored records the advanced dialogs
+  // edit (saved byte for byte).
+  TCompOptions Comp{notifier_};
 
   // ---------------- controls: scan options page ----------------
   TFolderList CLBoxFo;   // fresh
@@ -234,16 +230,12 @@ class TForm1 : public TStatusWindow {
   // Offers typed but unadded masks for adding (askAddMask); leaving the scan options page.
   void CheckPendingMasks();
 
-  // Dependent enabling of the attribute boxes, the size inputs and the criterion labels.
+  // Dependent enabling of the attribute boxes and the size inputs.
   void RBAttributesClick();
   void RBFilesizeClick();
   // After a language file came into use: the two size-limit unit boxes take its short unit
   // names (itmByteUnitsShort), each keeping its selected unit.
   void FillSizeLimitUnitBoxes();
-  void CBCompClick(TCheckBox& box);
-  // The four criterion summaries from the records: at start, after loading the settings and
-  // after an advanced dialog wrote its record.
-  void WriteCompSummaries();
   // Size bounds: silent check on leaving the field or changing its unit, stepping by keys.
   void SizeBoundEdited(TSizeEdit& field, TComboBox& unit);
   void StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step);

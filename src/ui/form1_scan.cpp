@@ -37,10 +37,10 @@ std::optional<TScanRequest> TForm1::ScanRequest() {
   for (const TFolderEntry& entry : CLBoxFo.Items) request.FreshList.push_back({entry.State, entry.Text});
   for (const TFolderEntry& entry : ClBoxFo2.Items) request.LibraryList.push_back({entry.State, entry.Text});
   request.ScanArchives = CBScanArchives.Checked;
-  if (CBFilename.Checked) request.Criteria.Name = NameCriterion;
-  if (CBSize.Checked) request.Criteria.Size = SizeCriterion;
-  if (CBDate.Checked) request.Criteria.Date = DateCriterion;
-  if (CBContent.Checked) request.Criteria.Content = ContentCriterion;
+  if (Comp.Checked(TCompBox::CBFilename)) request.Criteria.Name = Comp.NameCriterion();
+  if (Comp.Checked(TCompBox::CBSize)) request.Criteria.Size = Comp.SizeCriterion();
+  if (Comp.Checked(TCompBox::CBDate)) request.Criteria.Date = Comp.DateCriterion();
+  if (Comp.Checked(TCompBox::CBContent)) request.Criteria.Content = Comp.ContentCriterion();
   request.Attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
   uint32_t& attributes = request.Attributes.Attributes;
   attributes = 0;

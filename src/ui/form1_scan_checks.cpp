@@ -38,7 +38,7 @@ std::string CatalogueFailureReason(int status, uint32_t error) {
 // ---------------------------------------------------------------- scan-start checks
 
 bool TForm1::CheckNoCriterion() {
-  if (CBFilename.Checked || CBSize.Checked || CBDate.Checked || CBContent.Checked) return true;
+  if (Comp.AnyChecked()) return true;
   ScanControl.PointAt(pgCompOptions, "CBFilename");
   if (AskMsg(askNoCriterionSelected, idYes) != idYes) return false;
   ScanControl.SetActivePage(pgTwinsift);
@@ -61,16 +61,17 @@ bool TForm1::CheckSizeLimits() {
 }
 
 bool TForm1::CheckArchiveRestriction() {
-  if (!CBScanArchives.Checked || !CBContent.Checked) return true;
-  if (ContentCriterion.Range == crComplete && ContentCriterion.Methods == cmFingerprint) return true;
+  if (!CBScanArchives.Checked || !Comp.Checked(TCompBox::CBContent)) return true;
+  const TContentCriterion& content = Comp.ContentCriterion();
+  if (content.Range == crComplete && content.Methods == cmFingerprint) return true;
   ScanControl.PointAt(pgScanOptions, "CBScanArchives");
   ShowMsg(msgZipFileRestrictions);
   return false;
 }
 
 bool TForm1::CheckExactSize() {
-  if (!CBContent.Checked || ContentCriterion.Range != crComplete) return true;
-  if (CBSize.Checked && SizeCriterion.Tolerant == 0) return true;
+  if (!Comp.Checked(TCompBox::CBContent) || Comp.ContentCriterion().Range != crComplete) return true;
+  if (Comp.Checked(TCompBox::CBSize) && Comp.SizeCriterion().Tolerant == 0) return true;
   ScanControl.PointAt(pgCompOptions, "BtnContent");
   return AskMsg(askUseExactSizeComp, idOK) == idOK;
 }
@@ -131,7 +132,8 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
     return true;
   }
   const std::string extension = LowerExtension(path);
-  const bool fingerprintOnly = ContentCriterion.Range == crComplete && ContentCriterion.Methods == cmFingerprint;
+  const TContentCriterion& content = Comp.ContentCriterion();
+  const bool fingerprintOnly = content.Range == crComplete && content.Methods == cmFingerprint;
   if (extension == ".twc") {
     TTwCatfile catalogue;
     const int status = catalogue.OpenRead(path);
@@ -143,9 +145,9 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
       ++index;
       return true;
     }
-    if (CBContent.Checked) {
+    if (Comp.Checked(TCompBox::CBContent)) {
       const bool checksums = (catalogue.Header().Flags & cfChecksums) != 0;
-      if (checksums && (ContentCriterion.Range != crComplete || (ContentCriterion.Methods & cmByteByByte) != 0)) {
+      if (checksums && (content.Range != crComplete || (content.Methods & cmByteByByte) != 0)) {
         PointAt(list, index);
         ShowMsg(msgCatFileRestrictions);
         return false;
@@ -165,7 +167,7 @@ bool TForm1::CheckArchiveEntry(TFolderList& list, int& index, std::vector<TColle
       ++index;
       return true;
     }
-    if (CBContent.Checked && !fingerprintOnly) {
+    if (Comp.Checked(TCompBox::CBContent) && !fingerprintOnly) {
       PointAt(list, index);
       ShowMsg(msgZipFileRestrictions);
       return false;

@@ -82,6 +82,14 @@ void ReadRecord(const TRegistry& reg, std::string_view name, Record& target) {
   Record::TryParse(std::span<const uint8_t>(BytesOf(bytes), bytes.size()), target);
 }
 
+// A criterion's record as stored; the one in use when the store has none or a bad one.
+template <typename Record>
+void ReadCriterion(const TRegistry& reg, std::string_view name, TCompOptions& comp, const Record& inUse) {
+  Record record = inUse;
+  ReadRecord(reg, name, record);
+  comp.SetCriterion(record);
+}
+
 template <typename Record>
 std::string RecordBytes(const Record& record) {
   const auto bytes = record.Serialise();
@@ -253,10 +261,7 @@ TSettings::TSettings(TForm1& form, TWindowSettings& window, TSettingsContext con
 }
 
 void TSettings::SetStartDefaults() {
-  form_.NameCriterion = TNameCriterion();
-  form_.SizeCriterion = TSizeCriterion();
-  form_.DateCriterion = TDateCriterion();
-  form_.ContentCriterion = TContentCriterion();
+  form_.Comp.ResetCriteria();
   window_.ListColours.fill(kDefaultListColour);
   window_.RegFiletypesAtStart = 0;
   window_.RegFiletypes = kDefaultRegFiletypes;
@@ -344,10 +349,11 @@ void TSettings::ReadBoxes(const TRegistry& reg) {
 }
 
 void TSettings::ReadCriteria(const TRegistry& reg) {
-  ReadRecord(reg, "Comp_FilenameAdv", form_.NameCriterion);
-  ReadRecord(reg, "Comp_SizeAdv", form_.SizeCriterion);
-  ReadRecord(reg, "Comp_DateAdv", form_.DateCriterion);
-  ReadRecord(reg, "Comp_ContentAdv", form_.ContentCriterion);
+  TCompOptions& comp = form_.Comp;
+  ReadCriterion(reg, "Comp_FilenameAdv", comp, comp.NameCriterion());
+  ReadCriterion(reg, "Comp_SizeAdv", comp, comp.SizeCriterion());
+  ReadCriterion(reg, "Comp_DateAdv", comp, comp.DateCriterion());
+  ReadCriterion(reg, "Comp_ContentAdv", comp, comp.ContentCriterion());
 }
 
 void TSettings::ReadFilters(const TRegistry& reg) {
@@ -436,10 +442,14 @@ void TSettings::ReadWindow(const TRegistry& reg) {
 void TSettings::ImportOlderSettings(TRegistry& reg) {
   if (!reg.OpenKeyReadOnly(kOlderSettingsKey)) return;
   MarkSettingsExist();
-  ReadBox(reg, "NamesIdentical", form_.CBFilename);
-  ReadBox(reg, "SizesIdentical", form_.CBSize);
-  ReadBox(reg, "DatesIdentical", form_.CBDate);
-  ReadBox(reg, "CRC32Identical", form_.CBContent);
+  const std::pair<std::string_view, TCompBox> criteria[] = {{"NamesIdentical", TCompBox::CBFilename},
+                                                             {"SizesIdentical", TCompBox::CBSize},
+                                                             {"DatesIdentical", TCompBox::CBDate},
+                                                             {"CRC32Identical", TCompBox::CBContent}};
+  for (const auto& [value, box] : criteria) {
+    bool checked = form_.Comp.Checked(box);
+    if (reg.ReadBool(value, checked)) form_.Comp.SetChecked(box, checked);
+  }
 
   jobs_.AddMasks = jobs_.CheckFirstMask = jobs_.CheckOtherMasks = false;
   bool leaveOutDll = false;
@@ -574,10 +584,10 @@ void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
     return bytes;
   };
   const std::pair<std::string_view, std::function<void()>> writers[] = {
-      {"Comp_FilenameAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.NameCriterion)); }},
-      {"Comp_SizeAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.SizeCriterion)); }},
-      {"Comp_DateAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.DateCriterion)); }},
-      {"Comp_ContentAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.ContentCriterion)); }},
+      {"Comp_FilenameAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.NameCriterion())); }},
+      {"Comp_SizeAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.SizeCriterion())); }},
+      {"Comp_DateAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.DateCriterion())); }},
+      {"Comp_ContentAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.ContentCriterion())); }},
       {"Scan_AttribMode",
        [&] {
          reg.WriteInteger(name,

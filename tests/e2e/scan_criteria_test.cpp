@@ -29,10 +29,10 @@ class ScanCriteriaTest : public FormTest {
   }
 
   void Only(bool name, bool size, bool date, bool content) {
-    form().CBFilename.Checked = name;
-    form().CBSize.Checked = size;
-    form().CBDate.Checked = date;
-    form().CBContent.Checked = content;
+    form().Comp.SetChecked(TCompBox::CBFilename, name);
+    form().Comp.SetChecked(TCompBox::CBSize, size);
+    form().Comp.SetChecked(TCompBox::CBDate, date);
+    form().Comp.SetChecked(TCompBox::CBContent, content);
   }
 
   // Sets with their members sorted, for criteria whose order inside a set is not the point.
@@ -68,7 +68,9 @@ TEST_F(ScanCriteriaTest, EachContentMethodFindsTheSameSets) {
   for (const TContentCase& c : {TContentCase{cmFingerprint, scSize | scContent | scContentCrc},
                                 TContentCase{cmByteByByte, scSize | scContent},
                                 TContentCase{cmFingerprint | cmByteByByte, scSize | scContent | scContentCrc}}) {
-    form().ContentCriterion.Methods = c.Methods;
+    TContentCriterion contentRecord = form().Comp.ContentCriterion();
+    contentRecord.Methods = c.Methods;
+    form().Comp.SetCriterion(contentRecord);
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/three.txt"}})) << int(c.Methods);
     EXPECT_EQ(form().ResultControls.ScanCriteria(), c.Criteria);
@@ -77,8 +79,10 @@ TEST_F(ScanCriteriaTest, EachContentMethodFindsTheSameSets) {
 
 TEST_F(ScanCriteriaTest, PartialContentComparesOnlyTheRange) {
   Only(false, true, false, true);
-  form().ContentCriterion.Range = crFirstBytes;
-  form().ContentCriterion.N1 = 5;
+  TContentCriterion contentRecord = form().Comp.ContentCriterion();
+  contentRecord.Range = crFirstBytes;
+  contentRecord.N1 = 5;
+  form().Comp.SetCriterion(contentRecord);
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/same_size.txt", "b/three.txt"}}));
   EXPECT_NE(form().ResultControls.ScanCriteria() & scContentPartial, 0);
@@ -102,7 +106,7 @@ TEST_F(ScanCriteriaTest, NameModes) {
       {{nmFirstChars, 1, 0, 0, 1}, {{"a/dup.bin", "b/DUP.BIN", "b/dup.bin"}, {"a/two.txt", "b/three.txt"}}},
   };
   for (const auto& c : cases) {
-    form().NameCriterion = c.Criterion;
+    form().Comp.SetCriterion(c.Criterion);
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Sorted(Sets()), c.Expected) << int(c.Criterion.Mode) << "/" << int(c.Criterion.IgnoreCase);
     EXPECT_EQ(form().ResultControls.ScanCriteria(), scName);
@@ -121,11 +125,11 @@ TEST_F(ScanCriteriaTest, DatePartsAndTolerance) {
   EXPECT_TRUE(Sets().empty());
   EXPECT_TRUE(Logged(MsgText(logNoDupesFound)));
 
-  form().DateCriterion = {0, dpYear | dpMonth, 0, 0};
+  form().Comp.SetCriterion(TDateCriterion{0, dpYear | dpMonth, 0, 0});
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/three.txt"}}));
 
-  form().DateCriterion = {1, 0, 1, 2};  // complete dates, two days apart at most
+  form().Comp.SetCriterion(TDateCriterion{1, 0, 1, 2});  // complete dates, two days apart at most
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Sorted(Sets()), (TSets{{"a/one.txt", "a/two.txt", "b/three.txt"}}));
 }

@@ -32,8 +32,8 @@ class ScanSourcesTest : public FormTest {
     MakeFile("lib/three.txt", kHello);
     MakeFile("lib/four.txt", "library only");
     MakeFile("lib/five.txt", "library only");
-    form().CBSize.Checked = true;
-    form().CBContent.Checked = true;
+    form().Comp.SetChecked(TCompBox::CBSize, true);
+    form().Comp.SetChecked(TCompBox::CBContent, true);
   }
 
   static TSets Sorted(TSets sets) {
@@ -222,7 +222,7 @@ TEST_F(ScanSourcesTest, PipesSocketsAndDevicesAreLoggedNeverGrouped) {
   form().RBExcludeAttributes.Checked = false;
   for (const bool content : {false, true}) {
     SCOPED_TRACE(content ? "size and content" : "size only");
-    form().CBContent.Checked = content;
+    form().Comp.SetChecked(TCompBox::CBContent, content);
     const size_t logStart = NewLogLines().size();
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Members(), (TSets{{"odd/empty1", "odd/empty2"}}));

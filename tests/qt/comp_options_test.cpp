@@ -123,12 +123,12 @@ class TCompOptionsTest : public QObject {
     QVERIFY(f.Find<QPushButton>("BtnContent")->isEnabled());
 
     f.Find<QCheckBox>("CBFilename")->click();
-    QVERIFY(f.Form.CBFilename.Checked);
+    QVERIFY(f.Form.Comp.Checked(TCompBox::CBFilename));
     QVERIFY(f.Find<QPushButton>("BtnFilename")->isEnabled());
     QVERIFY(f.Find<QLabel>("lblFilename")->isEnabled());
 
     f.Find<QCheckBox>("CBContent")->click();
-    QVERIFY(!f.Form.CBContent.Checked);
+    QVERIFY(!f.Form.Comp.Checked(TCompBox::CBContent));
     QVERIFY(!f.Find<QPushButton>("BtnContent")->isEnabled());
     QVERIFY(!f.Find<QLabel>("lblContent")->isEnabled());
     // A click on the disabled summary opens nothing.
@@ -137,17 +137,17 @@ class TCompOptionsTest : public QObject {
     QVERIFY(!driver.Ran);
 
     // The model's own writes reach the page through its notices.
-    f.Form.DateCriterion.Complete = 0;
-    f.Form.DateCriterion.Parts = dpDay | dpYear;
-    f.Form.WriteCompSummaries();
+    TDateCriterion dateRecord = f.Form.Comp.DateCriterion();
+    dateRecord.Complete = 0;
+    dateRecord.Parts = dpDay | dpYear;
+    f.Form.Comp.SetCriterion(dateRecord);
     QCOMPARE(f.Summary("lblDate"), QString::fromUtf8("天 和年 仅"));
   }
 
   void nameDialogShowsTheRecordAndOkWritesIt() {
     TPageFixture f;
-    f.Form.CBFilename.Checked = true;
-    f.Form.CBCompClick(f.Form.CBFilename);
-    f.Form.NameCriterion = NameRecord(nmLastChars, 7, 0, 'q', 1);
+    f.Form.Comp.SetChecked(TCompBox::CBFilename, true);
+    f.Form.Comp.SetCriterion(NameRecord(nmLastChars, 7, 0, 'q', 1));
     bool shown = false;
     TDialogDriver driver("FrmAdvFilename", [&](QDialog& d) {
       shown = In<QRadioButton>(d, "RBFirstLast")->isChecked() && In<QComboBox>(d, "CBFirstLast")->currentIndex() == 1 &&
@@ -161,7 +161,7 @@ class TCompOptionsTest : public QObject {
     f.Find<QPushButton>("BtnFilename")->click();
     QVERIFY(driver.Ran);
     QVERIFY(shown);
-    QCOMPARE(f.Form.NameCriterion.Serialise(), NameRecord(nmCharsNToN, 3, 9, 'q', 1).Serialise());
+    QCOMPARE(f.Form.Comp.NameCriterion().Serialise(), NameRecord(nmCharsNToN, 3, 9, 'q', 1).Serialise());
     QCOMPARE(f.Summary("lblFilename"), QString::fromUtf8("字符 3 到 9, 忽略大小写"));
   }
 
@@ -181,16 +181,15 @@ class TCompOptionsTest : public QObject {
     f.Find<QPushButton>("BtnSize")->click();
     QVERIFY(driver.Ran);
     QCOMPARE(stepped, QString("15"));
-    QCOMPARE(f.Form.SizeCriterion.Tolerant, uint8_t(1));
-    QCOMPARE(f.Form.SizeCriterion.Tolerance, uint64_t(15) << 20);
-    QCOMPARE(f.Form.SizeCriterion.Unit, uint8_t(2));
+    QCOMPARE(f.Form.Comp.SizeCriterion().Tolerant, uint8_t(1));
+    QCOMPARE(f.Form.Comp.SizeCriterion().Tolerance, uint64_t(15) << 20);
+    QCOMPARE(f.Form.Comp.SizeCriterion().Unit, uint8_t(2));
     QCOMPARE(f.Summary("lblSize"), QString::fromUtf8("± 15 MB"));
   }
 
   void dateDialogStoresTheChosenParts() {
     TPageFixture f;
-    f.Form.CBDate.Checked = true;
-    f.Form.CBCompClick(f.Form.CBDate);
+    f.Form.Comp.SetChecked(TCompBox::CBDate, true);
     TDialogDriver driver("FrmAdvDate", [](QDialog& d) {
       In<QRadioButton>(d, "RBPartly")->click();
       In<QCheckBox>(d, "CBDay")->click();
@@ -200,8 +199,8 @@ class TCompOptionsTest : public QObject {
     // The enabled summary opens the dialog as its button does.
     QTest::mouseClick(f.Find<QLabel>("lblDate"), Qt::LeftButton);
     QVERIFY(driver.Ran);
-    QCOMPARE(f.Form.DateCriterion.Complete, uint8_t(0));
-    QCOMPARE(f.Form.DateCriterion.Parts, uint8_t(dpDay | dpYear));
+    QCOMPARE(f.Form.Comp.DateCriterion().Complete, uint8_t(0));
+    QCOMPARE(f.Form.Comp.DateCriterion().Parts, uint8_t(dpDay | dpYear));
     QCOMPARE(f.Summary("lblDate"), QString::fromUtf8("天 和年 仅"));
   }
 
@@ -221,13 +220,13 @@ class TCompOptionsTest : public QObject {
     want.N1 = 0;
     want.N2 = 1023 << 10;
     want.Unit = 1;
-    QCOMPARE(f.Form.ContentCriterion.Serialise(), want.Serialise());
+    QCOMPARE(f.Form.Comp.ContentCriterion().Serialise(), want.Serialise());
     QCOMPARE(f.Summary("lblContent"), QString::fromUtf8("kbytes 0 到 1023, 指纹 (crc), 字节比较"));
   }
 
   void cancelLeavesTheRecordAndTheSummary() {
     TPageFixture f;
-    const auto before = f.Form.ContentCriterion.Serialise();
+    const auto before = f.Form.Comp.ContentCriterion().Serialise();
     const QString summary = f.Summary("lblContent");
     TDialogDriver driver("FrmAdvContent", [](QDialog& d) {
       In<QRadioButton>(d, "RBFirstLast")->click();
@@ -236,15 +235,14 @@ class TCompOptionsTest : public QObject {
     });
     f.Find<QPushButton>("BtnContent")->click();
     QVERIFY(driver.Ran);
-    QCOMPARE(f.Form.ContentCriterion.Serialise(), before);
+    QCOMPARE(f.Form.Comp.ContentCriterion().Serialise(), before);
     QCOMPARE(f.Summary("lblContent"), summary);
   }
 
   void badValuesAreRefusedWithTheirMessages() {
     TPageFixture f;
-    f.Form.CBFilename.Checked = true;
-    f.Form.CBCompClick(f.Form.CBFilename);
-    const auto before = f.Form.NameCriterion.Serialise();
+    f.Form.Comp.SetChecked(TCompBox::CBFilename, true);
+    const auto before = f.Form.Comp.NameCriterion().Serialise();
     bool stayedOpen = false;
     QString focused;
     TDialogDriver driver("FrmAdvFilename", [&](QDialog& d) {
@@ -263,13 +261,12 @@ class TCompOptionsTest : public QObject {
     QCOMPARE(focused, QString("ECharsN2"));
     const QString outOfRange = MessageText(msgNumberOutOfRange, {300, 260});
     QCOMPARE(driver.Asked, QStringList({outOfRange, outOfRange}));
-    QVERIFY(f.Form.NameCriterion.Serialise() != before);
-    QCOMPARE(f.Form.NameCriterion.Mode, uint8_t(nmCharsNToN));
-    QCOMPARE(f.Form.NameCriterion.N2, 260);
+    QVERIFY(f.Form.Comp.NameCriterion().Serialise() != before);
+    QCOMPARE(f.Form.Comp.NameCriterion().Mode, uint8_t(nmCharsNToN));
+    QCOMPARE(f.Form.Comp.NameCriterion().N2, 260);
 
-    f.Form.CBDate.Checked = true;
-    f.Form.CBCompClick(f.Form.CBDate);
-    const auto dateBefore = f.Form.DateCriterion.Serialise();
+    f.Form.Comp.SetChecked(TCompBox::CBDate, true);
+    const auto dateBefore = f.Form.Comp.DateCriterion().Serialise();
     TDialogDriver noParts("FrmAdvDate", [&](QDialog& d) {
       In<QRadioButton>(d, "RBPartly")->click();
       Ok(d);
@@ -280,7 +277,7 @@ class TCompOptionsTest : public QObject {
     QVERIFY(noParts.Ran);
     QVERIFY(stayedOpen);
     QCOMPARE(noParts.Asked, QStringList({MessageText(msgNoDatePartsChecked, {})}));
-    QCOMPARE(f.Form.DateCriterion.Serialise(), dateBefore);
+    QCOMPARE(f.Form.Comp.DateCriterion().Serialise(), dateBefore);
   }
 
   // Pictures for people: TWINSIFT_GRAB_DIALOGS=DIR saves each dialog as it opens.

@@ -60,7 +60,7 @@ struct TWindowFixture {
     MakeTree(Dir.path());
     Form.AddFolder(Form.CLBoxFo, Dir.path().toStdString(), -1, TIfListed::Refuse, dsRecursive);
     if (everyFile) {
-      for (TCheckBox* box : {&Form.CBFilename, &Form.CBSize, &Form.CBDate, &Form.CBContent}) box->Checked = false;
+      for (TCompBox box : kCompBoxes) Form.Comp.SetChecked(box, false);
     }
     Window.show();
     Window.findChild<QPushButton*>("ButtonRun")->click();

@@ -88,12 +88,12 @@ class ScriptCommandsTest : public MessagesTest {
 
 TEST_F(ScriptCommandsTest, SetCompareSetsExactlyTheLettersGiven) {
   ASSERT_EQ(Run("-setcompare s c"), srDone);
-  EXPECT_FALSE(form_->CBFilename.Checked);
-  EXPECT_TRUE(form_->CBSize.Checked);
-  EXPECT_FALSE(form_->CBDate.Checked);
-  EXPECT_TRUE(form_->CBContent.Checked);
+  EXPECT_FALSE(form_->Comp.Checked(TCompBox::CBFilename));
+  EXPECT_TRUE(form_->Comp.Checked(TCompBox::CBSize));
+  EXPECT_FALSE(form_->Comp.Checked(TCompBox::CBDate));
+  EXPECT_TRUE(form_->Comp.Checked(TCompBox::CBContent));
   ASSERT_EQ(Run("-setcompare"), srDone);
-  EXPECT_FALSE(form_->CBSize.Checked || form_->CBContent.Checked || form_->CBFilename.Checked || form_->CBDate.Checked);
+  EXPECT_FALSE(form_->Comp.AnyChecked());
 }
 
 TEST_F(ScriptCommandsTest, PageOneAndTheLastPageChangeNothing) {

@@ -106,15 +106,14 @@ TEST_F(AdvDialogsTest, SummariesSayWhatTheRecordsHold) {
 class CompSummariesTest : public FormTest {};
 
 TEST_F(CompSummariesTest, FormShowsTheStartRecordsAndRewritesTheLabelsWhenAsked) {
-  EXPECT_EQ(form().lblFilename.Caption, "完整名字, 忽略大小写");
-  EXPECT_EQ(form().lblSize.Caption, "完全匹配");
-  EXPECT_EQ(form().lblDate.Caption, "完整日期, 完全匹配");
-  EXPECT_EQ(form().lblContent.Caption, "完整文件, 指纹 (crc)");
-  form().NameCriterion = Name(nmLastChars, 7, 0, 0, 1);
-  form().SizeCriterion = Size(1, 5ull << 20, 2);
-  form().WriteCompSummaries();
-  EXPECT_EQ(form().lblFilename.Caption, "最后 7 字符, 忽略大小写");
-  EXPECT_EQ(form().lblSize.Caption, "± 5 MB");
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBFilename).Caption, "完整名字, 忽略大小写");
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBSize).Caption, "完全匹配");
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBDate).Caption, "完整日期, 完全匹配");
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBContent).Caption, "完整文件, 指纹 (crc)");
+  form().Comp.SetCriterion(Name(nmLastChars, 7, 0, 0, 1));
+  form().Comp.SetCriterion(Size(1, 5ull << 20, 2));
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBFilename).Caption, "最后 7 字符, 忽略大小写");
+  EXPECT_EQ(form().Comp.Summary(TCompBox::CBSize).Caption, "± 5 MB");
 }
 
 // ---------------------------------------------------------------- loading

@@ -25,8 +25,8 @@ TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEn
   for (const auto& [name, content] : files) MakeFile("orig/" + name, content);
 
   // A scan without criteria lists every file.
-  form().CBSize.Checked = false;
-  form().CBContent.Checked = false;
+  form().Comp.SetChecked(TCompBox::CBSize, false);
+  form().Comp.SetChecked(TCompBox::CBContent, false);
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("orig"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ui_.SetBoxAnswer(idYes);
   ASSERT_TRUE(RunScan());
@@ -42,8 +42,8 @@ TEST_F(CatfileRoundTripTest, EveryFileOfACopyIsFoundAsADuplicateOfItsCatalogueEn
   form().ClearFolderList(form().CLBoxFo);
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("copy"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ASSERT_TRUE(form().AddCatFile(form().ClBoxFo2, options.FileName, kAtEnd, TIfListed::Refuse, dsArchive));
-  form().CBSize.Checked = true;
-  form().CBContent.Checked = true;
+  form().Comp.SetChecked(TCompBox::CBSize, true);
+  form().Comp.SetChecked(TCompBox::CBContent, true);
   ui_.ClearCalls();
   ASSERT_TRUE(RunScan());
 

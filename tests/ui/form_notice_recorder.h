@@ -100,9 +100,8 @@ inline TFormPicture TakePicture(TForm1& f) {
     TWriter w{p.Texts[BitOf(fcState)]};
     w(static_cast<int>(f.State()));
     for (const TControl* c : std::initializer_list<const TControl*>{
-             &f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.BtnFilename, &f.BtnSize, &f.BtnDate,
-             &f.BtnContent, &f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent, &f.CLBoxFo, &f.ClBoxFo2,
-             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.CLBoxExMa,
+             &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CBScanArchives,
+             &f.CLBoxLiMa, &f.CLBoxExMa,
              &f.EditLiMa, &f.EditExMa, &f.ButtonAddLiMa, &f.ButtonAddExMa, &f.ButtonRemoveLiMa, &f.ButtonRemoveExMa,
              &f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes, &f.CheckBoxReadOnly,
              &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
@@ -117,8 +116,13 @@ inline TFormPicture TakePicture(TForm1& f) {
     }
     for (TScanButton button : {TScanButton::ButtonRun, TScanButton::ButtonCancel}) w(f.ScanControl.Enabled(button));
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Enabled(static_cast<TCommonBox>(box)));
-    for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
-                            f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
+    for (TCompBox box : kCompBoxes) {
+      w(f.Comp.Enabled(box));
+      w(f.Comp.ButtonEnabled(box));
+      w(f.Comp.Summary(box).Enabled);
+      w(f.Comp.Summary(box).Color);
+    }
+    for (TColorRole role : {f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
                             f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
                             f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color, f.CBLanguage.Color,
                             f.CBListLight.Color, f.CBListLightChecked.Color, f.CBListDark.Color,
@@ -149,12 +153,12 @@ inline TFormPicture TakePicture(TForm1& f) {
   }
   {
     TWriter w{p.Texts[BitOf(fcCompare)]};
-    for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent}) w(box->Checked);
-    for (const TLabel* label : {&f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent}) w(label->Caption);
-    p.Name = f.NameCriterion;
-    p.Size = f.SizeCriterion;
-    p.Date = f.DateCriterion;
-    p.Content = f.ContentCriterion;
+    for (TCompBox box : kCompBoxes) w(f.Comp.Checked(box));
+    for (TCompBox box : kCompBoxes) w(f.Comp.Summary(box).Caption);
+    p.Name = f.Comp.NameCriterion();
+    p.Size = f.Comp.SizeCriterion();
+    p.Date = f.Comp.DateCriterion();
+    p.Content = f.Comp.ContentCriterion();
   }
   {
     TWriter w{p.Texts[BitOf(fcFolders)]};

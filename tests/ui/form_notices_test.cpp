@@ -204,8 +204,8 @@ TEST_F(FormNoticesTest, TheLastNoticeComesAfterTheLastWrite) {
 
 // A box shown in the middle of a scan start sees the page the check pointed at.
 TEST_F(FormNoticesTest, AQuestionDuringTheScanStartShowsThePageItPointsAt) {
-  form().CBSize.Checked = form().CBContent.Checked = false;
-  form().CBCompClick(form().CBSize);
+  form().Comp.SetChecked(TCompBox::CBSize, false);
+  form().Comp.SetChecked(TCompBox::CBContent, false);
   TNoticeRecorder recorder;
   const TFormObserverHandle handle = form().Attach(recorder);
   TFormChanges shownWithTheBox;

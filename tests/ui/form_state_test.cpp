@@ -9,9 +9,15 @@ class FormStateTest : public FormTest {
  protected:
   std::vector<TControl*> OptionControls() {
     TForm1& f = form();
-    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives,
-            &f.CLBoxLiMa, &f.EditExMa, &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize,
-            &f.CBLanguage};
+    return {&f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.EditExMa,
+            &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize, &f.CBLanguage};
+  }
+  // CBFilename, CBSize and BtnContent (checked by default).
+  void ExpectCompControls(bool enabled, const char* what) {
+    const TCompOptions& comp = form().Comp;
+    const bool states[] = {comp.Enabled(TCompBox::CBFilename), comp.Enabled(TCompBox::CBSize),
+                           comp.ButtonEnabled(TCompBox::CBContent)};
+    for (size_t i = 0; i < std::size(states); ++i) EXPECT_EQ(states[i], enabled) << what << " comparison #" << i;
   }
   // The common options page's boxes usable only when idle, and those usable while busy.
   static constexpr TCommonBox kOptionBoxes[] = {TCommonBox::CheckBoxSaveReg, TCommonBox::CBFindEmptyDirs,
@@ -57,6 +63,7 @@ TEST_F(FormStateTest, IdleWithAnEmptyList) {
   EXPECT_EQ(form().State(), TFormState::Idle);
   ExpectAll(OptionControls(), true, "options");
   EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonRun));
+  ExpectCompControls(true, "options");
   ExpectAll(kOptionBoxes, true, "options");
   ExpectAll(kCheckControls, false, "check tools");
   ExpectAll(kActionControls, false, "actions");
@@ -72,6 +79,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_EQ(form().State(), TFormState::Scanning);
   ExpectAll(OptionControls(), false, "options");
   EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonRun));
+  ExpectCompControls(false, "options");
   ExpectAll(kOptionBoxes, false, "options");
   ExpectAll(DisplayControls(), true, "display");
   ExpectAll(kDisplayBoxes, true, "display");
@@ -132,7 +140,7 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   form().RBIgnoreFilesize.Checked = true;
   form().RBIgnoreAttributes.Checked = true;
   form().RBExcludeAttributes.Checked = false;
-  form().CBDate.Checked = false;
+  form().Comp.SetChecked(TCompBox::CBDate, false);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   form().Common.SetSettingsExist(true);
   form().FormStateChange(TFormState::Scanning);
@@ -141,9 +149,9 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   EXPECT_EQ(form().ELimitSize1.Color, TColorRole::clBtnFace);
   EXPECT_FALSE(form().ComboBoxLimitSizeUnit2.Enabled);
   EXPECT_FALSE(form().CheckBoxHidden.Enabled);
-  EXPECT_FALSE(form().lblDate.Enabled);
-  EXPECT_FALSE(form().BtnDate.Enabled);
-  EXPECT_TRUE(form().lblSize.Enabled);
+  EXPECT_FALSE(form().Comp.Summary(TCompBox::CBDate).Enabled);
+  EXPECT_FALSE(form().Comp.ButtonEnabled(TCompBox::CBDate));
+  EXPECT_TRUE(form().Comp.Summary(TCompBox::CBSize).Enabled);
   EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
   EXPECT_TRUE(form().ButtonDelReg.Enabled);
   EXPECT_FALSE(form().ButtonRemoveFo.Enabled);

@@ -37,8 +37,9 @@ std::string Describe(const TMaskListBox& list) {
 // Everything the settings store keeps, as one comparable text.
 std::string Describe(TForm1& f, const TWindowSettings& w) {
   std::ostringstream out;
-  for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.CheckBoxReadOnly,
-                               &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives}) {
+  for (TCompBox box : kCompBoxes) out << f.Comp.Checked(box);
+  for (const TCheckBox* box :
+       {&f.CheckBoxReadOnly, &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives}) {
     out << box->Checked;
   }
   for (size_t box = 0; box < kCommonBoxCount; ++box) out << f.Common.Checked(static_cast<TCommonBox>(box));
@@ -50,10 +51,10 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
     for (uint8_t b : r.Serialise()) out << ' ' << int(b);
     out << '|';
   };
-  record(f.NameCriterion);
-  record(f.SizeCriterion);
-  record(f.DateCriterion);
-  record(f.ContentCriterion);
+  record(f.Comp.NameCriterion());
+  record(f.Comp.SizeCriterion());
+  record(f.Comp.DateCriterion());
+  record(f.Comp.ContentCriterion());
   out << f.ELimitSize1.Bytes << ' ' << f.ELimitSize1.Text << ' ' << f.ComboBoxLimitSizeUnit1.ItemIndex << ' '
       << f.ELimitSize2.Bytes << ' ' << f.ELimitSize2.Text << ' ' << f.ComboBoxLimitSizeUnit2.ItemIndex << '|';
   out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
@@ -139,15 +140,17 @@ TEST_F(SettingsTest, ContinuedLinesAreReadAndWhatCannotBeReadIsReportedAndKept) 
   for (const std::string& line : kept) text += line + "\r\n";
   WriteUserHive(text);
   TSettings settings = Start(form(), window_);
-  EXPECT_EQ(form().SizeCriterion, tolerant);
-  EXPECT_EQ(form().DateCriterion, TDateCriterion());
-  EXPECT_EQ(form().NameCriterion, TNameCriterion());
-  EXPECT_TRUE(form().CBSize.Checked);
+  EXPECT_EQ(form().Comp.SizeCriterion(), tolerant);
+  EXPECT_EQ(form().Comp.DateCriterion(), TDateCriterion());
+  EXPECT_EQ(form().Comp.NameCriterion(), TNameCriterion());
+  EXPECT_TRUE(form().Comp.Checked(TCompBox::CBSize));
   EXPECT_THAT(BoxTexts(), ElementsAre(Fmt(msgSettingsUnreadable, {context_.Hives.CurrentUser,
                                                                   "\"Comp_DateAdv\", \"Comp_Size\", \"Comp_FilenameAdv\""})));
 
-  form().DateCriterion.ToleranceDays = 3;
-  form().CBSize.Checked = false;
+  TDateCriterion dateRecord = form().Comp.DateCriterion();
+  dateRecord.ToleranceDays = 3;
+  form().Comp.SetCriterion(dateRecord);
+  form().Comp.SetChecked(TCompBox::CBSize, false);
   ASSERT_EQ(settings.Save(), 0u);
   // The user's text stays for him to mend; what was read is written back whole.
   const std::string saved = testing::ReadAll(context_.Hives.CurrentUser);
@@ -174,7 +177,7 @@ TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
   {
     TSettings first = Start(form(), window_);
     form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
-    form().CBDate.Checked = true;
+    form().Comp.SetChecked(TCompBox::CBDate, true);
     ASSERT_EQ(first.Save(), 0u);
   }
   std::filesystem::create_directories(std::filesystem::path(stored).parent_path());
@@ -183,8 +186,8 @@ TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
   TForm1 again(loop_, ui_);
   TWindowSettings loaded;
   TSettings settings = Start(again, loaded);
-  EXPECT_TRUE(again.CBDate.Checked) << "read through the link";
-  again.CBDate.Checked = false;
+  EXPECT_TRUE(again.Comp.Checked(TCompBox::CBDate)) << "read through the link";
+  again.Comp.SetChecked(TCompBox::CBDate, false);
   ASSERT_EQ(settings.Save(), 0u);
   EXPECT_TRUE(std::filesystem::is_symlink(context_.Hives.CurrentUser));
   EXPECT_NE(testing::ReadAll(stored).find("\"Comp_Date\"=dword:00000000"), std::string::npos);
@@ -220,19 +223,27 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   Start(form(), window_);
   TForm1& f = form();
   f.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
-  f.CBFilename.Checked = true;
-  f.CBSize.Checked = false;
-  f.CBDate.Checked = true;
-  f.NameCriterion.Mode = nmFirstChars;
-  f.NameCriterion.N1 = 5;
-  f.NameCriterion.C = 'x';
-  f.SizeCriterion.Tolerant = 1;
-  f.SizeCriterion.Tolerance = 1ull << 40;
-  f.DateCriterion.Parts = dpDay | dpYear;
-  f.DateCriterion.ToleranceDays = -3;
-  f.ContentCriterion.Range = crNToN;
-  f.ContentCriterion.N1 = 100;
-  f.ContentCriterion.N2 = 1ull << 33;
+  f.Comp.SetChecked(TCompBox::CBFilename, true);
+  f.Comp.SetChecked(TCompBox::CBSize, false);
+  f.Comp.SetChecked(TCompBox::CBDate, true);
+  TNameCriterion nameRecord = f.Comp.NameCriterion();
+  nameRecord.Mode = nmFirstChars;
+  nameRecord.N1 = 5;
+  nameRecord.C = 'x';
+  f.Comp.SetCriterion(nameRecord);
+  TSizeCriterion sizeRecord = f.Comp.SizeCriterion();
+  sizeRecord.Tolerant = 1;
+  sizeRecord.Tolerance = 1ull << 40;
+  f.Comp.SetCriterion(sizeRecord);
+  TDateCriterion dateRecord = f.Comp.DateCriterion();
+  dateRecord.Parts = dpDay | dpYear;
+  dateRecord.ToleranceDays = -3;
+  f.Comp.SetCriterion(dateRecord);
+  TContentCriterion contentRecord = f.Comp.ContentCriterion();
+  contentRecord.Range = crNToN;
+  contentRecord.N1 = 100;
+  contentRecord.N2 = 1ull << 33;
+  f.Comp.SetCriterion(contentRecord);
   f.RBExcludeAttributes.Checked = false;
   f.RBLimitToAttributes.Checked = true;
   f.CheckBoxHidden.Checked = true;
@@ -399,7 +410,7 @@ TEST_F(SettingsTest, AStoredPositionIsRestoredOnTheDesktopAndBadColumnsAreRefuse
 TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyBySaving) {
   Start(form(), window_);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
-  form().CBDate.Checked = true;
+  form().Comp.SetChecked(TCompBox::CBDate, true);
   form().CLBoxExMa.Clear();
   form().CLBoxExMa.Add("*.bak", true);
   TSettings(form(), window_, context_).Save();
@@ -410,7 +421,7 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   TForm1 again(loop_, ui_);
   TWindowSettings loaded;
   TSettings settings = Start(again, loaded);
-  EXPECT_TRUE(again.CBDate.Checked);          // before the cut
+  EXPECT_TRUE(again.Comp.Checked(TCompBox::CBDate));  // before the cut
   EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
   EXPECT_TRUE(again.Common.Checked(TCommonBox::CBFindEmptyDirs));  // missing: the default
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), text);
@@ -464,7 +475,7 @@ TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {
   TSettings first(form(), window_, context_);
   first.Save();
   const std::string before = testing::ReadAll(context_.Hives.CurrentUser);
-  form().CBDate.Checked = true;
+  form().Comp.SetChecked(TCompBox::CBDate, true);
   UncheckSaveReg(form());  // as the script's command does it
   EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
   EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBRegFiletypes));
@@ -519,8 +530,8 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   TForm1& f = form();
   EXPECT_TRUE(f.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_TRUE(f.ButtonDelReg.Enabled);
-  EXPECT_TRUE(f.CBFilename.Checked);
-  EXPECT_FALSE(f.CBContent.Checked);
+  EXPECT_TRUE(f.Comp.Checked(TCompBox::CBFilename));
+  EXPECT_FALSE(f.Comp.Checked(TCompBox::CBContent));
   EXPECT_TRUE(f.CheckBoxHidden.Checked);
   EXPECT_FALSE(f.CheckBoxSystem.Checked);
   EXPECT_TRUE(f.RBExcludeAttributes.Checked);

@@ -42,7 +42,8 @@ class StartScanTest : public FormTest {
 };
 
 TEST_F(StartScanTest, NoCriterionDeclinedStartsNothing) {
-  form().CBSize.Checked = form().CBContent.Checked = false;
+  form().Comp.SetChecked(TCompBox::CBSize, false);
+  form().Comp.SetChecked(TCompBox::CBContent, false);
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("data"), kAtEnd, TIfListed::Refuse, dsRecursive));
   ui_.SetBoxAnswer(idNo);
   EXPECT_FALSE(Start());
@@ -223,9 +224,11 @@ TEST_F(StartScanTest, CatalogueAndArchiveRestrictionsOfContentComparison) {
   for (const auto& c : cases) {
     form().ClearFolderList(form().ClBoxFo2);
     form().InsertEntry(form().ClBoxFo2, c.Source, -1, dsArchive);
-    form().ContentCriterion.Range = c.Range;
-    form().ContentCriterion.N1 = 1;
-    form().ContentCriterion.Methods = c.Methods;
+    TContentCriterion contentRecord = form().Comp.ContentCriterion();
+    contentRecord.Range = c.Range;
+    contentRecord.N1 = 1;
+    contentRecord.Methods = c.Methods;
+    form().Comp.SetCriterion(contentRecord);
     ui_.ClearCalls();
     EXPECT_EQ(Start(), c.Message.empty()) << c.Source;
     if (!c.Message.empty()) {
@@ -238,7 +241,9 @@ TEST_F(StartScanTest, CatalogueAndArchiveRestrictionsOfContentComparison) {
 TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
   form().CBScanArchives.Checked = true;
-  form().ContentCriterion.Methods = cmByteByByte;
+  TContentCriterion contentRecord = form().Comp.ContentCriterion();
+  contentRecord.Methods = cmByteByByte;
+  form().Comp.SetCriterion(contentRecord);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgZipFileRestrictions)});
   EXPECT_EQ(form().ScanControl.FocusedControl(), "CBScanArchives");
@@ -330,18 +335,21 @@ TEST_F(StartScanTest, AMalformedCheckedMaskStopsTheStartWithItsText) {
 
 TEST_F(StartScanTest, WholeFileContentWithoutExactSizesAsks) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().SizeCriterion.Tolerant = 1;
+  TSizeCriterion sizeRecord = form().Comp.SizeCriterion();
+  sizeRecord.Tolerant = 1;
+  form().Comp.SetCriterion(sizeRecord);
   ui_.SetBoxAnswer(idCancel);
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(askUseExactSizeComp)});
-  form().CBSize.Checked = false;
+  form().Comp.SetChecked(TCompBox::CBSize, false);
   ui_.SetBoxAnswer(idOK);
   EXPECT_TRUE(Start());
 }
 
 TEST_F(StartScanTest, ChecksRunInOrderAndFailuresLeaveTheListsAlone) {
   // Both the criterion question and a missing folder are due: the criterion comes first.
-  form().CBSize.Checked = form().CBContent.Checked = false;
+  form().Comp.SetChecked(TCompBox::CBSize, false);
+  form().Comp.SetChecked(TCompBox::CBContent, false);
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
   form().InsertEntry(form().CLBoxFo, Path("nope"), -1, dsSimple);
   ui_.QueueBoxAnswer(idYes);
