@@ -313,30 +313,33 @@ void TCommonOptionsPage::FormChanged(TFormChanges what) {
 
 void TCommonOptionsPage::Refresh() {
   refreshing_ = true;
+  const TCommonOptions& common = form_.Common;
+  const TComboBox& language = common.Combo(TCommonCombo::CBLanguage);
   {
     const QSignalBlocker block(language_);
     language_->clear();
-    for (const std::string& item : form_.CBLanguage.Items) language_->addItem(FromCatalogue(item));
-    language_->setCurrentIndex(form_.CBLanguage.ItemIndex);
+    for (const std::string& item : language.Items) language_->addItem(FromCatalogue(item));
+    language_->setCurrentIndex(language.ItemIndex);
   }
-  language_->setEnabled(form_.CBLanguage.Enabled);
-  loadLang_->setEnabled(form_.btnLoadLang.Enabled);
+  language_->setEnabled(language.Enabled);
+  loadLang_->setEnabled(common.ButtonEnabled(TCommonButton::btnLoadLang));
   for (size_t index = 0; index < kCommonBoxCount; ++index) {
     const auto id = static_cast<TCommonBox>(index);
     QCheckBox* box = checkBoxes_[index];
     if (box->isChecked() != form_.Common.Checked(id)) box->setChecked(form_.Common.Checked(id));
     box->setEnabled(form_.Common.Enabled(id));
   }
-  resultFont_->setEnabled(form_.BtnResultFont.Enabled);
-  regFiletypes_->setEnabled(form_.btnRegFiletypes.Enabled);
-  delReg_->setEnabled(form_.ButtonDelReg.Enabled);
+  resultFont_->setEnabled(common.ButtonEnabled(TCommonButton::BtnResultFont));
+  regFiletypes_->setEnabled(common.ButtonEnabled(TCommonButton::btnRegFiletypes));
+  delReg_->setEnabled(common.ButtonEnabled(TCommonButton::ButtonDelReg));
+  const TComboBox& sizeUnit = common.Combo(TCommonCombo::CBFilesizeDisplayUnit);
   {
     const QSignalBlocker block(sizeUnit_);
     sizeUnit_->clear();
-    for (const std::string& item : form_.CBFilesizeDisplayUnit.Items) sizeUnit_->addItem(FromCatalogue(item));
-    sizeUnit_->setCurrentIndex(form_.CBFilesizeDisplayUnit.ItemIndex);
+    for (const std::string& item : sizeUnit.Items) sizeUnit_->addItem(FromCatalogue(item));
+    sizeUnit_->setCurrentIndex(sizeUnit.ItemIndex);
   }
-  sizeUnit_->setEnabled(form_.CBFilesizeDisplayUnit.Enabled);
+  sizeUnit_->setEnabled(sizeUnit.Enabled);
   RefreshColourBoxes();
   ApplyResultFont();
   refreshing_ = false;
@@ -361,11 +364,10 @@ QPixmap TCommonOptionsPage::Swatch(const QColor& colour, int size) const {
 void TCommonOptionsPage::RefreshColourBoxes() {
   const TRowDisplayOptions options = RowDisplayOptionsOf(form_);
   const TSystemColours system = SystemColoursOf(resultView_ != nullptr ? static_cast<const QWidget&>(*resultView_) : static_cast<const QWidget&>(*this));
-  const std::array<TComboBox*, 4> models = ColourBoxes(form_);
   const int size = fontMetrics().height();
   for (int box = 0; box < 4; ++box) {
     QComboBox* combo = colourBoxes_[static_cast<size_t>(box)];
-    const TComboBox& model = *models[static_cast<size_t>(box)];
+    const TComboBox& model = form_.Common.Combo(kColourCombos[static_cast<size_t>(box)]);
     const QSignalBlocker block(combo);
     combo->setIconSize(QSize(size, size));
     combo->clear();
@@ -471,7 +473,7 @@ void TCommonOptionsPage::PopResultFontClick() {
 }
 
 void TCommonOptionsPage::BtnLoadLangClick() {
-  if (!form_.btnLoadLang.Enabled) return;
+  if (!form_.Common.ButtonEnabled(TCommonButton::btnLoadLang)) return;
   const TLoadLangResult result = tw::BtnLoadLangClick(form_, DataFolder(), [](const std::string& address) {
     QDesktopServices::openUrl(QUrl(FromCatalogue(address)));
   });

@@ -132,7 +132,7 @@ void THelpPage::BtnHelpClick() {
 }
 
 void THelpPage::FormChanged(TFormChanges what) {
-  if (what.Has(fcState)) button_->setEnabled(form_.btnHelp.Enabled);
+  if (what.Has(fcState)) button_->setEnabled(form_.Common.ButtonEnabled(TCommonButton::btnHelp));
 }
 
 void THelpPage::MarkWindowContexts() {

@@ -727,7 +727,7 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
   for (int u = 0; u <= kBestFittingUnitIndex; ++u) {
     QAction* unit = units->addAction(u < kBestFittingUnitIndex ? QString(unitNames[u]) : FromCatalogue(Str(lblBestFittingUnit)));
     unit->setCheckable(true);
-    unit->setChecked(form_.CBFilesizeDisplayUnit.ItemIndex == u);
+    unit->setChecked(form_.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex == u);
     connect(unit, &QAction::triggered, this, [this, u] { CBFilesizeDisplayUnitChange(form_, u); });
   }
   // Each switch is the page's check box by another way in.
@@ -750,8 +750,9 @@ void TMainWindow::ShowPopupMenu(const QPoint& position, bool shiftHeld) {
     action->setEnabled(enabled);
     connect(action, &QAction::triggered, this, [&afterMenu, run = std::move(run)] { afterMenu = run; });
   };
-  later("popBgColors", "背景颜色...", form_.CBListLight.Enabled, [this] { PopBgColorsClick(); });
-  later("popResultFont", "结果列表字体...", form_.BtnResultFont.Enabled, [this] {
+  later("popBgColors", "背景颜色...", form_.Common.Combo(TCommonCombo::CBListLight).Enabled,
+        [this] { PopBgColorsClick(); });
+  later("popResultFont", "结果列表字体...", form_.Common.ButtonEnabled(TCommonButton::BtnResultFont), [this] {
     if (auto* page = findChild<TCommonOptionsPage*>()) page->PopResultFontClick();
   });
   menu.exec(listView_->viewport()->mapToGlobal(position));

@@ -34,14 +34,16 @@ constexpr uint32_t kYesNoInformation = 0x44;  // Yes and No buttons, information
 bool ValidBox(int box) { return box >= 0 && box < 4; }
 
 bool ValidEntry(const TForm1& form, int index) {
-  return index >= 0 && index < static_cast<int>(form.LanguageFiles.size());
+  return index >= 0 && index < static_cast<int>(form.Common.LanguageFiles().size());
 }
 
-void AnnounceLanguageBox(TForm1& form) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
-  const int index = form.CBLanguage.ItemIndex;
-  form.btnLoadLang.Enabled = !form.Busy() && ValidEntry(form, index) &&
-                             form.LanguageFiles[static_cast<size_t>(index)].Id != form.WindowSettings.LanguageId;
+// The load button follows the selection: enabled for a language other than the stored one.
+void EnableLoadButton(TForm1& form) {
+  const int index = form.Common.Combo(TCommonCombo::CBLanguage).ItemIndex;
+  form.Common.SetButtonEnabled(TCommonButton::btnLoadLang,
+                               !form.Busy() && ValidEntry(form, index) &&
+                                   form.Common.LanguageFiles()[static_cast<size_t>(index)].Id !=
+                                       form.WindowSettings.LanguageId);
 }
 
 }  // namespace
@@ -49,34 +51,33 @@ void AnnounceLanguageBox(TForm1& form) {
 // ---------------------------------------------------------------- language
 
 void FillLanguageBox(TForm1& form, const TLanguageChoice& choice) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
-  form.LanguageFiles = choice.Entries;
-  form.CBLanguage.Items.clear();
-  for (const TLangFile& entry : form.LanguageFiles) form.CBLanguage.Items.push_back(entry.Caption);
-  const int index = ValidEntry(form, static_cast<int>(choice.Index)) ? static_cast<int>(choice.Index) : 0;
-  form.CBLanguage.ItemIndex = form.LanguageFiles.empty() ? -1 : index;
-  form.LanguageInUse = form.CBLanguage.ItemIndex;
-  form.WindowSettings.LanguageId = form.LanguageFiles.empty() ? 0 : form.LanguageFiles[static_cast<size_t>(index)].Id;
+  // WindowSettings is announced with the page.
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  form.Common.SetLanguageFiles(choice.Entries, static_cast<int>(choice.Index));
+  const int index = form.Common.LanguageInUse();
+  form.WindowSettings.LanguageId = index < 0 ? 0 : form.Common.LanguageFiles()[static_cast<size_t>(index)].Id;
   // The chosen language's file was loaded before the window existed; its unit names go into
   // the boxes that were filled with the built-in ones.
   form.FillSizeLimitUnitBoxes();
-  AnnounceLanguageBox(form);
+  EnableLoadButton(form);
 }
 
 void CBLanguageChange(TForm1& form, int index) {
   if (!ValidEntry(form, index)) return;
-  form.CBLanguage.ItemIndex = index;
-  AnnounceLanguageBox(form);
+  TFormChangeBatch batch(form.Notifier());
+  form.Common.SetComboIndex(TCommonCombo::CBLanguage, index);
+  EnableLoadButton(form);
 }
 
 TLoadLangResult BtnLoadLangClick(TForm1& form, const std::string& dataFolder, const TOpenWebPage& openWebPage) {
   TLoadLangResult result;
-  const int index = form.CBLanguage.ItemIndex;
+  const int index = form.Common.Combo(TCommonCombo::CBLanguage).ItemIndex;
   if (!ValidEntry(form, index)) return result;
-  const TLangFile entry = form.LanguageFiles[static_cast<size_t>(index)];
+  const TLangFile entry = form.Common.LanguageFiles()[static_cast<size_t>(index)];
   if (entry.Id == form.WindowSettings.LanguageId) return result;
 
-  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  // WindowSettings is announced with the page.
+  TFormChangeBatch batch(form.Notifier(), fcCommon);
   if (entry.FileName.empty()) {
     // Unloading a language means starting again: nobody at the desk, nothing happens.
     const bool ask = !IsUnattended() && form.UI().CanAsk();
@@ -84,8 +85,8 @@ TLoadLangResult BtnLoadLangClick(TForm1& form, const std::string& dataFolder, co
       return result;
     }
     form.WindowSettings.LanguageId = 0;
-    form.LanguageInUse = index;
-    form.btnLoadLang.Enabled = false;
+    form.Common.SetLanguageInUse(index);
+    form.Common.SetButtonEnabled(TCommonButton::btnLoadLang, false);
     result.Outcome = TLoadLangOutcome::Restart;
     result.RestartArguments = {"-lang", "zh", "-page", std::to_string(form.ScanControl.ActivePage() + 1)};
     return result;
@@ -110,8 +111,8 @@ TLoadLangResult BtnLoadLangClick(TForm1& form, const std::string& dataFolder, co
   // The user chose this language; after the build question it is the one kept even when
   // its file was not read now, so the next start asks again.
   form.WindowSettings.LanguageId = entry.Id;
-  form.LanguageInUse = index;
-  form.btnLoadLang.Enabled = false;
+  form.Common.SetLanguageInUse(index);
+  form.Common.SetButtonEnabled(TCommonButton::btnLoadLang, false);
   if (result.Outcome == TLoadLangOutcome::Loaded) RebuildCatalogueTexts(form);
   return result;
 }
@@ -129,50 +130,47 @@ void RebuildCatalogueTexts(TForm1& form) {
 
 // ---------------------------------------------------------------- colours
 
-std::array<TComboBox*, 4> ColourBoxes(TForm1& form) {
-  return {&form.CBListLight, &form.CBListLightChecked, &form.CBListDark, &form.CBListDarkChecked};
-}
-
 int32_t ColourEntryValue(const TForm1& form, int box, int entry) {
   if (entry == ceDefault || !ValidBox(box) || entry < 0 || entry >= kColourEntryCount) return kDefaultListColour;
-  if (entry == ceCustom) return form.CustomListColours[static_cast<size_t>(box)];
+  if (entry == ceCustom) return form.Common.CustomListColour(static_cast<size_t>(box));
   return kNamedColours[entry - 2];
 }
 
 void FillColourBoxes(TForm1& form) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
-  for (TComboBox* box : ColourBoxes(form)) {
-    box->Items.clear();
-    for (int key = sclDefault; key <= sclWhite; ++key) box->Items.push_back(Str(key));
-  }
+  TFormChangeBatch batch(form.Notifier());
+  std::vector<std::string> items;
+  for (int key = sclDefault; key <= sclWhite; ++key) items.push_back(Str(key));
+  for (TCommonCombo combo : kColourCombos) form.Common.SetComboItems(combo, items);
   for (int box = 0; box < 4; ++box) SetColourBox(form, box, form.WindowSettings.ListColours[static_cast<size_t>(box)]);
 }
 
 void SetColourBox(TForm1& form, int box, int32_t colour) {
   if (!ValidBox(box)) return;
+  // WindowSettings is announced with the page.
   TFormChangeBatch batch(form.Notifier(), fcCommon);
-  TComboBox& combo = *ColourBoxes(form)[static_cast<size_t>(box)];
+  const TCommonCombo combo = kColourCombos[static_cast<size_t>(box)];
   form.WindowSettings.ListColours[static_cast<size_t>(box)] = colour;
   for (int entry = 0; entry < kColourEntryCount; ++entry) {
     if (ColourEntryValue(form, box, entry) == colour) {
-      combo.ItemIndex = entry;
+      form.Common.SetComboIndex(combo, entry);
       return;
     }
   }
-  form.CustomListColours[static_cast<size_t>(box)] = colour;
-  combo.ItemIndex = ceCustom;
+  form.Common.SetCustomListColour(static_cast<size_t>(box), colour);
+  form.Common.SetComboIndex(combo, ceCustom);
 }
 
 void CBListColourChange(TForm1& form, int box, int entry) {
   if (!ValidBox(box) || entry < 0 || entry >= kColourEntryCount || entry == ceCustom) return;
+  // WindowSettings is announced with the page.
   TFormChangeBatch batch(form.Notifier(), fcCommon);
-  ColourBoxes(form)[static_cast<size_t>(box)]->ItemIndex = entry;
+  form.Common.SetComboIndex(kColourCombos[static_cast<size_t>(box)], entry);
   form.WindowSettings.ListColours[static_cast<size_t>(box)] = ColourEntryValue(form, box, entry);
 }
 
 void CustomColourChosen(TForm1& form, int box, std::optional<int32_t> colour) {
   if (!ValidBox(box)) return;
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  TFormChangeBatch batch(form.Notifier());
   if (colour) {
     SetColourBox(form, box, *colour & 0x00FFFFFF);
     return;
@@ -183,21 +181,22 @@ void CustomColourChosen(TForm1& form, int box, std::optional<int32_t> colour) {
 // ---------------------------------------------------------------- other display options
 
 void FillSizeUnitBox(TForm1& form) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
-  TComboBox& box = form.CBFilesizeDisplayUnit;
-  const int index = box.ItemIndex;
+  TFormChangeBatch batch(form.Notifier());
+  const int index = form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex;
   const bool loaded = form.WindowSettings.LanguageId != 0;
   static constexpr const char* kBuiltInUnits[kUnitNameCount] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
-  box.Items.clear();
-  for (int unit = 0; unit < kUnitNameCount; ++unit) box.Items.emplace_back(loaded ? LongUnitName(unit) : kBuiltInUnits[unit]);
-  box.Items.push_back(Str(lblBestFittingUnit));
-  box.ItemIndex = index >= 0 && index < static_cast<int>(box.Items.size()) ? index : kBestFittingUnitIndex;
+  std::vector<std::string> items;
+  for (int unit = 0; unit < kUnitNameCount; ++unit) items.emplace_back(loaded ? LongUnitName(unit) : kBuiltInUnits[unit]);
+  items.push_back(Str(lblBestFittingUnit));
+  const bool kept = index >= 0 && index < static_cast<int>(items.size());
+  form.Common.SetComboItems(TCommonCombo::CBFilesizeDisplayUnit, std::move(items));
+  form.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, kept ? index : kBestFittingUnitIndex);
 }
 
 void CBFilesizeDisplayUnitChange(TForm1& form, int index) {
-  if (index < 0 || index >= static_cast<int>(form.CBFilesizeDisplayUnit.Items.size())) return;
-  form.CBFilesizeDisplayUnit.ItemIndex = index;
-  form.Notifier().Changed(fcCommon);
+  const TComboBox& box = form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit);
+  if (index < 0 || index >= static_cast<int>(box.Items.size())) return;
+  form.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, index);
 }
 
 void SetCommonCheckBox(TForm1& form, TCommonBox box, bool checked) {
@@ -263,7 +262,7 @@ void TResultFontTrial::Cancel() const {
 // ---------------------------------------------------------------- settings storage
 
 void ButtonDelRegClick(TForm1& form) {
-  if (form.Settings() == nullptr || !form.ButtonDelReg.Enabled) return;
+  if (form.Settings() == nullptr || !form.Common.ButtonEnabled(TCommonButton::ButtonDelReg)) return;
   form.Settings()->ButtonDelRegClick();
 }
 

@@ -57,9 +57,6 @@ void RebuildCatalogueTexts(TForm1& form);
 inline constexpr int kColourEntryCount = 20;
 enum : int { ceDefault = 0, ceCustom = 1 };
 
-// The four colour boxes in the order of the stored colours: light, light checked, dark,
-// dark checked.
-std::array<TComboBox*, 4> ColourBoxes(TForm1& form);
 // The colour an entry of a box stands for (0x00BBGGRR, or the default marker).
 int32_t ColourEntryValue(const TForm1& form, int box, int entry);
 // Items from the catalogue, each box set to its stored colour.

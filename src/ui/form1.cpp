@@ -97,16 +97,11 @@ void TForm1::FormStateChange(TFormState state) {
               &ButtonRemoveExMa, &RBIgnoreAttributes, &RBExcludeAttributes, &RBLimitToAttributes,
               &CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem, &RBIgnoreFilesize,
               &RBExcludeFilesize, &RBLimitToFilesize, &ELimitSize1, &ELimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2, &CBLanguage, &btnLoadLang, &BtnResultFont,
-              &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
-              &btnRegFiletypes, &ButtonDelReg, &btnHelp},
+              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2},
              idle);
   Common.ApplyState(busy);
   Comp.ApplyState(busy);
-  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2, &CBLanguage, &CBListLight,
-                         &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
-    box->Color = inputColour;
-  }
+  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2}) box->Color = inputColour;
   for (TEdit* edit : {static_cast<TEdit*>(&ELimitSize1), static_cast<TEdit*>(&ELimitSize2), &EditLiMa, &EditExMa}) {
     edit->Color = inputColour;
   }
@@ -115,15 +110,7 @@ void TForm1::FormStateChange(TFormState state) {
   aborted_ = false;
   ui_.SetBusyCursor(busy);
 
-  if (busy) {
-    // Display options stay usable while the program works.
-    for (TComboBox* box : {&CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
-      box->Enabled = true;
-      box->Color = TColorRole::clWindow;
-    }
-    btnHelp.Enabled = true;
-    return;
-  }
+  if (busy) return;
   ApplyIdleRules();
 }
 
@@ -135,10 +122,7 @@ void TForm1::ApplyIdleRules() {
   RBFilesizeClick();
   RBAttributesClick();
   EnableRemoveButtons();
-  btnLoadLang.Enabled = CBLanguage.ItemIndex != LanguageInUse;
   Common.ApplyDependencies();
-  btnRegFiletypes.Enabled = Common.Checked(TCommonBox::CheckBoxSaveReg);
-  ButtonDelReg.Enabled = Common.SettingsExist();
 }
 
 void TForm1::EnableRemoveButtons() {

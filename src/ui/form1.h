@@ -87,20 +87,10 @@ class TForm1 : public TStatusWindow {
   TButton SBLimitSize1, SBLimitSize2;
 
   // ---------------- controls: common options page ----------------
-  TComboBox CBLanguage;
-  int LanguageInUse = -1;  // index in CBLanguage of the loaded language
-  std::vector<TLangFile> LanguageFiles;  // the entries of CBLanguage, in its order
-  TButton btnLoadLang;
-  // The page's check boxes (CheckBoxStatus, CBHideExtensions, ...) and whether a store exists.
+  // The page's check boxes (CheckBoxStatus, CBHideExtensions, ...), combo boxes (CBLanguage,
+  // CBListLight, ...), buttons (btnLoadLang, ButtonDelReg, ...), the language files and
+  // whether a store exists.
   TCommonOptions Common{notifier_};
-  TButton BtnResultFont;
-  TComboBox CBListLight, CBListLightChecked, CBListDark, CBListDarkChecked;
-  // The colour of each box's custom entry; the default marker until one is chosen.
-  std::array<int32_t, 4> CustomListColours{kDefaultListColour, kDefaultListColour, kDefaultListColour,
-                                           kDefaultListColour};
-  TComboBox CBFilesizeDisplayUnit;
-  TButton btnRegFiletypes, ButtonDelReg;
-  TButton btnHelp;
 
   // What the window keeps for the store beyond its controls (position, columns, colours).
   TWindowSettings WindowSettings;

@@ -98,14 +98,14 @@ uint32_t ResolveColour(int32_t chosen, uint32_t fallback, const TSystemColours& 
 
 TRowDisplayOptions RowDisplayOptionsOf(const TForm1& form) {
   TRowDisplayOptions options;
-  options.SizeUnit = form.CBFilesizeDisplayUnit.ItemIndex;
+  options.SizeUnit = form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex;
   options.ShowSeconds = form.Common.Checked(TCommonBox::CBDisplaySecs);
   options.AltPathShortening = form.Common.Checked(TCommonBox::CBAltPathShortening);
   options.HideExtensions = form.Common.Checked(TCommonBox::CBHideExtensions);
   // A box showing its first entry stands for the default colour, whatever colour it held before.
-  const TComboBox* boxes[] = {&form.CBListLight, &form.CBListLightChecked, &form.CBListDark, &form.CBListDarkChecked};
   for (size_t i = 0; i < options.Colours.size(); ++i) {
-    options.Colours[i] = boxes[i]->ItemIndex == 0 ? kDefaultListColour : form.WindowSettings.ListColours[i];
+    const bool defaultEntry = form.Common.Combo(kColourCombos[i]).ItemIndex == 0;
+    options.Colours[i] = defaultEntry ? kDefaultListColour : form.WindowSettings.ListColours[i];
   }
   return options;
 }

@@ -265,7 +265,9 @@ void TSettings::SetStartDefaults() {
   window_.ListColours.fill(kDefaultListColour);
   window_.RegFiletypesAtStart = 0;
   window_.RegFiletypes = kDefaultRegFiletypes;
-  if (form_.CBFilesizeDisplayUnit.ItemIndex < 0) form_.CBFilesizeDisplayUnit.ItemIndex = kBestFittingUnitIndex;
+  if (form_.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex < 0) {
+    form_.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, kBestFittingUnitIndex);
+  }
   // A store without a value keeps the box's default.
   form_.Common.SetDefaults(context_.MayRegisterFiletypes);
   jobs_ = TFirstStartJobs();
@@ -314,7 +316,7 @@ void TSettings::ReportUnreadable(const TRegistry& reg) const {
 void TSettings::MarkSettingsExist() {
   form_.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form_.Common.SetSettingsExist(true);
-  form_.ButtonDelReg.Enabled = true;
+  form_.Common.SetButtonEnabled(TCommonButton::ButtonDelReg, true);
 }
 
 void TSettings::FindMistypedValues(const TRegistry& reg) {
@@ -399,7 +401,10 @@ void TSettings::ReadCommon(const TRegistry& reg) {
   if (reg.ReadBinary("Comm_ColorsResultListBg", kColoursSize, colours)) {
     for (size_t i = 0; i < window_.ListColours.size(); ++i) window_.ListColours[i] = GetI32(BytesOf(colours, 4 * i));
   }
-  reg.ReadInteger("Comm_FilesizeDisplayUnit", form_.CBFilesizeDisplayUnit.ItemIndex);
+  int32_t sizeUnit = form_.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex;
+  if (reg.ReadInteger("Comm_FilesizeDisplayUnit", sizeUnit)) {
+    form_.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, sizeUnit);
+  }
   // The values after the hide-extensions box came in are read only from a store that has it.
   bool hideExtensions = false;
   if (!reg.ReadBool("Comm_HideExtensions", hideExtensions)) return;
@@ -622,14 +627,14 @@ void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
       {"Comm_ColorsResultListBg",
        [&] {
          std::string bytes;
-         const TComboBox* boxes[] = {&form_.CBListLight, &form_.CBListLightChecked, &form_.CBListDark,
-                                     &form_.CBListDarkChecked};
          for (size_t i = 0; i < window_.ListColours.size(); ++i) {
-           PutI32(bytes, boxes[i]->ItemIndex == 0 ? kDefaultListColour : window_.ListColours[i]);
+           const bool defaultEntry = form_.Common.Combo(kColourCombos[i]).ItemIndex == 0;
+           PutI32(bytes, defaultEntry ? kDefaultListColour : window_.ListColours[i]);
          }
          reg.WriteBinary(name, bytes);
        }},
-      {"Comm_FilesizeDisplayUnit", [&] { reg.WriteInteger(name, form_.CBFilesizeDisplayUnit.ItemIndex); }},
+      {"Comm_FilesizeDisplayUnit",
+       [&] { reg.WriteInteger(name, form_.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex); }},
       // Only once the dialog that keeps them was made.
       {"MRU_CbC-Files",
        [&] {
@@ -708,23 +713,23 @@ void TSettings::ButtonDelRegClick() {
     if (olderDeleted) machine.DeleteKey(kOlderUninstallKey);
   }
   if (context_.UndoFiletypes) context_.UndoFiletypes(window_.RegFiletypesAtStart);
-  TFormChangeBatch batch(form_.Notifier(), fcCommon | fcState);
-  form_.ButtonDelReg.Enabled = false;
+  TFormChangeBatch batch(form_.Notifier());
+  form_.Common.SetButtonEnabled(TCommonButton::ButtonDelReg, false);
   form_.Common.SetSettingsExist(false);
   form_.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   CheckBoxSaveRegClick();
 }
 
 void ApplySaveRegBox(TForm1& form, bool mayRegisterFiletypes) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon | fcState);
+  TFormChangeBatch batch(form.Notifier());
   form.Common.ApplyDependencies();
   const bool save = form.Common.Checked(TCommonBox::CheckBoxSaveReg);
   form.Common.SetEnabled(TCommonBox::CBRegFiletypes, save && mayRegisterFiletypes);
-  form.btnRegFiletypes.Enabled = save && mayRegisterFiletypes;
+  form.Common.SetButtonEnabled(TCommonButton::btnRegFiletypes, save && mayRegisterFiletypes);
 }
 
 void UncheckSaveReg(TForm1& form, bool mayRegisterFiletypes) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  TFormChangeBatch batch(form.Notifier());
   form.Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   ApplySaveRegBox(form, mayRegisterFiletypes);
 }

@@ -113,7 +113,7 @@ class TCommonOptionsTest : public QObject {
     w.Find<QCheckBox>("CheckBoxStatus")->click();
     QVERIFY(w.Form.StatusServer().Reduced());
     w.Choose("CBFilesizeDisplayUnit", 2);
-    QCOMPARE(w.Form.CBFilesizeDisplayUnit.ItemIndex, 2);
+    QCOMPARE(w.Form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, 2);
     QCOMPARE(RowDisplayOptionsOf(w.Form).SizeUnit, 2);
     w.Choose("CBListLight", 11);
     QCOMPARE(w.Form.WindowSettings.ListColours[0], 0x0000FF);

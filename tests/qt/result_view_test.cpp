@@ -322,7 +322,7 @@ class TResultViewTest : public QObject {
     QVERIFY(unitBox != nullptr);
     for (const int unit : {2, 0, kBestFittingUnitIndex}) {
       ChooseFromPopUp(f, [unit](QMenu& menu) { return menu.findChild<QMenu*>("popFilesizeUnit")->actions().value(unit); });
-      QCOMPARE(f.Form.CBFilesizeDisplayUnit.ItemIndex, unit);
+      QCOMPARE(f.Form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, unit);
       QCOMPARE(unitBox->currentIndex(), unit);
     }
     // The list shows the unit too.

@@ -60,19 +60,19 @@ class CommonOptionsTest : public FormTest {
 
 TEST_F(CommonOptionsTest, TheLoadButtonIsEnabledOnlyForALanguageNotInUse) {
   StartBuiltIn();
-  EXPECT_THAT(form().CBLanguage.Items, ElementsAre("chinese [zh]", "english [en]"));
-  EXPECT_EQ(form().CBLanguage.ItemIndex, 0);
-  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  EXPECT_THAT(form().Common.Combo(TCommonCombo::CBLanguage).Items, ElementsAre("chinese [zh]", "english [en]"));
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBLanguage).ItemIndex, 0);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   CBLanguageChange(form(), 1);
-  EXPECT_TRUE(form().btnLoadLang.Enabled);
+  EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   CBLanguageChange(form(), 0);
-  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   // Busy: the box and its button wait for the idle state.
   CBLanguageChange(form(), 1);
   form().FormStateChange(TFormState::Scanning);
-  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   form().FormStateChange(TFormState::Idle);
-  EXPECT_TRUE(form().btnLoadLang.Enabled);
+  EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
 }
 
 TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
@@ -82,14 +82,14 @@ TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
   EXPECT_EQ(result.Outcome, TLoadLangOutcome::Loaded);
   EXPECT_EQ(result.File.Value("lblBtnLoadLang"), "Load");
   EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
-  EXPECT_FALSE(form().btnLoadLang.Enabled);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   EXPECT_EQ(form().ScanControl.LabelStatus(), Str(strIdle));
   EXPECT_NE(Str(strIdle), "状态: 空闲");
-  EXPECT_EQ(form().CBListLight.Items[ceDefault], Str(sclDefault));
-  EXPECT_EQ(form().CBListLight.Items.size(), size_t(kColourEntryCount));
-  EXPECT_EQ(form().CBFilesizeDisplayUnit.Items[1], LongUnitName(1));
-  EXPECT_EQ(form().CBFilesizeDisplayUnit.Items[kBestFittingUnitIndex], Str(lblBestFittingUnit));
-  EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListLight).Items[ceDefault], Str(sclDefault));
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListLight).Items.size(), size_t(kColourEntryCount));
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).Items[1], LongUnitName(1));
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).Items[kBestFittingUnitIndex], Str(lblBestFittingUnit));
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, kBestFittingUnitIndex);
   // Pressing again has nothing to do.
   EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Nothing);
 }
@@ -186,7 +186,7 @@ TEST_F(CommonOptionsTest, TheBuildQuestionDecidesWhetherTheFileIsRead) {
     EXPECT_EQ(Str(strIdle) == "状态: 空闲", c.Outcome != TLoadLangOutcome::Loaded);
     // The user chose the language: it is the one stored, loaded now or at the next start.
     EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
-    EXPECT_FALSE(form().btnLoadLang.Enabled);
+    EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   }
 }
 
@@ -197,8 +197,8 @@ TEST_F(CommonOptionsTest, ADamagedFileChangesNothingAndTheButtonStaysReady) {
   EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Refused);
   EXPECT_EQ(Str(strIdle), "状态: 空闲");
   EXPECT_EQ(form().WindowSettings.LanguageId, 0);
-  EXPECT_EQ(form().LanguageInUse, 0);
-  EXPECT_TRUE(form().btnLoadLang.Enabled);
+  EXPECT_EQ(form().Common.LanguageInUse(), 0);
+  EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
   EXPECT_FALSE(ui_.Boxes().empty());  // the user was told
 }
 
@@ -231,10 +231,10 @@ TEST_F(CommonOptionsTest, GoingBackToTheBuiltInTextsAsksToRestart) {
       EXPECT_THAT(result.RestartArguments, ElementsAre("-lang", "zh", "-page", "4"));
       EXPECT_EQ(ui_.Boxes().back().Caption, "信息");
       EXPECT_EQ(form().WindowSettings.LanguageId, 0);
-      EXPECT_FALSE(form().btnLoadLang.Enabled);
+      EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
     } else {
       EXPECT_EQ(form().WindowSettings.LanguageId, 1033);
-      EXPECT_TRUE(form().btnLoadLang.Enabled);
+      EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::btnLoadLang));
     }
     TTwMessages::Instance().SetExecMode(TTwMessages::ExecModeDefault);
   }
@@ -257,10 +257,10 @@ TEST_F(CommonOptionsTest, AColourBoxSelectsTheFirstEntryOfItsColourOrTheCustomOn
     SCOPED_TRACE(c.Name);
     form().WindowSettings.ListColours = {c.Stored, c.Stored, c.Stored, c.Stored};
     FillColourBoxes(form());
-    for (TComboBox* box : ColourBoxes(form())) EXPECT_EQ(box->ItemIndex, c.Entry);
+    for (TCommonCombo combo : kColourCombos) EXPECT_EQ(form().Common.Combo(combo).ItemIndex, c.Entry);
     EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], c.Stored);
   }
-  EXPECT_EQ(form().CustomListColours[0], 0x123456);
+  EXPECT_EQ(form().Common.CustomListColour(0), 0x123456);
 }
 
 TEST_F(CommonOptionsTest, ChoosingColoursReachesTheRowsAndCancelKeepsTheOldOne) {
@@ -269,13 +269,13 @@ TEST_F(CommonOptionsTest, ChoosingColoursReachesTheRowsAndCancelKeepsTheOldOne) 
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0xFF0000);
   // The custom entry: a picked colour that a named entry holds selects that entry.
   CustomColourChosen(form(), ccDark, 0x00FFFF);
-  EXPECT_EQ(form().CBListDark.ItemIndex, 13);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListDark).ItemIndex, 13);
   CustomColourChosen(form(), ccDark, 0x010203);
-  EXPECT_EQ(form().CBListDark.ItemIndex, ceCustom);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListDark).ItemIndex, ceCustom);
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0x010203);
   CBListColourChange(form(), ccDark, 2);  // black
   CustomColourChosen(form(), ccDark, std::nullopt);
-  EXPECT_EQ(form().CBListDark.ItemIndex, 2);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListDark).ItemIndex, 2);
   EXPECT_EQ(RowDisplayOptionsOf(form()).Colours[ccDark], 0x000000);
   // The custom colour is kept for the next time the entry is chosen.
   EXPECT_EQ(ColourEntryValue(form(), ccDark, ceCustom), 0x010203);
@@ -359,12 +359,12 @@ TEST_F(CommonOptionsTest, CheckBoxesCarryTheirDependentRules) {
   EXPECT_FALSE(SetCommonCheckBox(form(), "CBFilename", true));
   ASSERT_TRUE(SetCommonCheckBox(form(), "CheckBoxSaveReg", true));
   EXPECT_TRUE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
-  EXPECT_TRUE(form().btnRegFiletypes.Enabled);
+  EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::btnRegFiletypes));
   SetCommonCheckBox(form(), "CheckBoxSaveReg", false);
   for (TCommonBox box : {TCommonBox::CBSaveWindowPos, TCommonBox::CBSaveResultListColumns, TCommonBox::CBRegFiletypes}) {
     EXPECT_FALSE(form().Common.Enabled(box));
   }
-  EXPECT_FALSE(form().btnRegFiletypes.Enabled);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::btnRegFiletypes));
   form().WindowSettings.RegFiletypes = 0x0F;
   SetCommonCheckBox(form(), "CBRegFiletypes", false);
   EXPECT_EQ(form().WindowSettings.RegFiletypes, 0x0Eu);
@@ -399,17 +399,17 @@ TEST_F(CommonOptionsTest, ThePagesChoicesComeBackInTheNextWindow) {
   }
   EXPECT_FALSE(next.Common.Checked(TCommonBox::CBFindEmptyDirs));
   EXPECT_FALSE(next.Common.Checked(TCommonBox::CBHideExtensions));
-  EXPECT_TRUE(next.ButtonDelReg.Enabled);
-  EXPECT_EQ(next.CBListLightChecked.ItemIndex, 12);
-  EXPECT_EQ(next.CBListDarkChecked.ItemIndex, ceCustom);
+  EXPECT_TRUE(next.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
+  EXPECT_EQ(next.Common.Combo(TCommonCombo::CBListLightChecked).ItemIndex, 12);
+  EXPECT_EQ(next.Common.Combo(TCommonCombo::CBListDarkChecked).ItemIndex, ceCustom);
   EXPECT_EQ(RowDisplayOptionsOf(next).Colours[ccDarkChecked], 0x204060);
-  EXPECT_EQ(next.CBFilesizeDisplayUnit.ItemIndex, 2);
+  EXPECT_EQ(next.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, 2);
   EXPECT_EQ(next.WindowSettings.ResultFont, (TFontSettings{"DejaVu Sans", fsBold | fsItalic, 11}));
   EXPECT_EQ(StoredLanguageId(context_.Hives), 1033);
 
   // Deleting the settings leaves nothing for the window after that.
   ButtonDelRegClick(next);
-  EXPECT_FALSE(next.ButtonDelReg.Enabled);
+  EXPECT_FALSE(next.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_FALSE(next.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_EQ(StoredLanguageId(context_.Hives), -1);
 }

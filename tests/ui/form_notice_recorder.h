@@ -106,9 +106,7 @@ inline TFormPicture TakePicture(TForm1& f) {
              &f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes, &f.CheckBoxReadOnly,
              &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
              &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
-             &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2, &f.CBLanguage, &f.btnLoadLang,
-             &f.BtnResultFont, &f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
-             &f.CBFilesizeDisplayUnit, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp}) {
+             &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2}) {
       w(*c);
     }
     for (size_t control = 0; control < kResultControlCount; ++control) {
@@ -116,6 +114,13 @@ inline TFormPicture TakePicture(TForm1& f) {
     }
     for (TScanButton button : {TScanButton::ButtonRun, TScanButton::ButtonCancel}) w(f.ScanControl.Enabled(button));
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Enabled(static_cast<TCommonBox>(box)));
+    for (size_t combo = 0; combo < kCommonComboCount; ++combo) {
+      w(f.Common.Combo(static_cast<TCommonCombo>(combo)).Enabled);
+      w(f.Common.Combo(static_cast<TCommonCombo>(combo)).Color);
+    }
+    for (size_t button = 0; button < kCommonButtonCount; ++button) {
+      w(f.Common.ButtonEnabled(static_cast<TCommonButton>(button)));
+    }
     for (TCompBox box : kCompBoxes) {
       w(f.Comp.Enabled(box));
       w(f.Comp.ButtonEnabled(box));
@@ -124,9 +129,7 @@ inline TFormPicture TakePicture(TForm1& f) {
     }
     for (TColorRole role : {f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
                             f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
-                            f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color, f.CBLanguage.Color,
-                            f.CBListLight.Color, f.CBListLightChecked.Color, f.CBListDark.Color,
-                            f.CBListDarkChecked.Color, f.CBFilesizeDisplayUnit.Color}) {
+                            f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color}) {
       w(role);
     }
     w(f.ResultControls.AcceptsDrops());
@@ -192,13 +195,11 @@ inline TFormPicture TakePicture(TForm1& f) {
   }
   {
     TWriter w{p.Texts[BitOf(fcCommon)]};
-    w.Combo(f.CBLanguage);
-    w(f.LanguageInUse);
+    w(f.Common.LanguageInUse());
+    for (const TLangFile& file : f.Common.LanguageFiles()) w(file.Caption + file.FileName + std::to_string(file.Id));
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Checked(static_cast<TCommonBox>(box)));
-    for (const TComboBox* box : {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
-                                 &f.CBFilesizeDisplayUnit}) {
-      w.Combo(*box);
-    }
+    for (size_t combo = 0; combo < kCommonComboCount; ++combo) w.Combo(f.Common.Combo(static_cast<TCommonCombo>(combo)));
+    for (size_t box = 0; box < kColourCombos.size(); ++box) w(static_cast<int>(f.Common.CustomListColour(box)));
     w(f.Common.SettingsExist());
     p.Window = f.WindowSettings;
   }

@@ -10,7 +10,7 @@ class FormStateTest : public FormTest {
   std::vector<TControl*> OptionControls() {
     TForm1& f = form();
     return {&f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.EditExMa,
-            &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize, &f.CBLanguage};
+            &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize};
   }
   // CBFilename, CBSize and BtnContent (checked by default).
   void ExpectCompControls(bool enabled, const char* what) {
@@ -24,10 +24,15 @@ class FormStateTest : public FormTest {
                                                 TCommonBox::CBHideExtensions};
   static constexpr TCommonBox kDisplayBoxes[] = {TCommonBox::CBDisplaySecs, TCommonBox::CBAltPathShortening,
                                                  TCommonBox::CheckBoxStatus};
-  std::vector<TControl*> DisplayControls() {
-    TForm1& f = form();
-    return {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit,
-            &f.btnHelp};
+  // The page's display options stay usable while the program works, its others wait.
+  void ExpectCommonControls(bool busy) {
+    const TCommonOptions& common = form().Common;
+    for (TCommonCombo combo : {TCommonCombo::CBListLight, TCommonCombo::CBListLightChecked, TCommonCombo::CBListDark,
+                               TCommonCombo::CBListDarkChecked, TCommonCombo::CBFilesizeDisplayUnit}) {
+      EXPECT_TRUE(common.Combo(combo).Enabled) << "display #" << static_cast<int>(combo);
+    }
+    EXPECT_TRUE(common.ButtonEnabled(TCommonButton::btnHelp));
+    EXPECT_EQ(common.Combo(TCommonCombo::CBLanguage).Enabled, !busy);
   }
   static constexpr TResultControl kActionControls[] = {
       TResultControl::ToolBarAction, TResultControl::ButtonMove, TResultControl::ButtonDelete,
@@ -64,6 +69,7 @@ TEST_F(FormStateTest, IdleWithAnEmptyList) {
   ExpectAll(OptionControls(), true, "options");
   EXPECT_TRUE(form().ScanControl.Enabled(TScanButton::ButtonRun));
   ExpectCompControls(true, "options");
+  ExpectCommonControls(false);
   ExpectAll(kOptionBoxes, true, "options");
   ExpectAll(kCheckControls, false, "check tools");
   ExpectAll(kActionControls, false, "actions");
@@ -81,7 +87,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonRun));
   ExpectCompControls(false, "options");
   ExpectAll(kOptionBoxes, false, "options");
-  ExpectAll(DisplayControls(), true, "display");
+  ExpectCommonControls(true);
   ExpectAll(kDisplayBoxes, true, "display");
   ExpectAll(kCheckControls, true, "check tools");
   ExpectAll(kActionControls, false, "actions");
@@ -91,7 +97,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_FALSE(form().ResultControls.ShowEmptyHint());
   EXPECT_FALSE(form().ResultControls.Enabled(TResultControl::popImport));
   EXPECT_EQ(form().EditLiMa.Color, TColorRole::clBtnFace);
-  EXPECT_EQ(form().CBListDark.Color, TColorRole::clWindow);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListDark).Color, TColorRole::clWindow);
   EXPECT_EQ(ui_.BusyCursor().back(), true);
 }
 
@@ -153,7 +159,7 @@ TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
   EXPECT_FALSE(form().Comp.ButtonEnabled(TCompBox::CBDate));
   EXPECT_TRUE(form().Comp.Summary(TCompBox::CBSize).Enabled);
   EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
-  EXPECT_TRUE(form().ButtonDelReg.Enabled);
+  EXPECT_TRUE(form().Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_FALSE(form().ButtonRemoveFo.Enabled);
 }
 

@@ -460,15 +460,15 @@ TEST_F(ResultRowsTest, PopupMenuFollowsTheRowUnderTheMouse) {
 class ResultRowsFormTest : public FormTest {};
 
 TEST_F(ResultRowsFormTest, OptionsComeFromTheWindowsControls) {
-  form().CBFilesizeDisplayUnit.ItemIndex = 2;
+  form().Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, 2);
   form().Common.SetChecked(TCommonBox::CBDisplaySecs, true);
   form().Common.SetChecked(TCommonBox::CBAltPathShortening, true);
   form().Common.SetChecked(TCommonBox::CBHideExtensions, false);
   form().WindowSettings.ListColours = {0x111111, 0x222222, 0x333333, 0x444444};
-  form().CBListLight.ItemIndex = 0;          // the default entry, whatever colour is kept
-  form().CBListLightChecked.ItemIndex = 5;   // a colour entry
-  form().CBListDark.ItemIndex = -1;          // a box not filled yet: the loaded colour
-  form().CBListDarkChecked.ItemIndex = 1;    // the custom entry
+  form().Common.SetComboIndex(TCommonCombo::CBListLight, 0);  // the default entry, whatever colour is kept
+  form().Common.SetComboIndex(TCommonCombo::CBListLightChecked, 5);  // a colour entry
+  form().Common.SetComboIndex(TCommonCombo::CBListDark, -1);  // a box not filled yet: the loaded colour
+  form().Common.SetComboIndex(TCommonCombo::CBListDarkChecked, 1);  // the custom entry
   const TRowDisplayOptions options = RowDisplayOptionsOf(form());
   EXPECT_EQ(options.SizeUnit, 2);
   EXPECT_TRUE(options.ShowSeconds);

@@ -90,7 +90,7 @@ void ChangeEverything(TForm1& f, TWindowSettings& w) {
   f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
   f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
-  f.CBFilesizeDisplayUnit.ItemIndex = 2;
+  f.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, 2);
   f.Common.SetChecked(TCommonBox::CBDisplaySecs, true);
   f.Common.SetChecked(TCommonBox::CBAltPathShortening, true);
   f.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);

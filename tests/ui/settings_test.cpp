@@ -58,7 +58,7 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
   out << f.ELimitSize1.Bytes << ' ' << f.ELimitSize1.Text << ' ' << f.ComboBoxLimitSizeUnit1.ItemIndex << ' '
       << f.ELimitSize2.Bytes << ' ' << f.ELimitSize2.Text << ' ' << f.ComboBoxLimitSizeUnit2.ItemIndex << '|';
   out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
-      << Describe(f.CLBoxExMa) << '|' << f.CBFilesizeDisplayUnit.ItemIndex << '|';
+      << Describe(f.CLBoxExMa) << '|' << f.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex << '|';
   out << int(w.WindowState) << ' ' << w.Bounds.Left << ' ' << w.Bounds.Top << ' ' << w.Bounds.Width << ' '
       << w.Bounds.Height << ' ' << w.PositionRestored << '|' << w.ResultFont.Name << ' ' << int(w.ResultFont.Style)
       << ' ' << w.ResultFont.Size << '|';
@@ -201,9 +201,9 @@ TEST_F(SettingsTest, AFirstStartAddsTheDefaultsAndWritesNothing) {
   EXPECT_EQ(Describe(form().CLBoxFo), "/usr=2;/opt=2;");
   EXPECT_FALSE(window_.PositionRestored);
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
-  EXPECT_FALSE(form().ButtonDelReg.Enabled);
+  EXPECT_FALSE(form().Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_FALSE(form().Common.Enabled(TCommonBox::CBSaveWindowPos));
-  EXPECT_EQ(form().CBFilesizeDisplayUnit.ItemIndex, kBestFittingUnitIndex);
+  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, kBestFittingUnitIndex);
   EXPECT_EQ(settings.Save(), 0u);
   EXPECT_FALSE(std::filesystem::exists(Path("home")));
   EXPECT_FALSE(std::filesystem::exists(Path("etc")));
@@ -266,7 +266,7 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
   f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
-  f.CBFilesizeDisplayUnit.ItemIndex = 2;
+  f.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, 2);
   f.Common.SetChecked(TCommonBox::CBDisplaySecs, true);
   f.Common.SetChecked(TCommonBox::CBAltPathShortening, true);
   f.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);
@@ -294,7 +294,7 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   EXPECT_EQ(Describe(again, loaded), Describe(f, window_));
   EXPECT_EQ(loaded.RegFiletypesAtStart, 0x0Bu);
   EXPECT_TRUE(again.Common.SettingsExist());
-  EXPECT_TRUE(again.ButtonDelReg.Enabled);
+  EXPECT_TRUE(again.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_TRUE(again.Common.Enabled(TCommonBox::CBSaveWindowPos));
 }
 
@@ -456,9 +456,9 @@ TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
   TForm1 again(loop_, ui_);
   TWindowSettings loaded;
   TSettings settings = Start(again, loaded);
-  ASSERT_TRUE(again.ButtonDelReg.Enabled);
+  ASSERT_TRUE(again.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   settings.ButtonDelRegClick();
-  EXPECT_FALSE(again.ButtonDelReg.Enabled);
+  EXPECT_FALSE(again.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_FALSE(again.Common.SettingsExist());
   EXPECT_FALSE(again.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_EQ(settings.Save(), 0u);
@@ -529,7 +529,7 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   Start(form(), window_);
   TForm1& f = form();
   EXPECT_TRUE(f.Common.Checked(TCommonBox::CheckBoxSaveReg));
-  EXPECT_TRUE(f.ButtonDelReg.Enabled);
+  EXPECT_TRUE(f.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_TRUE(f.Comp.Checked(TCompBox::CBFilename));
   EXPECT_FALSE(f.Comp.Checked(TCompBox::CBContent));
   EXPECT_TRUE(f.CheckBoxHidden.Checked);
