@@ -57,6 +57,7 @@
 #include "qt/scan_log_window.h"
 #include "ui/result_page.h"
 #include "ui/settings.h"
+#include "ui/window_keys.h"
 
 namespace tw {
 
@@ -186,6 +187,12 @@ TListKey ListKeyOf(const QKeyEvent& event) {
       break;
     case Qt::Key_F2:
       key.Name = TListKeyName::F2;
+      break;
+    case Qt::Key_F11:
+      key.Name = TListKeyName::F11;
+      break;
+    case Qt::Key_Escape:
+      key.Name = TListKeyName::Escape;
       break;
     default:
       key.Name = TListKeyName::Other;
@@ -570,7 +577,7 @@ void TMainWindow::RefreshState() {
     if (page.Checked(radio) && !groupRadios_[i]->isChecked()) groupRadios_[i]->setChecked(true);
   }
   // The common options page keeps its display options usable; its controls follow the model.
-  for (QWidget* page : optionPages_) page->setEnabled(!form_.Busy() || page->objectName() == "TabSheetCommonOptions");
+  for (QWidget* page : optionPages_) page->setEnabled(TScanControl::PageUsable(pages_->indexOf(page), form_.State()));
   const TScanControl& strip = form_.ScanControl;
   buttonRun_->setEnabled(strip.Enabled(TScanButton::ButtonRun));
   buttonCancel_->setEnabled(strip.Enabled(TScanButton::ButtonCancel));
@@ -835,24 +842,20 @@ void TMainWindow::closeEvent(QCloseEvent* event) {
 }
 
 bool TMainWindow::WindowKey(QKeyEvent* event) {
-  const Qt::KeyboardModifiers mods = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier);
-  const int key = event->key();
-  if (key == Qt::Key_F11 && mods == Qt::NoModifier) {
-    if (isMaximized()) showNormal(); else showMaximized();
-    return true;
+  const TWindowKeyOutcome outcome = WindowKeyDown(form_, ListKeyOf(*event), listView_->hasFocus());
+  switch (outcome.Next) {
+    case TWindowKeyStep::ToggleMaximized:
+      if (isMaximized()) showNormal(); else showMaximized();
+      break;
+    case TWindowKeyStep::RefreshRows:
+      RefreshResults();
+      break;
+    case TWindowKeyStep::ListKey:
+      return ListView1KeyDown(event);
+    case TWindowKeyStep::None:
+      break;
   }
-  if (key == Qt::Key_R && mods == Qt::AltModifier) {
-    ButtonRunClick();
-    return true;
-  }
-  if (key == Qt::Key_Escape && mods == Qt::NoModifier && form_.ScanControl.Enabled(TScanButton::ButtonCancel)) {
-    ButtonCancelClick();
-    return true;
-  }
-  if (pages_->currentIndex() == pgTwinsift && !listView_->hasFocus() && IsPageWideListKey(ListKeyOf(*event))) {
-    return ListView1KeyDown(event);
-  }
-  return false;
+  return outcome.Taken;
 }
 
 bool TMainWindow::eventFilter(QObject* watched, QEvent* event) {

@@ -24,7 +24,7 @@ enum class TCheckButton : uint8_t { All = 0, Selected = 1, First = 2, Last = 3 }
 enum class TActionButton : uint8_t { Move = 0, Recycle = 1, Delete = 2, Replace = 3 };
 
 // Keys of the result list that have a name rather than a character.
-enum class TListKeyName : uint8_t { Character, Return, Insert, Delete, Left, Right, Up, Down, F2, Other };
+enum class TListKeyName : uint8_t { Character, Return, Insert, Delete, Left, Right, Up, Down, F2, F11, Escape, Other };
 
 // A key as the list sees it, whatever toolkit reported it.
 struct TListKey {

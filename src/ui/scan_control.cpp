@@ -20,7 +20,18 @@ constexpr TButtonRule kButtonRules[] = {
     {TScanButton::ButtonCancel, {false, true, true}},
 };
 
+// The pages whose settings a running scan or file operation has taken already.
+constexpr int kIdleOnlyPages[] = {pgCompOptions, pgScanOptions};
+
 }  // namespace
+
+bool TScanControl::PageUsable(int page, TFormState state) {
+  if (state == TFormState::Idle) return true;
+  for (int idleOnly : kIdleOnlyPages) {
+    if (page == idleOnly) return false;
+  }
+  return true;
+}
 
 void TScanControl::SetEnabled(TScanButton button, bool enabled) {
   bool& flag = button == TScanButton::ButtonRun ? runEnabled_ : cancelEnabled_;

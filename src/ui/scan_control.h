@@ -70,6 +70,9 @@ class TScanControl {
   void SetFocusedControl(std::string name);
   // Both at once, as a check shows the control it is about.
   void PointAt(int page, std::string control);
+  // Whether the person can work on a page in a window state: while work runs, the pages
+  // that set up a scan wait; the display options, help and the results stay usable.
+  static bool PageUsable(int page, TFormState state);
 
   const std::string& Title() const { return title_; }
   void SetTitle(std::string title);

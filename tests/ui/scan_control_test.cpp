@@ -69,6 +69,15 @@ TEST_F(ScanControlTest, PointingAtAControlShowsItsPage) {
   EXPECT_EQ(control_.ActivePage(), pgHelp);
 }
 
+TEST_F(ScanControlTest, WhileWorkRunsOnlyThePagesThatSetUpAScanWait) {
+  for (int page = pgTwinsift; page <= pgAbout; ++page) {
+    const bool setsUpAScan = page == pgCompOptions || page == pgScanOptions;
+    EXPECT_TRUE(TScanControl::PageUsable(page, TFormState::Idle)) << page;
+    EXPECT_EQ(TScanControl::PageUsable(page, TFormState::Scanning), !setsUpAScan) << page;
+    EXPECT_EQ(TScanControl::PageUsable(page, TFormState::FileOperation), !setsUpAScan) << page;
+  }
+}
+
 struct TSetterCase {
   const char* Label;
   std::function<void(TScanControl&)> Act;
