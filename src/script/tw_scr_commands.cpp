@@ -1,6 +1,8 @@
 #include "script/tw_scr_commands.h"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <functional>
 #include <sys/stat.h>
 
@@ -13,6 +15,7 @@
 #include "results/result_sorter.h"
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
+#include "ui/common_options.h"
 #include "ui/input_checks.h"
 #include "ui/result_page.h"
 
@@ -32,7 +35,7 @@ struct TCommandEntry {
   TFactory Create;
 };
 
-constexpr std::array<TCommandEntry, 33> kCommands{{
+constexpr std::array<TCommandEntry, 34> kCommands{{
     {"execmode", Make<TTwScrCmd_SetExecMode>},
     {"logfile", Make<TTwScrCmd_SetLogfile>},
     {"page", Make<TTwScrCmd_SetPage>},
@@ -66,6 +69,7 @@ constexpr std::array<TCommandEntry, 33> kCommands{{
     {"close", Make<TTwScrCmd_Close>},
     {"shutdown", Make<TTwScrCmd_Shutdown>},
     {"uninstall", Make<TTwScrCmd_Uninstall>},
+    {"option", Make<TTwScrCmd_SetOption>},
 }};
 
 // The letter that a single-letter option stands for: only the first character counts.
@@ -654,6 +658,54 @@ TTwScrCmd_Uninstall::TTwScrCmd_Uninstall(TTwScriptHost* host) : TTwScrCommand("U
 
 int TTwScrCmd_Uninstall::Execute() {
   Host()->Uninstall();
+  return srDone;
+}
+
+// ------------------------------------------------------------------ option
+
+namespace {
+
+bool IsCheckBoxRow(const TOptionRow& row) {
+  return row.Kind == TOptionKind::Box || row.Kind == TOptionKind::BoxInValue || row.Kind == TOptionKind::BoxNotStored;
+}
+
+bool SameNameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+         });
+}
+
+}  // namespace
+
+TTwScrCmd_SetOption::TTwScrCmd_SetOption(TTwScriptHost* host) : TTwScrCommand("SetOption", host) { Required = true; }
+
+bool TTwScrCmd_SetOption::SetOption(std::string_view word) {
+  // The parser folds words to lower case; the window names are matched without it.
+  if (Row != nullptr) return false;
+  for (const TOptionRow& row : OptionRows()) {
+    if (IsCheckBoxRow(row) && !row.Component.empty() && SameNameIgnoringCase(row.Component, word)) {
+      Row = &row;
+      HasParam = true;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool TTwScrCmd_SetOption::SetSwitch(bool value) {
+  // A yes or no before any name would hide a misspelt name behind its first letter.
+  if (Row == nullptr) return false;
+  Value = value;
+  return true;
+}
+
+int TTwScrCmd_SetOption::Execute() {
+  TForm1& form = FormOf(Host());
+  if (Row->Box >= 0) {
+    SetCommonCheckBox(form, Row->CommonBox(), Value);
+  } else {
+    form.SetOptionChecked(*Row, Value);
+  }
   return srDone;
 }
 

@@ -10,6 +10,7 @@
 #include "catalogue/cat_file_options.h"
 #include "results/check_criteria.h"
 #include "script/tw_scr_parent.h"
+#include "ui/option_table.h"
 
 namespace tw {
 
@@ -232,6 +233,19 @@ class TTwScrCmd_Uninstall : public TTwScrCommand {
  public:
   explicit TTwScrCmd_Uninstall(TTwScriptHost* host);
   int Execute() override;
+};
+
+// Any check box of the option table by its window name (in any case) and yes/no: the box is
+// set as a click on it would set it, with the same rules. Options added to the table can be
+// scripted without a command of their own.
+class TTwScrCmd_SetOption : public TTwScrCommand {
+ public:
+  explicit TTwScrCmd_SetOption(TTwScriptHost* host);
+  bool SetOption(std::string_view word) override;
+  bool SetSwitch(bool value) override;
+  int Execute() override;
+  const TOptionRow* Row = nullptr;
+  bool Value = true;
 };
 
 // The one place that answers for operations this build does not have: logs that the

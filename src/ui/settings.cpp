@@ -581,83 +581,120 @@ void TSettings::WriteSettings(TRegistry& reg) const {
   }
 }
 
-// The values that are not a check box of their own, each in its encoding.
+namespace {
+
+std::string U64Bytes(uint64_t value) {
+  std::string bytes;
+  PutU64(bytes, value);
+  return bytes;
+}
+
+struct TOwnValueTarget {
+  const TForm1& Form;
+  const TWindowSettings& Window;
+  TRegistry& Reg;
+  std::string_view Name;
+};
+
+using TOwnValueWriter = void (*)(const TOwnValueTarget& to);
+
+struct TOwnValue {
+  std::string_view Name;
+  TOwnValueWriter Write;
+};
+
+// The values that are not a check box of their own, each in its encoding. Made once: a save
+// looks each value up here instead of building writers for every value it writes.
+const TOwnValue kOwnValues[] = {
+    {"Comp_FilenameAdv",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, RecordBytes(to.Form.Comp.NameCriterion())); }},
+    {"Comp_SizeAdv",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, RecordBytes(to.Form.Comp.SizeCriterion())); }},
+    {"Comp_DateAdv",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, RecordBytes(to.Form.Comp.DateCriterion())); }},
+    {"Comp_ContentAdv",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, RecordBytes(to.Form.Comp.ContentCriterion())); }},
+    {"Scan_AttribMode",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteInteger(
+           to.Name, ModeOf({&to.Form.RBIgnoreAttributes, &to.Form.RBExcludeAttributes, &to.Form.RBLimitToAttributes}));
+     }},
+    {"Scan_SizeMode",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteInteger(to.Name,
+                           ModeOf({&to.Form.RBIgnoreFilesize, &to.Form.RBExcludeFilesize, &to.Form.RBLimitToFilesize}));
+     }},
+    {"Scan_Size1Unit",
+     [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ComboBoxLimitSizeUnit1)); }},
+    {"Scan_Size1", [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ELimitSize1.Bytes)); }},
+    {"Scan_Size2Unit",
+     [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ComboBoxLimitSizeUnit2)); }},
+    {"Scan_Size2", [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ELimitSize2.Bytes)); }},
+    {"Scan_DirsN", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinFolderTexts(to.Form.CLBoxFo)); }},
+    {"Scan_DirsNStates",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, FolderStateDigits(to.Form.CLBoxFo)); }},
+    {"Scan_DirsS", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinFolderTexts(to.Form.ClBoxFo2)); }},
+    {"Scan_DirsSStates",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, FolderStateDigits(to.Form.ClBoxFo2)); }},
+    {"Scan_MaskLi", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.CLBoxLiMa)); }},
+    {"Scan_MaskLiStates",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.CLBoxLiMa)); }},
+    {"Scan_MaskEx", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.CLBoxExMa)); }},
+    {"Scan_MaskExStates",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.CLBoxExMa)); }},
+    {"Comm_Language", [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, to.Window.LanguageId); }},
+    {"Comm_ResultFontFace",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteString(to.Name, to.Window.ResultFont.Name == kPlainFontName ? "" : to.Window.ResultFont.Name);
+     }},
+    {"Comm_ResultFontStyle",
+     [](const TOwnValueTarget& to) {
+       std::string bytes;
+       PutU8(bytes, to.Window.ResultFont.Style);
+       PutU8(bytes, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(to.Window.ResultFont.Size, -128, 127))));
+       to.Reg.WriteBinary(to.Name, bytes);
+     }},
+    {"Comm_ColorsResultListBg",
+     [](const TOwnValueTarget& to) {
+       std::string bytes;
+       for (size_t i = 0; i < to.Window.ListColours.size(); ++i) {
+         const bool defaultEntry = to.Form.Common.Combo(kColourCombos[i]).ItemIndex == 0;
+         PutI32(bytes, defaultEntry ? kDefaultListColour : to.Window.ListColours[i]);
+       }
+       to.Reg.WriteBinary(to.Name, bytes);
+     }},
+    {"Comm_FilesizeDisplayUnit",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteInteger(to.Name, to.Form.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex);
+     }},
+    // Only once the dialog that keeps them was made.
+    {"MRU_CbC-Files",
+     [](const TOwnValueTarget& to) {
+       if (to.Window.CheckByCriteriaDialogExists) to.Reg.WriteString(to.Name, JoinLines(to.Window.RecentFileMasks));
+     }},
+    {"MRU_CbC-Paths",
+     [](const TOwnValueTarget& to) {
+       if (to.Window.CheckByCriteriaDialogExists) to.Reg.WriteString(to.Name, JoinLines(to.Window.RecentPathMasks));
+     }},
+    {"Comm_WindowPos",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteBinary(to.Name, EncodeWindowPos(to.Form.Common.Checked(TCommonBox::CBSaveWindowPos),
+                                                   to.Window.WindowState, to.Window.Bounds));
+     }},
+    {"Comm_ResListCols",
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteBinary(
+           to.Name, EncodeColumns(to.Form.Common.Checked(TCommonBox::CBSaveResultListColumns), to.Window.Columns));
+     }},
+    {"Comm_RegFiletypes", [](const TOwnValueTarget& to) { to.Reg.WriteDword(to.Name, to.Window.RegFiletypes); }},
+};
+
+}  // namespace
+
 void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
-  const auto u64 = [](uint64_t value) {
-    std::string bytes;
-    PutU64(bytes, value);
-    return bytes;
-  };
-  const std::pair<std::string_view, std::function<void()>> writers[] = {
-      {"Comp_FilenameAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.NameCriterion())); }},
-      {"Comp_SizeAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.SizeCriterion())); }},
-      {"Comp_DateAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.DateCriterion())); }},
-      {"Comp_ContentAdv", [&] { reg.WriteBinary(name, RecordBytes(form_.Comp.ContentCriterion())); }},
-      {"Scan_AttribMode",
-       [&] {
-         reg.WriteInteger(name,
-                          ModeOf({&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes}));
-       }},
-      {"Scan_SizeMode",
-       [&] {
-         reg.WriteInteger(name, ModeOf({&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize}));
-       }},
-      {"Scan_Size1Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit1)); }},
-      {"Scan_Size1", [&] { reg.WriteBinary(name, u64(form_.ELimitSize1.Bytes)); }},
-      {"Scan_Size2Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit2)); }},
-      {"Scan_Size2", [&] { reg.WriteBinary(name, u64(form_.ELimitSize2.Bytes)); }},
-      {"Scan_DirsN", [&] { reg.WriteString(name, JoinFolderTexts(form_.CLBoxFo)); }},
-      {"Scan_DirsNStates", [&] { reg.WriteString(name, FolderStateDigits(form_.CLBoxFo)); }},
-      {"Scan_DirsS", [&] { reg.WriteString(name, JoinFolderTexts(form_.ClBoxFo2)); }},
-      {"Scan_DirsSStates", [&] { reg.WriteString(name, FolderStateDigits(form_.ClBoxFo2)); }},
-      {"Scan_MaskLi", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxLiMa)); }},
-      {"Scan_MaskLiStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxLiMa)); }},
-      {"Scan_MaskEx", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxExMa)); }},
-      {"Scan_MaskExStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxExMa)); }},
-      {"Comm_Language", [&] { reg.WriteInteger(name, window_.LanguageId); }},
-      {"Comm_ResultFontFace",
-       [&] { reg.WriteString(name, window_.ResultFont.Name == kPlainFontName ? "" : window_.ResultFont.Name); }},
-      {"Comm_ResultFontStyle",
-       [&] {
-         std::string bytes;
-         PutU8(bytes, window_.ResultFont.Style);
-         PutU8(bytes, static_cast<uint8_t>(static_cast<int8_t>(std::clamp(window_.ResultFont.Size, -128, 127))));
-         reg.WriteBinary(name, bytes);
-       }},
-      {"Comm_ColorsResultListBg",
-       [&] {
-         std::string bytes;
-         for (size_t i = 0; i < window_.ListColours.size(); ++i) {
-           const bool defaultEntry = form_.Common.Combo(kColourCombos[i]).ItemIndex == 0;
-           PutI32(bytes, defaultEntry ? kDefaultListColour : window_.ListColours[i]);
-         }
-         reg.WriteBinary(name, bytes);
-       }},
-      {"Comm_FilesizeDisplayUnit",
-       [&] { reg.WriteInteger(name, form_.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex); }},
-      // Only once the dialog that keeps them was made.
-      {"MRU_CbC-Files",
-       [&] {
-         if (window_.CheckByCriteriaDialogExists) reg.WriteString(name, JoinLines(window_.RecentFileMasks));
-       }},
-      {"MRU_CbC-Paths",
-       [&] {
-         if (window_.CheckByCriteriaDialogExists) reg.WriteString(name, JoinLines(window_.RecentPathMasks));
-       }},
-      {"Comm_WindowPos",
-       [&] {
-         reg.WriteBinary(name, EncodeWindowPos(form_.Common.Checked(TCommonBox::CBSaveWindowPos), window_.WindowState,
-                                               window_.Bounds));
-       }},
-      {"Comm_ResListCols",
-       [&] {
-         reg.WriteBinary(name, EncodeColumns(form_.Common.Checked(TCommonBox::CBSaveResultListColumns), window_.Columns));
-       }},
-      {"Comm_RegFiletypes", [&] { reg.WriteDword(name, window_.RegFiletypes); }},
-  };
-  for (const auto& [value, write] : writers) {
-    if (value == name) {
-      write();
+  for (const TOwnValue& value : kOwnValues) {
+    if (value.Name == name) {
+      value.Write(TOwnValueTarget{form_, window_, reg, name});
       return;
     }
   }

@@ -21,6 +21,7 @@
 #include "script/tw_script_host.h"
 #include "ui/form1.h"
 #include "ui/form_notice_recorder.h"
+#include "ui/option_table.h"
 
 namespace tw {
 namespace {
@@ -94,6 +95,34 @@ TEST_F(ScriptCommandsTest, SetCompareSetsExactlyTheLettersGiven) {
   EXPECT_TRUE(form_->Comp.Checked(TCompBox::CBContent));
   ASSERT_EQ(Run("-setcompare"), srDone);
   EXPECT_FALSE(form_->Comp.AnyChecked());
+}
+
+// Every check box of the option table is scripted by its window name, on whichever page it
+// sits, and with the rules of a click on it.
+TEST_F(ScriptCommandsTest, OptionSetsAnyCheckBoxOfTheTableByItsName) {
+  for (const TOptionRow& row : OptionRows()) {
+    if (row.Kind != TOptionKind::Box && row.Kind != TOptionKind::BoxInValue && row.Kind != TOptionKind::BoxNotStored) {
+      continue;
+    }
+    for (const bool value : {false, true}) {
+      ASSERT_EQ(Run("-option " + std::string(row.Component) + (value ? " y" : " n")), srDone) << row.Component;
+      EXPECT_EQ(form_->OptionChecked(row), value) << row.Component;
+    }
+  }
+  // As a click: unchecking the store takes its sub-options' use away.
+  ASSERT_EQ(Run("-option checkboxsavereg n"), srDone);
+  EXPECT_FALSE(form_->Common.Enabled(TCommonBox::CBSaveWindowPos));
+  ASSERT_EQ(Run("-option CheckBoxSaveReg"), srDone);  // yes when nothing is said
+  EXPECT_TRUE(form_->Common.Enabled(TCommonBox::CBSaveWindowPos));
+}
+
+TEST_F(ScriptCommandsTest, OptionRefusesWhatIsNotACheckBoxOfTheTable) {
+  const bool before = form_->Common.Checked(TCommonBox::CBHideExtensions);
+  for (const std::string switches : {"-option", "-option y", "-option cbhideextension y", "-option nosuchbox n",
+                                     "-option ComboBoxLimitSizeUnit1 y", "-option Scan_Size1 n"}) {
+    EXPECT_EQ(Run(switches), -1) << switches;
+  }
+  EXPECT_EQ(form_->Common.Checked(TCommonBox::CBHideExtensions), before);
 }
 
 TEST_F(ScriptCommandsTest, PageOneAndTheLastPageChangeNothing) {
