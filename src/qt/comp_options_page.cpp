@@ -21,7 +21,9 @@ namespace {
 
 constexpr const char* kCaptions[kCompBoxCount] = {"文件名", "大小", "日期", "内容"};
 
-QString ObjectName(std::string_view name) { return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())); }
+QString ObjectName(std::string_view name) {
+  return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
 
 // The dialog edits a copy; OK hands it to the model, which rewrites the summary.
 template <typename Dialog, typename Record>

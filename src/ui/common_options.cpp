@@ -186,7 +186,9 @@ void FillSizeUnitBox(TForm1& form) {
   const bool loaded = form.WindowSettings.LanguageId != 0;
   static constexpr const char* kBuiltInUnits[kUnitNameCount] = {"B", "KB", "MB", "GB", "TB", "PB", "EB"};
   std::vector<std::string> items;
-  for (int unit = 0; unit < kUnitNameCount; ++unit) items.emplace_back(loaded ? LongUnitName(unit) : kBuiltInUnits[unit]);
+  for (int unit = 0; unit < kUnitNameCount; ++unit) {
+    items.emplace_back(loaded ? LongUnitName(unit) : kBuiltInUnits[unit]);
+  }
   items.push_back(Str(lblBestFittingUnit));
   const bool kept = index >= 0 && index < static_cast<int>(items.size());
   form.Common.SetComboItems(TCommonCombo::CBFilesizeDisplayUnit, std::move(items));
@@ -200,7 +202,8 @@ void CBFilesizeDisplayUnitChange(TForm1& form, int index) {
 }
 
 void SetCommonCheckBox(TForm1& form, TCommonBox box, bool checked) {
-  TFormChangeBatch batch(form.Notifier(), fcCommon);
+  // The mark and what follows from it reach the window as one notice.
+  TFormChangeBatch batch(form.Notifier());
   form.Common.SetChecked(box, checked);
   switch (box) {
     case TCommonBox::CheckBoxStatus:

@@ -87,9 +87,10 @@ TEST_F(CommonOptionsTest, LoadingAFileReplacesTheTextsAndTheBoxItems) {
   EXPECT_NE(Str(strIdle), "状态: 空闲");
   EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListLight).Items[ceDefault], Str(sclDefault));
   EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListLight).Items.size(), size_t(kColourEntryCount));
-  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).Items[1], LongUnitName(1));
-  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).Items[kBestFittingUnitIndex], Str(lblBestFittingUnit));
-  EXPECT_EQ(form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex, kBestFittingUnitIndex);
+  const TComboBox& sizeUnit = form().Common.Combo(TCommonCombo::CBFilesizeDisplayUnit);
+  EXPECT_EQ(sizeUnit.Items[1], LongUnitName(1));
+  EXPECT_EQ(sizeUnit.Items[kBestFittingUnitIndex], Str(lblBestFittingUnit));
+  EXPECT_EQ(sizeUnit.ItemIndex, kBestFittingUnitIndex);
   // Pressing again has nothing to do.
   EXPECT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Nothing);
 }

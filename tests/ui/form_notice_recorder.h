@@ -198,7 +198,9 @@ inline TFormPicture TakePicture(TForm1& f) {
     w(f.Common.LanguageInUse());
     for (const TLangFile& file : f.Common.LanguageFiles()) w(file.Caption + file.FileName + std::to_string(file.Id));
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Checked(static_cast<TCommonBox>(box)));
-    for (size_t combo = 0; combo < kCommonComboCount; ++combo) w.Combo(f.Common.Combo(static_cast<TCommonCombo>(combo)));
+    for (size_t combo = 0; combo < kCommonComboCount; ++combo) {
+      w.Combo(f.Common.Combo(static_cast<TCommonCombo>(combo)));
+    }
     for (size_t box = 0; box < kColourCombos.size(); ++box) w(static_cast<int>(f.Common.CustomListColour(box)));
     w(f.Common.SettingsExist());
     p.Window = f.WindowSettings;
