@@ -258,7 +258,10 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   resize(688, 454);
   setMinimumSize(180 + 8, 156 + 30);
 
-  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) { form_.ScanControl.SetActivePage(index); });
+  // A page the model chose already is no news.
+  connect(pages_, &QTabWidget::currentChanged, this, [this](int index) {
+    if (form_.ScanControl.ActivePage() != index) form_.ScanControl.SetActivePage(index);
+  });
 
   form_.OnScanFinished = [this] {
     if (root_->Active()) ScriptStep(root_->Execute());

@@ -192,6 +192,22 @@ class TWindowTest : public QObject {
     QVERIFY(!f.Enabled("ButtonCancel"));
   }
 
+  // Alt+R and Escape work wherever the focus is, as Run and Cancel do.
+  void altRRunsAndEscapeCancels() {
+    TWindowFixture f;
+    QTest::keyClick(&f.Window, Qt::Key_R, Qt::AltModifier);
+    QVERIFY(f.Form.Busy());
+    TDialogAnswerer answerer(idYes);
+    QTest::keyClick(&f.Window, Qt::Key_Escape);
+    QCOMPARE(answerer.Asked.size(), 1);
+    QCOMPARE(answerer.Asked.front(), FromCatalogueText(askReallyAbort));
+    f.WaitIdle();
+    QVERIFY(f.Enabled("ButtonRun"));
+    // Idle, Escape has nothing to cancel and asks nothing.
+    QTest::keyClick(&f.Window, Qt::Key_Escape);
+    QCOMPARE(answerer.Asked.size(), 1);
+  }
+
   void questionsShowTheCatalogueButtonsAndReturnTheAnswer_data() {
     QTest::addColumn<int>("key");
     QTest::addColumn<int>("answer");
