@@ -27,8 +27,7 @@ class TFolderListView;
 class TMaskListView;
 class TMaskListBox;
 struct TEdit;
-struct TSizeEdit;
-struct TComboBox;
+enum class TSizeBound : uint8_t;
 
 class TScanOptionsPage : public QWidget, private TFormObserver {
   Q_OBJECT
@@ -52,7 +51,7 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QWidget* MakeFolderPanel();
   QWidget* MakeMaskPanel();
   QWidget* MakeAttribSizePanel();
-  QWidget* MakeSizeBound(TSizeEdit& field, TComboBox& unit, QLineEdit*& edit, QComboBox*& box, const char* editName,
+  QWidget* MakeSizeBound(TSizeBound which, QLineEdit*& edit, QComboBox*& box, const char* editName,
                          const char* spinName, const char* unitName);
   void FitFolderButtons();
   void FormChanged(TFormChanges what) override;
@@ -62,8 +61,6 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   void RefreshState();
   void PageChanged(int index);
   void ShowHint(const QPoint& at, const QString& text);
-  void AttributeRadioClicked();
-  void SizeRadioClicked();
 
   TForm1& form_;
   TFormObserverHandle observer_;

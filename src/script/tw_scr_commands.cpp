@@ -305,7 +305,7 @@ bool TTwScrCmd_ScanArchives::SetSwitch(bool value) {
 }
 
 int TTwScrCmd_ScanArchives::Execute() {
-  FormOf(Host()).SetScanArchives(Value);
+  FormOf(Host()).ScanOptions.SetChecked(TScanBox::CBScanArchives, Value);
   return srDone;
 }
 

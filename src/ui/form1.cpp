@@ -64,12 +64,7 @@ void TForm1::SetDefaults() {
   for (const TOptionRow& row : OptionRows()) {
     if (row.Kind == TOptionKind::Box && row.Box < 0) SetOptionChecked(row, row.Default != 0);
   }
-  RBExcludeAttributes.Checked = true;
-  RBIgnoreFilesize.Checked = true;
-  ELimitSize1.Text = "0";
-  ELimitSize2.Text = "0";
-  ComboBoxLimitSizeUnit1 = MakeSizeUnitBox();
-  ComboBoxLimitSizeUnit2 = MakeSizeUnitBox();
+  ScanOptions.SetDefaults();
   RBDupeSets.Checked = true;
   LabelStatus.Caption = Str(strIdle);
   LabelPercent.Caption = "0%";
@@ -109,21 +104,19 @@ void TForm1::FormStateChange(TFormState state) {
 
   const bool idle = !busy;
   SetEnabled({&CBFilename, &CBSize, &CBDate, &CBContent, &BtnFilename, &BtnSize, &BtnDate, &BtnContent,
-              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBScanArchives, &CLBoxLiMa,
+              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CLBoxLiMa,
               &CLBoxExMa, &EditLiMa, &EditExMa, &ButtonAddLiMa, &ButtonAddExMa, &ButtonRemoveLiMa,
-              &ButtonRemoveExMa, &RBIgnoreAttributes, &RBExcludeAttributes, &RBLimitToAttributes,
-              &CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem, &RBIgnoreFilesize,
-              &RBExcludeFilesize, &RBLimitToFilesize, &ELimitSize1, &ELimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2, &CBLanguage, &btnLoadLang, &BtnResultFont,
+              &ButtonRemoveExMa, &CBLanguage, &btnLoadLang, &BtnResultFont,
               &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
               &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
              idle);
   Common.ApplyState(busy);
-  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2, &CBLanguage, &CBListLight,
+  ScanOptions.ApplyState(busy);
+  for (TComboBox* box : {&CBLanguage, &CBListLight,
                          &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
     box->Color = inputColour;
   }
-  for (TEdit* edit : {static_cast<TEdit*>(&ELimitSize1), static_cast<TEdit*>(&ELimitSize2), &EditLiMa, &EditExMa}) {
+  for (TEdit* edit : {&EditLiMa, &EditExMa}) {
     edit->Color = inputColour;
   }
   CLBoxLiMa.Color = CLBoxExMa.Color = CLBoxFo.Color = ClBoxFo2.Color = inputColour;
@@ -158,8 +151,6 @@ void TForm1::ApplyIdleRules() {
   Title = kAppTitle;
   ShowStatusLine(resultList_->Count() > 0 ? CheckedCountText(*resultList_) : Str(strIdle));
   AnimationActive = false;
-  RBFilesizeClick();
-  RBAttributesClick();
   for (TCheckBox* box : {&CBFilename, &CBDate, &CBSize, &CBContent}) CBCompClick(*box);
   EnableRemoveButtons();
   btnLoadLang.Enabled = CBLanguage.ItemIndex != LanguageInUse;
@@ -299,8 +290,8 @@ void TForm1::LabelStatusMouseDown() {
 
 namespace {
 
-// The stored check boxes of the comparison and scan options pages, still the window's own
-// fields; Form is TForm1 or const TForm1.
+// The stored check boxes of the comparison options page, still the window's own fields; Form
+// is TForm1 or const TForm1.
 template <typename Form>
 auto* PageCheckBox(Form& form, std::string_view component) {
   using Box = std::conditional_t<std::is_const_v<Form>, const TCheckBox, TCheckBox>;
@@ -309,11 +300,6 @@ auto* PageCheckBox(Form& form, std::string_view component) {
       {"CBSize", &form.CBSize},
       {"CBDate", &form.CBDate},
       {"CBContent", &form.CBContent},
-      {"CheckBoxReadOnly", &form.CheckBoxReadOnly},
-      {"CheckBoxHidden", &form.CheckBoxHidden},
-      {"CheckBoxArchive", &form.CheckBoxArchive},
-      {"CheckBoxSystem", &form.CheckBoxSystem},
-      {"CBScanArchives", &form.CBScanArchives},
   };
   for (const auto& [name, box] : boxes) {
     if (name == component) return box;
@@ -325,6 +311,8 @@ auto* PageCheckBox(Form& form, std::string_view component) {
 
 bool TForm1::OptionChecked(const TOptionRow& row) const {
   if (row.Box >= 0) return Common.Checked(row.CommonBox());
+  TScanBox scanBox{};
+  if (ScanBoxOfComponent(row.Component, scanBox)) return ScanOptions.Checked(scanBox);
   const TCheckBox* box = PageCheckBox(*this, row.Component);
   return box != nullptr && box->Checked;
 }
@@ -332,6 +320,11 @@ bool TForm1::OptionChecked(const TOptionRow& row) const {
 void TForm1::SetOptionChecked(const TOptionRow& row, bool checked) {
   if (row.Box >= 0) {
     Common.SetChecked(row.CommonBox(), checked);
+    return;
+  }
+  TScanBox scanBox{};
+  if (ScanBoxOfComponent(row.Component, scanBox)) {
+    ScanOptions.SetChecked(scanBox, checked);
     return;
   }
   if (TCheckBox* box = PageCheckBox(*this, row.Component)) {

@@ -35,6 +35,7 @@
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/option_table.h"
+#include "ui/scan_options_model.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -89,16 +90,12 @@ class TForm1 : public TStatusWindow {
   TFolderList CLBoxFo;   // fresh
   TFolderList ClBoxFo2;  // library
   TButton ButtonAddFo, ButtonAddCat, ButtonRemoveFo;
-  TCheckBox CBScanArchives;
   TMaskListBox CLBoxLiMa, CLBoxExMa;
   TEdit EditLiMa, EditExMa;
   TButton ButtonAddLiMa, ButtonAddExMa, ButtonRemoveLiMa, ButtonRemoveExMa;
-  TRadioButton RBIgnoreAttributes, RBExcludeAttributes, RBLimitToAttributes;
-  TCheckBox CheckBoxReadOnly, CheckBoxHidden, CheckBoxArchive, CheckBoxSystem;
-  TRadioButton RBIgnoreFilesize, RBExcludeFilesize, RBLimitToFilesize;
-  TSizeEdit ELimitSize1, ELimitSize2;
-  TComboBox ComboBoxLimitSizeUnit1, ComboBoxLimitSizeUnit2;
-  TButton SBLimitSize1, SBLimitSize2;
+  // The attribute and size filters (RBIgnoreAttributes, CheckBoxReadOnly, ELimitSize1, ...)
+  // and CBScanArchives.
+  TScanOptions ScanOptions{notifier_};
 
   // ---------------- controls: common options page ----------------
   TComboBox CBLanguage;
@@ -249,7 +246,6 @@ class TForm1 : public TStatusWindow {
   void ClearFolderList(TFolderList& list);
   // Every entry to inactive: folders to dsIgnore, catalogues and archives to dsArchiveIgnore.
   void DeactivateFolders(TFolderList& list);
-  void SetScanArchives(bool on);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.
   bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
@@ -265,19 +261,17 @@ class TForm1 : public TStatusWindow {
   // Offers typed but unadded masks for adding (askAddMask); leaving the scan options page.
   void CheckPendingMasks();
 
-  // Dependent enabling of the attribute boxes, the size inputs and the criterion labels.
-  void RBAttributesClick();
-  void RBFilesizeClick();
   // After a language file came into use: the two size-limit unit boxes take its short unit
   // names (itmByteUnitsShort), each keeping its selected unit.
   void FillSizeLimitUnitBoxes();
+  // Dependent enabling of the criterion labels.
   void CBCompClick(TCheckBox& box);
   // The four criterion summaries from the records: at start, after loading the settings and
   // after an advanced dialog wrote its record.
   void WriteCompSummaries();
   // Size bounds: silent check on leaving the field or changing its unit, stepping by keys.
-  void SizeBoundEdited(TSizeEdit& field, TComboBox& unit);
-  void StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step);
+  void SizeBoundEdited(TSizeBound bound);
+  void StepSizeBound(TSizeBound bound, bool up, int64_t step);
 
   // ---------------- the status server's window ----------------
   void ShowStatusText(int index, const std::optional<std::string>& path) override;

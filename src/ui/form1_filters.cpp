@@ -15,25 +15,6 @@ using namespace form1_internal;
 
 // ---------------------------------------------------------------- attribute and size filters
 
-// The click handlers are how a writer of the radio buttons announces them.
-// A batch, so that the notice comes after the writes it announces.
-void TForm1::RBAttributesClick() {
-  TFormChangeBatch batch(notifier_, fcFilters | fcState);
-  const bool on = !RBIgnoreAttributes.Checked && !busy_;
-  SetEnabled({&CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem}, on);
-}
-
-void TForm1::RBFilesizeClick() {
-  TFormChangeBatch batch(notifier_, fcFilters | fcState);
-  const bool on = !RBIgnoreFilesize.Checked && !busy_;
-  const TColorRole colour = on ? TColorRole::clWindow : TColorRole::clBtnFace;
-  SetEnabled({&ELimitSize1, &ELimitSize2, &SBLimitSize1, &SBLimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2},
-             on);
-  ELimitSize1.Color = ELimitSize2.Color = colour;
-  ComboBoxLimitSizeUnit1.Color = ComboBoxLimitSizeUnit2.Color = colour;
-}
-
 namespace {
 
 // The lines of a catalogue list: the text before each line break, and a last line without
@@ -56,21 +37,34 @@ std::vector<std::string> CatalogueLines(std::string_view list) {
 void TForm1::FillSizeLimitUnitBoxes() {
   const std::vector<std::string> lines = CatalogueLines(Str(itmByteUnitsShort));
   if (lines.empty()) return;
-  TFormChangeBatch batch(notifier_, fcFilters);
-  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2}) {
-    for (size_t unit = 0; unit < lines.size() && unit < box->Items.size(); ++unit) box->Items[unit] = lines[unit];
-  }
+  ScanOptions.SetSizeUnitNames(lines);
 }
 
-void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {
-  TFormChangeBatch batch(notifier_, fcFilters);
-  CheckSizeField(field, unit, true, 0);
+namespace {
+
+// The field and unit box of bound among the two the page hands to an edit.
+std::pair<TSizeEdit&, TComboBox&> BoundOf(TSizeBound bound, TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper,
+                                           TComboBox& upperUnit) {
+  if (bound == TSizeBound::Lower) return {lower, lowerUnit};
+  return {upper, upperUnit};
 }
 
-void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step) {
-  TFormChangeBatch batch(notifier_, fcFilters);
-  CheckSizeField(field, unit, true, 0);
-  StepSizeField(field, unit, up, 0, step);
+}  // namespace
+
+void TForm1::SizeBoundEdited(TSizeBound bound) {
+  ScanOptions.EditSizeBounds([bound](TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TComboBox& upperUnit) {
+    auto [field, unit] = BoundOf(bound, lower, lowerUnit, upper, upperUnit);
+    CheckSizeField(field, unit, true, 0);
+  });
+}
+
+void TForm1::StepSizeBound(TSizeBound bound, bool up, int64_t step) {
+  ScanOptions.EditSizeBounds(
+      [bound, up, step](TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TComboBox& upperUnit) {
+        auto [field, unit] = BoundOf(bound, lower, lowerUnit, upper, upperUnit);
+        CheckSizeField(field, unit, true, 0);
+        StepSizeField(field, unit, up, 0, step);
+      });
 }
 
 // ---------------------------------------------------------------- mask lists

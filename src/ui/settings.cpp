@@ -10,6 +10,7 @@
 
 #include "catalogue/little_endian.h"
 #include "engine/criteria.h"
+#include "engine/size_units.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/locale_info.h"
@@ -90,25 +91,15 @@ std::string RecordBytes(const Record& record) {
 
 void ReadBox(const TRegistry& reg, std::string_view name, TCheckBox& box) { reg.ReadBool(name, box.Checked); }
 
-// 0, 1 and 2 check the matching button; anything else changes nothing.
-void ReadMode(const TRegistry& reg, std::string_view name, std::initializer_list<TRadioButton*> buttons) {
+void ReadBox(const TRegistry& reg, std::string_view name, TScanOptions& page, TScanBox box) {
+  bool checked = page.Checked(box);
+  if (reg.ReadBool(name, checked)) page.SetChecked(box, checked);
+}
+
+// 0, 1 and 2 check the matching button of the group of first; anything else changes nothing.
+void ReadMode(const TRegistry& reg, std::string_view name, TScanOptions& page, TScanRadio first) {
   int32_t mode = -1;
-  if (!reg.ReadInteger(name, mode) || mode < 0 || mode >= static_cast<int32_t>(buttons.size())) return;
-  int index = 0;
-  for (TRadioButton* button : buttons) button->Checked = index++ == mode;
-}
-
-int32_t ModeOf(std::initializer_list<const TRadioButton*> buttons) {
-  int32_t index = 0;
-  for (const TRadioButton* button : buttons) {
-    if (button->Checked) return index;
-    ++index;
-  }
-  return 0;
-}
-
-void ShowSizeBound(TSizeEdit& field, const TComboBox& unit) {
-  field.Text = std::to_string(field.Bytes >> (10 * UnitIndex(unit)));
+  if (reg.ReadInteger(name, mode)) page.SelectMode(first, mode);
 }
 
 // number × 1024^unit, held at the largest count a bound can hold.
@@ -118,9 +109,6 @@ uint64_t BytesOfNumber(uint64_t number, int unit) {
   return number << shift;
 }
 
-void SetUnit(TComboBox& box, int32_t unit) {
-  if (unit >= 0 && unit <= kLargestUnit) box.ItemIndex = unit;
-}
 
 TDirState StateOfDigit(char digit) {
   if (digit < '0' || digit > '5') return dsIgnore;  // never scans what the user did not ask for
@@ -351,21 +339,28 @@ void TSettings::ReadCriteria(const TRegistry& reg) {
 }
 
 void TSettings::ReadFilters(const TRegistry& reg) {
-  ReadMode(reg, "Scan_AttribMode", {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes});
-  ReadMode(reg, "Scan_SizeMode", {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize});
+  ReadMode(reg, "Scan_AttribMode", form_.ScanOptions, TScanRadio::RBIgnoreAttributes);
+  ReadMode(reg, "Scan_SizeMode", form_.ScanOptions, TScanRadio::RBIgnoreFilesize);
 }
 
 void TSettings::ReadSizes(const TRegistry& reg) {
-  const std::pair<TSizeEdit*, TComboBox*> bounds[] = {{&form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},
-                                                      {&form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}};
-  const std::pair<std::string_view, std::string_view> names[] = {{"Scan_Size1", "Scan_Size1Unit"},
-                                                                 {"Scan_Size2", "Scan_Size2Unit"}};
-  for (size_t i = 0; i < 2; ++i) {
-    std::string bytes;
-    if (reg.ReadBinary(names[i].first, kSizeBoundSize, bytes)) bounds[i].first->Bytes = GetU64(BytesOf(bytes));
-    int32_t unit = -1;
-    if (reg.ReadInteger(names[i].second, unit)) SetUnit(*bounds[i].second, unit);
-    ShowSizeBound(*bounds[i].first, *bounds[i].second);
+  struct TStoredBound {
+    TSizeBound Bound;
+    std::string_view Bytes;
+    std::string_view Unit;
+  };
+  const TStoredBound bounds[] = {{TSizeBound::Lower, "Scan_Size1", "Scan_Size1Unit"},
+                                 {TSizeBound::Upper, "Scan_Size2", "Scan_Size2Unit"}};
+  TScanOptions& page = form_.ScanOptions;
+  for (const TStoredBound& b : bounds) {
+    uint64_t bytes = page.ELimitSize(b.Bound).Bytes;
+    std::string stored;
+    if (reg.ReadBinary(b.Bytes, kSizeBoundSize, stored)) bytes = GetU64(BytesOf(stored));
+    int32_t unit = page.ComboBoxLimitSizeUnit(b.Bound).ItemIndex;
+    int32_t storedUnit = -1;
+    if (reg.ReadInteger(b.Unit, storedUnit) && storedUnit >= 0 && storedUnit <= kLargestUnit) unit = storedUnit;
+    const int shift = 10 * (IsValidSizeUnit(unit) ? unit : 0);
+    page.SetSizeBound(b.Bound, bytes, std::to_string(bytes >> shift), unit);
   }
 }
 
@@ -454,10 +449,10 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
     bool hideStatus = false;
     if (reg.ReadBool("HideStatus", hideStatus)) form_.Common.SetChecked(TCommonBox::CheckBoxStatus, hideStatus);
   }
-  ReadBox(reg, "LeaveOutReadOnly", form_.CheckBoxReadOnly);
-  ReadBox(reg, "LeaveOutHidden", form_.CheckBoxHidden);
-  ReadBox(reg, "LeaveOutArchive", form_.CheckBoxArchive);
-  ReadBox(reg, "LeaveOutSystem", form_.CheckBoxSystem);
+  ReadBox(reg, "LeaveOutReadOnly", form_.ScanOptions, TScanBox::CheckBoxReadOnly);
+  ReadBox(reg, "LeaveOutHidden", form_.ScanOptions, TScanBox::CheckBoxHidden);
+  ReadBox(reg, "LeaveOutArchive", form_.ScanOptions, TScanBox::CheckBoxArchive);
+  ReadBox(reg, "LeaveOutSystem", form_.ScanOptions, TScanBox::CheckBoxSystem);
   ImportOlderSizes(reg);
 
   // The older edition knew two folder states only: 0 simple, 1 recursive.
@@ -469,24 +464,22 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
 void TSettings::ImportOlderSizes(const TRegistry& reg) {
   bool activated = false;
   if (reg.ReadBool("LeaveOutSizeLimitActivated", activated) && activated) {
-    form_.RBIgnoreFilesize.Checked = form_.RBLimitToFilesize.Checked = false;
-    form_.RBExcludeFilesize.Checked = true;
+    form_.ScanOptions.Check(TScanRadio::RBExcludeFilesize);
   }
   int32_t number = 0;
   reg.ReadInteger("LeaveOutSizeLimit", number);
   uint64_t lower = static_cast<uint32_t>(std::max(number, 0));
-  int lowerUnit = UnitIndex(form_.ComboBoxLimitSizeUnit1);
-  uint64_t upper = form_.ELimitSize2.Bytes >> (10 * UnitIndex(form_.ComboBoxLimitSizeUnit2));
-  int upperUnit = UnitIndex(form_.ComboBoxLimitSizeUnit2);
+  TScanOptions& page = form_.ScanOptions;
+  int lowerUnit = UnitIndex(page.ComboBoxLimitSizeUnit1());
+  uint64_t upper = page.ELimitSize2().Bytes >> (10 * UnitIndex(page.ComboBoxLimitSizeUnit2()));
+  int upperUnit = UnitIndex(page.ComboBoxLimitSizeUnit2());
   int32_t unit = 0;
   if (reg.ReadInteger("LeaveOutSizeUnit", unit) && unit >= 0 && unit <= kLargestUnit) {
     lowerUnit = unit;
     int32_t biggerSmaller = -1;
-    if (!form_.RBIgnoreFilesize.Checked && reg.ReadInteger("LeaveOutBiggerSmaller", biggerSmaller)) {
-      const auto choose = [this](bool limitTo) {
-        form_.RBIgnoreFilesize.Checked = false;
-        form_.RBLimitToFilesize.Checked = limitTo;
-        form_.RBExcludeFilesize.Checked = !limitTo;
+    if (!page.Checked(TScanRadio::RBIgnoreFilesize) && reg.ReadInteger("LeaveOutBiggerSmaller", biggerSmaller)) {
+      const auto choose = [&page](bool limitTo) {
+        page.Check(limitTo ? TScanRadio::RBLimitToFilesize : TScanRadio::RBExcludeFilesize);
       };
       if (biggerSmaller == 0) {
         choose(true);
@@ -504,12 +497,8 @@ void TSettings::ImportOlderSizes(const TRegistry& reg) {
       }
     }
   }
-  form_.ComboBoxLimitSizeUnit1.ItemIndex = lowerUnit;
-  form_.ComboBoxLimitSizeUnit2.ItemIndex = upperUnit;
-  form_.ELimitSize1.Bytes = BytesOfNumber(lower, lowerUnit);
-  form_.ELimitSize2.Bytes = BytesOfNumber(upper, upperUnit);
-  form_.ELimitSize1.Text = std::to_string(lower);
-  form_.ELimitSize2.Text = std::to_string(upper);
+  page.SetSizeBound(TSizeBound::Lower, BytesOfNumber(lower, lowerUnit), std::to_string(lower), lowerUnit);
+  page.SetSizeBound(TSizeBound::Upper, BytesOfNumber(upper, upperUnit), std::to_string(upper), upperUnit);
 }
 
 // ---------------------------------------------------------------- first start
@@ -581,16 +570,16 @@ void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
       {"Scan_AttribMode",
        [&] {
          reg.WriteInteger(name,
-                          ModeOf({&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes}));
+                          form_.ScanOptions.Mode(TScanRadio::RBIgnoreAttributes));
        }},
       {"Scan_SizeMode",
        [&] {
-         reg.WriteInteger(name, ModeOf({&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize}));
+         reg.WriteInteger(name, form_.ScanOptions.Mode(TScanRadio::RBIgnoreFilesize));
        }},
-      {"Scan_Size1Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit1)); }},
-      {"Scan_Size1", [&] { reg.WriteBinary(name, u64(form_.ELimitSize1.Bytes)); }},
-      {"Scan_Size2Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ComboBoxLimitSizeUnit2)); }},
-      {"Scan_Size2", [&] { reg.WriteBinary(name, u64(form_.ELimitSize2.Bytes)); }},
+      {"Scan_Size1Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ScanOptions.ComboBoxLimitSizeUnit1())); }},
+      {"Scan_Size1", [&] { reg.WriteBinary(name, u64(form_.ScanOptions.ELimitSize1().Bytes)); }},
+      {"Scan_Size2Unit", [&] { reg.WriteInteger(name, UnitIndex(form_.ScanOptions.ComboBoxLimitSizeUnit2())); }},
+      {"Scan_Size2", [&] { reg.WriteBinary(name, u64(form_.ScanOptions.ELimitSize2().Bytes)); }},
       {"Scan_DirsN", [&] { reg.WriteString(name, JoinFolderTexts(form_.CLBoxFo)); }},
       {"Scan_DirsNStates", [&] { reg.WriteString(name, FolderStateDigits(form_.CLBoxFo)); }},
       {"Scan_DirsS", [&] { reg.WriteString(name, JoinFolderTexts(form_.ClBoxFo2)); }},

@@ -297,8 +297,8 @@ void TScanOptionsTest::SizeBoundsInTheWrongOrderAreSwappedOnRun() {
     unit->setCurrentIndex(b.UnitIndex);
     emit unit->activated(b.UnitIndex);
   }
-  QCOMPARE(f.Form.ELimitSize1.Bytes, uint64_t(2) << 20);
-  QCOMPARE(f.Form.ELimitSize2.Bytes, uint64_t(100) << 10);
+  QCOMPARE(f.Form.ScanOptions.ELimitSize1().Bytes, uint64_t(2) << 20);
+  QCOMPARE(f.Form.ScanOptions.ELimitSize2().Bytes, uint64_t(100) << 10);
 
   TAnswerer answerer(idOK);
   f.Find<QPushButton>("ButtonRun")->click();

@@ -102,12 +102,11 @@ inline TFormPicture TakePicture(TForm1& f) {
     for (const TControl* c : std::initializer_list<const TControl*>{
              &f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.BtnFilename, &f.BtnSize, &f.BtnDate,
              &f.BtnContent, &f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent, &f.CLBoxFo, &f.ClBoxFo2,
-             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.CLBoxExMa,
+             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CLBoxLiMa, &f.CLBoxExMa,
              &f.EditLiMa, &f.EditExMa, &f.ButtonAddLiMa, &f.ButtonAddExMa, &f.ButtonRemoveLiMa, &f.ButtonRemoveExMa,
-             &f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes, &f.CheckBoxReadOnly,
-             &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
-             &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
-             &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2, &f.CBLanguage, &f.btnLoadLang,
+             &f.ScanOptions.ELimitSize1(), &f.ScanOptions.ELimitSize2(), &f.ScanOptions.ComboBoxLimitSizeUnit1(),
+             &f.ScanOptions.ComboBoxLimitSizeUnit2(), &f.ScanOptions.SBLimitSize1(), &f.ScanOptions.SBLimitSize2(),
+             &f.CBLanguage, &f.btnLoadLang,
              &f.BtnResultFont, &f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked,
              &f.CBFilesizeDisplayUnit, &f.btnRegFiletypes, &f.ButtonDelReg, &f.btnHelp, &f.ListView1, &f.lblGroupBy,
              &f.RBDupeSets, &f.RBFilename, &f.RBPath, &f.RBSize, &f.RBDate, &f.RBCRC32, &f.TabControlCheck,
@@ -117,10 +116,13 @@ inline TFormPicture TakePicture(TForm1& f) {
       w(*c);
     }
     for (size_t box = 0; box < kCommonBoxCount; ++box) w(f.Common.Enabled(static_cast<TCommonBox>(box)));
+    for (size_t radio = 0; radio < kScanRadioCount; ++radio) w(f.ScanOptions.Enabled(static_cast<TScanRadio>(radio)));
+    for (size_t box = 0; box < kScanBoxCount; ++box) w(f.ScanOptions.Enabled(static_cast<TScanBox>(box)));
     for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
                             f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
-                            f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
-                            f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color, f.CBLanguage.Color,
+                            f.EditLiMa.Color, f.EditExMa.Color, f.ScanOptions.ELimitSize1().Color,
+                            f.ScanOptions.ELimitSize2().Color, f.ScanOptions.ComboBoxLimitSizeUnit1().Color,
+                            f.ScanOptions.ComboBoxLimitSizeUnit2().Color, f.CBLanguage.Color,
                             f.CBListLight.Color, f.CBListLightChecked.Color, f.CBListDark.Color,
                             f.CBListDarkChecked.Color, f.CBFilesizeDisplayUnit.Color}) {
       w(role);
@@ -160,7 +162,7 @@ inline TFormPicture TakePicture(TForm1& f) {
     TWriter w{p.Texts[BitOf(fcFolders)]};
     w.Folders(f.CLBoxFo);
     w.Folders(f.ClBoxFo2);
-    w(f.CBScanArchives.Checked);
+    w(f.ScanOptions.Checked(TScanBox::CBScanArchives));
     w(f.FolderStateHint);
   }
   {
@@ -172,19 +174,17 @@ inline TFormPicture TakePicture(TForm1& f) {
   }
   {
     TWriter w{p.Texts[BitOf(fcFilters)]};
-    for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
-                                   &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
-      w(rb->Checked);
+    for (size_t radio = 0; radio < kScanRadioCount; ++radio) w(f.ScanOptions.Checked(static_cast<TScanRadio>(radio)));
+    for (TScanBox box : {TScanBox::CheckBoxReadOnly, TScanBox::CheckBoxHidden, TScanBox::CheckBoxArchive,
+                         TScanBox::CheckBoxSystem}) {
+      w(f.ScanOptions.Checked(box));
     }
-    for (const TCheckBox* box : {&f.CheckBoxReadOnly, &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem}) {
-      w(box->Checked);
-    }
-    for (const TSizeEdit* edit : {&f.ELimitSize1, &f.ELimitSize2}) {
+    for (const TSizeEdit* edit : {&f.ScanOptions.ELimitSize1(), &f.ScanOptions.ELimitSize2()}) {
       w.Edit(*edit);
       w(std::to_string(edit->Bytes));
     }
-    w.Combo(f.ComboBoxLimitSizeUnit1);
-    w.Combo(f.ComboBoxLimitSizeUnit2);
+    w.Combo(f.ScanOptions.ComboBoxLimitSizeUnit1());
+    w.Combo(f.ScanOptions.ComboBoxLimitSizeUnit2());
   }
   {
     TWriter w{p.Texts[BitOf(fcCommon)]};

@@ -9,10 +9,11 @@ class FormStateTest : public FormTest {
  protected:
   std::vector<TControl*> OptionControls() {
     TForm1& f = form();
-    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives,
-            &f.CLBoxLiMa, &f.EditExMa, &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize,
-            &f.CBLanguage, &f.ButtonRun};
+    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CLBoxLiMa,
+            &f.EditExMa, &f.CBLanguage, &f.ButtonRun};
   }
+  static constexpr TScanRadio kOptionRadios[] = {TScanRadio::RBIgnoreAttributes, TScanRadio::RBLimitToFilesize};
+  static constexpr TScanBox kOptionScanBoxes[] = {TScanBox::CBScanArchives, TScanBox::CheckBoxHidden};
   // The common options page's boxes usable only when idle, and those usable while busy.
   static constexpr TCommonBox kOptionBoxes[] = {TCommonBox::CheckBoxSaveReg, TCommonBox::CBFindEmptyDirs,
                                                 TCommonBox::CBHideExtensions};
@@ -35,9 +36,12 @@ class FormStateTest : public FormTest {
   static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
   }
-  template <size_t N>
-  void ExpectAll(const TCommonBox (&boxes)[N], bool enabled, const char* what) {
-    for (size_t i = 0; i < N; ++i) EXPECT_EQ(form().Common.Enabled(boxes[i]), enabled) << what << " box #" << i;
+  bool EnabledOf(TCommonBox box) { return form().Common.Enabled(box); }
+  bool EnabledOf(TScanRadio radio) { return form().ScanOptions.Enabled(radio); }
+  bool EnabledOf(TScanBox box) { return form().ScanOptions.Enabled(box); }
+  template <typename Box, size_t N>
+  void ExpectAll(const Box (&boxes)[N], bool enabled, const char* what) {
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(EnabledOf(boxes[i]), enabled) << what << " box #" << i;
   }
 
   void FillResults() {
@@ -53,6 +57,8 @@ TEST_F(FormStateTest, IdleWithAnEmptyList) {
   EXPECT_EQ(form().State(), TFormState::Idle);
   ExpectAll(OptionControls(), true, "options");
   ExpectAll(kOptionBoxes, true, "options");
+  ExpectAll(kOptionRadios, true, "options");
+  ExpectAll(kOptionScanBoxes, true, "options");
   ExpectAll(CheckControls(), false, "check tools");
   ExpectAll(ActionControls(), false, "actions");
   EXPECT_FALSE(form().ButtonCancel.Enabled);
@@ -67,6 +73,8 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_EQ(form().State(), TFormState::Scanning);
   ExpectAll(OptionControls(), false, "options");
   ExpectAll(kOptionBoxes, false, "options");
+  ExpectAll(kOptionRadios, false, "options");
+  ExpectAll(kOptionScanBoxes, false, "options");
   ExpectAll(DisplayControls(), true, "display");
   ExpectAll(kDisplayBoxes, true, "display");
   ExpectAll(CheckControls(), true, "check tools");
@@ -123,18 +131,17 @@ TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
 }
 
 TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
-  form().RBIgnoreFilesize.Checked = true;
-  form().RBIgnoreAttributes.Checked = true;
-  form().RBExcludeAttributes.Checked = false;
+  form().ScanOptions.Check(TScanRadio::RBIgnoreFilesize);
+  form().ScanOptions.Check(TScanRadio::RBIgnoreAttributes);
   form().CBDate.Checked = false;
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   form().Common.SetSettingsExist(true);
   form().FormStateChange(TFormState::Scanning);
   form().FormStateChange(TFormState::Idle);
-  EXPECT_FALSE(form().ELimitSize1.Enabled);
-  EXPECT_EQ(form().ELimitSize1.Color, TColorRole::clBtnFace);
-  EXPECT_FALSE(form().ComboBoxLimitSizeUnit2.Enabled);
-  EXPECT_FALSE(form().CheckBoxHidden.Enabled);
+  EXPECT_FALSE(form().ScanOptions.ELimitSize1().Enabled);
+  EXPECT_EQ(form().ScanOptions.ELimitSize1().Color, TColorRole::clBtnFace);
+  EXPECT_FALSE(form().ScanOptions.ComboBoxLimitSizeUnit2().Enabled);
+  EXPECT_FALSE(form().ScanOptions.Enabled(TScanBox::CheckBoxHidden));
   EXPECT_FALSE(form().lblDate.Enabled);
   EXPECT_FALSE(form().BtnDate.Enabled);
   EXPECT_TRUE(form().lblSize.Enabled);

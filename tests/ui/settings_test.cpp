@@ -37,15 +37,10 @@ std::string Describe(const TMaskListBox& list) {
 // Everything the settings store keeps, as one comparable text.
 std::string Describe(TForm1& f, const TWindowSettings& w) {
   std::ostringstream out;
-  for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.CheckBoxReadOnly,
-                               &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives}) {
-    out << box->Checked;
-  }
+  for (const TCheckBox* box : {&f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent}) out << box->Checked;
+  for (size_t box = 0; box < kScanBoxCount; ++box) out << f.ScanOptions.Checked(static_cast<TScanBox>(box));
   for (size_t box = 0; box < kCommonBoxCount; ++box) out << f.Common.Checked(static_cast<TCommonBox>(box));
-  for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
-                                 &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
-    out << rb->Checked;
-  }
+  for (size_t radio = 0; radio < kScanRadioCount; ++radio) out << f.ScanOptions.Checked(static_cast<TScanRadio>(radio));
   const auto record = [&](const auto& r) {
     for (uint8_t b : r.Serialise()) out << ' ' << int(b);
     out << '|';
@@ -54,8 +49,10 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
   record(f.SizeCriterion);
   record(f.DateCriterion);
   record(f.ContentCriterion);
-  out << f.ELimitSize1.Bytes << ' ' << f.ELimitSize1.Text << ' ' << f.ComboBoxLimitSizeUnit1.ItemIndex << ' '
-      << f.ELimitSize2.Bytes << ' ' << f.ELimitSize2.Text << ' ' << f.ComboBoxLimitSizeUnit2.ItemIndex << '|';
+  const TScanOptions& page = f.ScanOptions;
+  out << page.ELimitSize1().Bytes << ' ' << page.ELimitSize1().Text << ' ' << page.ComboBoxLimitSizeUnit1().ItemIndex
+      << ' ' << page.ELimitSize2().Bytes << ' ' << page.ELimitSize2().Text << ' '
+      << page.ComboBoxLimitSizeUnit2().ItemIndex << '|';
   out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
       << Describe(f.CLBoxExMa) << '|' << f.CBFilesizeDisplayUnit.ItemIndex << '|';
   out << int(w.WindowState) << ' ' << w.Bounds.Left << ' ' << w.Bounds.Top << ' ' << w.Bounds.Width << ' '
@@ -233,19 +230,13 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   f.ContentCriterion.Range = crNToN;
   f.ContentCriterion.N1 = 100;
   f.ContentCriterion.N2 = 1ull << 33;
-  f.RBExcludeAttributes.Checked = false;
-  f.RBLimitToAttributes.Checked = true;
-  f.CheckBoxHidden.Checked = true;
-  f.CheckBoxSystem.Checked = false;
-  f.RBIgnoreFilesize.Checked = false;
-  f.RBLimitToFilesize.Checked = true;
-  f.ComboBoxLimitSizeUnit1.ItemIndex = 2;
-  f.ELimitSize1.Bytes = 3ull << 20;
-  f.ELimitSize1.Text = "3";
-  f.ComboBoxLimitSizeUnit2.ItemIndex = 3;
-  f.ELimitSize2.Bytes = 7ull << 30;
-  f.ELimitSize2.Text = "7";
-  f.CBScanArchives.Checked = true;
+  f.ScanOptions.Check(TScanRadio::RBLimitToAttributes);
+  f.ScanOptions.SetChecked(TScanBox::CheckBoxHidden, true);
+  f.ScanOptions.SetChecked(TScanBox::CheckBoxSystem, false);
+  f.ScanOptions.Check(TScanRadio::RBLimitToFilesize);
+  f.ScanOptions.SetSizeBound(TSizeBound::Lower, 3ull << 20, "3", 2);
+  f.ScanOptions.SetSizeBound(TSizeBound::Upper, 7ull << 30, "7", 3);
+  f.ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片", dsSimple});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/lib", dsIgnore});
@@ -521,18 +512,18 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   EXPECT_TRUE(f.ButtonDelReg.Enabled);
   EXPECT_TRUE(f.CBFilename.Checked);
   EXPECT_FALSE(f.CBContent.Checked);
-  EXPECT_TRUE(f.CheckBoxHidden.Checked);
-  EXPECT_FALSE(f.CheckBoxSystem.Checked);
-  EXPECT_TRUE(f.RBExcludeAttributes.Checked);
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanBox::CheckBoxHidden));
+  EXPECT_FALSE(f.ScanOptions.Checked(TScanBox::CheckBoxSystem));
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBExcludeAttributes));
   EXPECT_EQ(Describe(f.CLBoxExMa), "*.so+;*.so.*-;*.ko-;*.o-;");
   EXPECT_EQ(Describe(f.CLBoxFo), "/data=1;/usr=0;/opt=2;");
   // Smaller than 12 MB: limited to 0 .. 12 MB.
-  EXPECT_TRUE(f.RBLimitToFilesize.Checked);
-  EXPECT_FALSE(f.RBExcludeFilesize.Checked);
-  EXPECT_EQ(f.ELimitSize1.Bytes, 0u);
-  EXPECT_EQ(f.ELimitSize2.Bytes, 12ull << 20);
-  EXPECT_EQ(f.ELimitSize2.Text, "12");
-  EXPECT_EQ(f.ComboBoxLimitSizeUnit2.ItemIndex, 2);
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBLimitToFilesize));
+  EXPECT_FALSE(f.ScanOptions.Checked(TScanRadio::RBExcludeFilesize));
+  EXPECT_EQ(f.ScanOptions.ELimitSize1().Bytes, 0u);
+  EXPECT_EQ(f.ScanOptions.ELimitSize2().Bytes, 12ull << 20);
+  EXPECT_EQ(f.ScanOptions.ELimitSize2().Text, "12");
+  EXPECT_EQ(f.ScanOptions.ComboBoxLimitSizeUnit2().ItemIndex, 2);
 }
 
 TEST_F(SettingsTest, DeletingAsksAboutTheOlderKeyOfAnUninstalledEdition) {

@@ -237,7 +237,7 @@ TEST_F(StartScanTest, CatalogueAndArchiveRestrictionsOfContentComparison) {
 
 TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().CBScanArchives.Checked = true;
+  form().ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   form().ContentCriterion.Methods = cmByteByByte;
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgZipFileRestrictions)});
@@ -246,16 +246,15 @@ TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
 
 TEST_F(StartScanTest, SizeLimits) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().RBIgnoreFilesize.Checked = false;
-  form().RBLimitToFilesize.Checked = true;
-  form().ELimitSize1.Text = "x1";
+  form().ScanOptions.Check(TScanRadio::RBLimitToFilesize);
+  form().ScanOptions.SetSizeText(TSizeBound::Lower, "x1");
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgInvalidNumber)});
   EXPECT_EQ(form().ActivePage, pgScanOptions);
 
-  form().ELimitSize1.Text = "2";
-  form().ComboBoxLimitSizeUnit1.ItemIndex = 2;
-  form().ELimitSize2.Text = "100";
+  form().ScanOptions.SetSizeText(TSizeBound::Lower, "2");
+  form().ScanOptions.SetSizeUnit(TSizeBound::Lower, 2);
+  form().ScanOptions.SetSizeText(TSizeBound::Upper, "100");
   ui_.ClearCalls();
   ui_.SetBoxAnswer(idCancel);
   EXPECT_FALSE(Start());
@@ -263,8 +262,8 @@ TEST_F(StartScanTest, SizeLimits) {
 
   form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: OK, swapped
   EXPECT_TRUE(Start());
-  EXPECT_EQ(form().ELimitSize1.Text, "100");
-  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Text(), "MB");
+  EXPECT_EQ(form().ScanOptions.ELimitSize1().Text, "100");
+  EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().Text(), "MB");
   // The scan was given the bounds as the checks read them, in bytes and in order.
   const std::optional<TScanRequest> request = form().ScanRequest();
   ASSERT_TRUE(request);
@@ -275,24 +274,22 @@ TEST_F(StartScanTest, SizeLimits) {
 
 TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
   struct TCase {
-    TRadioButton TForm1::*Mode;
+    TScanRadio Mode;
     bool ReadOnly, Hidden, Archive, System;
     TAttribSelection Expected;
   };
   const TCase cases[] = {
-      {&TForm1::RBIgnoreAttributes, true, true, true, true, {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
-      {&TForm1::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
-      {&TForm1::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
-      {&TForm1::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
+      {TScanRadio::RBIgnoreAttributes, true, true, true, true, {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
+      {TScanRadio::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
+      {TScanRadio::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
+      {TScanRadio::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
   };
   for (const TCase& c : cases) {
-    for (TRadioButton* rb : {&form().RBIgnoreAttributes, &form().RBExcludeAttributes, &form().RBLimitToAttributes}) {
-      rb->Checked = rb == &(form().*c.Mode);
-    }
-    form().CheckBoxReadOnly.Checked = c.ReadOnly;
-    form().CheckBoxHidden.Checked = c.Hidden;
-    form().CheckBoxArchive.Checked = c.Archive;
-    form().CheckBoxSystem.Checked = c.System;
+    form().ScanOptions.Check(c.Mode);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxReadOnly, c.ReadOnly);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxHidden, c.Hidden);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxArchive, c.Archive);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxSystem, c.System);
     const std::optional<TScanRequest> request = form().ScanRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Attributes.Mode, c.Expected.Mode) << c.Expected.Attributes;

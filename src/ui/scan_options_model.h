@@ -1,0 +1,136 @@
+#pragma once
+// The state of the scan options page, kept private: every change goes through an operation
+// that announces it (fcFilters for the attribute and size filters, fcState for enablings),
+// so no caller has to remember a notice. The rules that only follow from the page's own
+// state live here too: which inputs a filter mode makes usable, the defaults. What asks or
+// tells the person (checking a typed bound, a typed mask, a folder to add) stays in TForm1,
+// which writes through these operations.
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/filters.h"
+#include "ui/controls.h"
+#include "ui/form_changes.h"
+#include "ui/input_checks.h"
+
+namespace tw {
+
+// The radio buttons of the attribute filter and of the size filter, by their window names.
+enum class TScanRadio : uint8_t {
+  RBIgnoreAttributes,
+  RBExcludeAttributes,
+  RBLimitToAttributes,
+  RBIgnoreFilesize,
+  RBExcludeFilesize,
+  RBLimitToFilesize,
+};
+inline constexpr size_t kScanRadioCount = 6;
+
+// The check boxes of the page, by their window names.
+enum class TScanBox : uint8_t {
+  CheckBoxReadOnly,
+  CheckBoxHidden,
+  CheckBoxArchive,
+  CheckBoxSystem,
+  CBScanArchives,
+};
+inline constexpr size_t kScanBoxCount = 5;
+
+// The page's box of a window name (for the option table's rows); false when it has none.
+bool ScanBoxOfComponent(std::string_view component, TScanBox& box);
+
+// The two bounds of the size filter: ELimitSize1 with ComboBoxLimitSizeUnit1 and SBLimitSize1,
+// ELimitSize2 with ComboBoxLimitSizeUnit2 and SBLimitSize2.
+enum class TSizeBound : uint8_t { Lower, Upper };
+
+class TScanOptions {
+ public:
+  // notifier must outlive this.
+  explicit TScanOptions(TFormNotifier& notifier) : notifier_(notifier) {}
+  TScanOptions(const TScanOptions&) = delete;
+  TScanOptions& operator=(const TScanOptions&) = delete;
+
+  // The values before anything is read: from the rows of the option table.
+  void SetDefaults();
+  // After a state change: every control usable only while idle, then the dependent rules.
+  void ApplyState(bool busy);
+
+  // ---------------- attribute and size filters ----------------
+  bool Checked(TScanRadio radio) const { return Radio(radio).Checked; }
+  bool Enabled(TScanRadio radio) const { return Radio(radio).Enabled; }
+  // Checks radio and unchecks the others of its group; the inputs its group governs follow.
+  void Check(TScanRadio radio);
+
+  bool Checked(TScanBox box) const { return Box(box).Checked; }
+  bool Enabled(TScanBox box) const { return Box(box).Enabled; }
+  void SetChecked(TScanBox box, bool checked);
+
+  // The attribute boxes are usable while the attribute filter is on, the size inputs while
+  // the size filter is.
+  void ApplyAttributeEnabling();
+  void ApplySizeEnabling();
+
+  // The checked radio of the group of first as an index in its group (0 ignore, 1 exclude,
+  // 2 limit to); 0 when none is. SelectMode checks the index-th; others are ignored.
+  int Mode(TScanRadio first) const;
+  void SelectMode(TScanRadio first, int mode);
+
+  const TSizeEdit& ELimitSize(TSizeBound bound) const { return Bound(bound).Edit; }
+  const TComboBox& ComboBoxLimitSizeUnit(TSizeBound bound) const { return Bound(bound).Unit; }
+  const TButton& SBLimitSize(TSizeBound bound) const { return Bound(bound).Spin; }
+  const TSizeEdit& ELimitSize1() const { return ELimitSize(TSizeBound::Lower); }
+  const TSizeEdit& ELimitSize2() const { return ELimitSize(TSizeBound::Upper); }
+  const TComboBox& ComboBoxLimitSizeUnit1() const { return ComboBoxLimitSizeUnit(TSizeBound::Lower); }
+  const TComboBox& ComboBoxLimitSizeUnit2() const { return ComboBoxLimitSizeUnit(TSizeBound::Upper); }
+  const TButton& SBLimitSize1() const { return SBLimitSize(TSizeBound::Lower); }
+  const TButton& SBLimitSize2() const { return SBLimitSize(TSizeBound::Upper); }
+  // What the person typed, not yet read into bytes.
+  void SetSizeText(TSizeBound bound, std::string text);
+  void SetSizeUnit(TSizeBound bound, int unit);
+  // A bound as read from the store: its bytes, the number shown and the unit.
+  void SetSizeBound(TSizeBound bound, uint64_t bytes, std::string text, int unit);
+  // The unit boxes' captions, by unit; a box keeps its selected unit and units the list
+  // does not name.
+  void SetSizeUnitNames(const std::vector<std::string>& names);
+  // Runs edit on both bounds in place (the input checks read, correct and swap them, and may
+  // ask the person meanwhile, when the notices so far are delivered); announced as one.
+  template <typename Edit>
+  decltype(auto) EditSizeBounds(Edit&& edit) {
+    TFormChangeBatch batch(notifier_, fcFilters);
+    TBound& lower = Bound(TSizeBound::Lower);
+    TBound& upper = Bound(TSizeBound::Upper);
+    return edit(lower.Edit, lower.Unit, upper.Edit, upper.Unit);
+  }
+
+  // The filters as values, for a scan request: the attribute bits and mode, the sizes in the
+  // bytes the last check read.
+  TAttribSelection AttribSelection() const;
+  TSizeSelection SizeSelection() const;
+
+ private:
+  struct TBound {
+    TSizeEdit Edit;
+    TComboBox Unit;
+    TButton Spin;
+  };
+
+  const TRadioButton& Radio(TScanRadio radio) const { return radios_[static_cast<size_t>(radio)]; }
+  TRadioButton& Radio(TScanRadio radio) { return radios_[static_cast<size_t>(radio)]; }
+  const TCheckBox& Box(TScanBox box) const { return boxes_[static_cast<size_t>(box)]; }
+  TCheckBox& Box(TScanBox box) { return boxes_[static_cast<size_t>(box)]; }
+  const TBound& Bound(TSizeBound bound) const { return bounds_[static_cast<size_t>(bound)]; }
+  TBound& Bound(TSizeBound bound) { return bounds_[static_cast<size_t>(bound)]; }
+  static TFormArea AreaOf(TScanBox box);
+
+  TFormNotifier& notifier_;
+  std::array<TRadioButton, kScanRadioCount> radios_{};
+  std::array<TCheckBox, kScanBoxCount> boxes_{};
+  std::array<TBound, 2> bounds_{};
+  bool busy_ = false;
+};
+
+}  // namespace tw
