@@ -236,8 +236,7 @@ QWidget* TScanOptionsPage::MakeMaskPanel() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   struct TMaskNames {
-    TMaskListBox* Model;
-    TEdit* Edit;
+    TMaskListId Model;
     const char* Label;
     const char* Caption;
     const char* List;
@@ -246,30 +245,27 @@ QWidget* TScanOptionsPage::MakeMaskPanel() {
     const char* Remove;
   };
   const TMaskNames names[] = {
-      {&form_.CLBoxLiMa, &form_.EditLiMa, "LblLiMa", "仅扫描匹配这些掩码的文件:", "CLBoxLiMa", "EditLiMa",
+      {TMaskListId::CLBoxLiMa, "LblLiMa", "仅扫描匹配这些掩码的文件:", "CLBoxLiMa", "EditLiMa",
        "ButtonAddLiMa", "ButtonRemoveLiMa"},
-      {&form_.CLBoxExMa, &form_.EditExMa, "LblExMa", "排除匹配这些掩码的文件:", "CLBoxExMa", "EditExMa",
+      {TMaskListId::CLBoxExMa, "LblExMa", "排除匹配这些掩码的文件:", "CLBoxExMa", "EditExMa",
        "ButtonAddExMa", "ButtonRemoveExMa"},
   };
   for (const TMaskNames& n : names) {
-    if (n.Model == &form_.CLBoxExMa) layout->addSpacing(6);
+    if (n.Model == TMaskListId::CLBoxExMa) layout->addSpacing(6);
     layout->addWidget(Label(panel, n.Label, n.Caption));
-    TMaskRow row{n.Model, n.Edit, new TMaskListView(form_, *n.Model, panel), new QLineEdit(panel),
+    TMaskRow row{n.Model, new TMaskListView(form_, n.Model, panel), new QLineEdit(panel),
                  SignButton(panel, n.Add, "list-add", "+"), SignButton(panel, n.Remove, "list-remove", "−")};
     row.List->setObjectName(n.List);
     row.Edit->setObjectName(n.EditName);
     row.Edit->setToolTip(U8("例子: *.dll (查看帮助)"));
     row.Edit->installEventFilter(this);
-    TMaskListBox* model = n.Model;
-    TEdit* edit = n.Edit;
+    const TMaskListId model = n.Model;
     QLineEdit* line = row.Edit;
-    connect(line, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-      TFormChangeBatch batch(form_.Notifier(), fcMasks);
-      edit->Text = ToUtf8(text);
-    });
-    connect(line, &QLineEdit::returnPressed, this, [this, model, edit] { form_.AddMaskFromEdit(*model, *edit); });
-    connect(row.Add, &QToolButton::clicked, this, [this, model, edit] { form_.AddMaskFromEdit(*model, *edit); });
-    connect(row.Remove, &QToolButton::clicked, this, [this, model] { form_.ButtonRemoveMaskClick(*model); });
+    connect(line, &QLineEdit::textEdited, this,
+            [this, model](const QString& text) { form_.ScanOptions.SetMaskText(model, ToUtf8(text)); });
+    connect(line, &QLineEdit::returnPressed, this, [this, model] { form_.AddMaskFromEdit(model); });
+    connect(row.Add, &QToolButton::clicked, this, [this, model] { form_.AddMaskFromEdit(model); });
+    connect(row.Remove, &QToolButton::clicked, this, [this, model] { form_.ButtonRemoveMaskClick(model); });
     auto* edits = new QHBoxLayout;
     edits->setSpacing(2);
     edits->addWidget(row.Edit, 1);
@@ -481,7 +477,7 @@ void TScanOptionsPage::PageChanged(int index) {
   const int before = shownPage_;
   shownPage_ = index;
   if (before != mine || index == mine) return;
-  if (form_.EditLiMa.Text.empty() && form_.EditExMa.Text.empty()) return;
+  if (form_.ScanOptions.EditLiMa().Text.empty() && form_.ScanOptions.EditExMa().Text.empty()) return;
   {
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentWidget(this);
@@ -517,18 +513,17 @@ void TScanOptionsPage::RefreshFolders() {
 void TScanOptionsPage::RefreshMasks() {
   for (TMaskRow& row : masks_) {
     row.List->Refresh();
-    SetTextIfChanged(row.Edit, row.EditModel->Text);
+    SetTextIfChanged(row.Edit, form_.ScanOptions.MaskEdit(row.Model).Text);
     // The model asks for the field (a mask taken back for editing, a question about it):
     // a one-time request, consumed here.
-    if (row.EditModel->Focused) {
-      row.EditModel->Focused = false;
+    bool selectAll = false;
+    if (form_.ScanOptions.TakeMaskEditFocus(row.Model, selectAll)) {
       row.Edit->setFocus();
-      if (row.EditModel->Selected) {
+      if (selectAll) {
         row.Edit->selectAll();
       } else {
         row.Edit->end(false);
       }
-      row.EditModel->Selected = false;
     }
   }
 }
@@ -573,13 +568,11 @@ void TScanOptionsPage::RefreshState() {
   buttonRemoveFo_->setEnabled(form_.ButtonRemoveFo.Enabled);
   const TScanOptions& page = form_.ScanOptions;
   scanArchives_->setEnabled(page.Enabled(TScanBox::CBScanArchives));
-  const TButton* adds[] = {&form_.ButtonAddLiMa, &form_.ButtonAddExMa};
-  const TButton* removes[] = {&form_.ButtonRemoveLiMa, &form_.ButtonRemoveExMa};
-  for (size_t i = 0; i < masks_.size(); ++i) {
-    masks_[i].List->setEnabled(masks_[i].Model->Enabled);
-    masks_[i].Edit->setEnabled(masks_[i].EditModel->Enabled);
-    masks_[i].Add->setEnabled(adds[i]->Enabled);
-    masks_[i].Remove->setEnabled(removes[i]->Enabled);
+  for (TMaskRow& row : masks_) {
+    row.List->setEnabled(page.MaskList(row.Model).Enabled);
+    row.Edit->setEnabled(page.MaskEdit(row.Model).Enabled);
+    row.Add->setEnabled(page.AddMaskButton(row.Model).Enabled);
+    row.Remove->setEnabled(page.RemoveMaskButton(row.Model).Enabled);
   }
   for (size_t i = 0; i < attributeRadios_.size(); ++i) {
     attributeRadios_[i]->setEnabled(

@@ -25,8 +25,7 @@ class TForm1;
 class TLanguageFile;
 class TFolderListView;
 class TMaskListView;
-class TMaskListBox;
-struct TEdit;
+enum class TMaskListId : uint8_t;
 enum class TSizeBound : uint8_t;
 
 class TScanOptionsPage : public QWidget, private TFormObserver {
@@ -78,8 +77,7 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QLabel* hint_ = nullptr;
 
   struct TMaskRow {
-    TMaskListBox* Model;
-    TEdit* EditModel;
+    TMaskListId Model;
     TMaskListView* List;
     QLineEdit* Edit;
     QToolButton* Add;

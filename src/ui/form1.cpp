@@ -69,8 +69,6 @@ void TForm1::SetDefaults() {
   LabelStatus.Caption = Str(strIdle);
   LabelPercent.Caption = "0%";
   ButtonRemoveFo.Enabled = false;
-  ButtonRemoveLiMa.Enabled = false;
-  ButtonRemoveExMa.Enabled = false;
 }
 
 // ---------------------------------------------------------------- window state
@@ -104,9 +102,7 @@ void TForm1::FormStateChange(TFormState state) {
 
   const bool idle = !busy;
   SetEnabled({&CBFilename, &CBSize, &CBDate, &CBContent, &BtnFilename, &BtnSize, &BtnDate, &BtnContent,
-              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CLBoxLiMa,
-              &CLBoxExMa, &EditLiMa, &EditExMa, &ButtonAddLiMa, &ButtonAddExMa, &ButtonRemoveLiMa,
-              &ButtonRemoveExMa, &CBLanguage, &btnLoadLang, &BtnResultFont,
+              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBLanguage, &btnLoadLang, &BtnResultFont,
               &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
               &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
              idle);
@@ -116,10 +112,7 @@ void TForm1::FormStateChange(TFormState state) {
                          &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
     box->Color = inputColour;
   }
-  for (TEdit* edit : {&EditLiMa, &EditExMa}) {
-    edit->Color = inputColour;
-  }
-  CLBoxLiMa.Color = CLBoxExMa.Color = CLBoxFo.Color = ClBoxFo2.Color = inputColour;
+  CLBoxFo.Color = ClBoxFo2.Color = inputColour;
 
   SetEnabled({&lblGroupBy, &RBDupeSets, &RBFilename, &RBPath, &RBSize, &RBDate}, actionTools);
   RBCRC32.Enabled = actionTools && (ScanCriteria & scContentCrc) != 0;
@@ -161,8 +154,7 @@ void TForm1::ApplyIdleRules() {
 
 void TForm1::EnableRemoveButtons() {
   notifier_.Changed(fcState);
-  ButtonRemoveLiMa.Enabled = !CLBoxLiMa.Empty();
-  ButtonRemoveExMa.Enabled = !CLBoxExMa.Empty();
+  ScanOptions.ApplyRemoveEnabling();
   ButtonRemoveFo.Enabled = !CLBoxFo.Empty() || !ClBoxFo2.Empty();
 }
 

@@ -90,11 +90,8 @@ class TForm1 : public TStatusWindow {
   TFolderList CLBoxFo;   // fresh
   TFolderList ClBoxFo2;  // library
   TButton ButtonAddFo, ButtonAddCat, ButtonRemoveFo;
-  TMaskListBox CLBoxLiMa, CLBoxExMa;
-  TEdit EditLiMa, EditExMa;
-  TButton ButtonAddLiMa, ButtonAddExMa, ButtonRemoveLiMa, ButtonRemoveExMa;
-  // The attribute and size filters (RBIgnoreAttributes, CheckBoxReadOnly, ELimitSize1, ...)
-  // and CBScanArchives.
+  // The mask lists (CLBoxLiMa, EditLiMa, ...), the attribute and size filters
+  // (RBIgnoreAttributes, CheckBoxReadOnly, ELimitSize1, ...) and CBScanArchives.
   TScanOptions ScanOptions{notifier_};
 
   // ---------------- controls: common options page ----------------
@@ -248,16 +245,14 @@ class TForm1 : public TStatusWindow {
   void DeactivateFolders(TFolderList& list);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.
-  bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
-  // Enter in an edit field or its add button.
-  void AddMaskFromEdit(TMaskListBox& list, TEdit& edit);
-  void ButtonAddLiMaClick() { AddMaskFromEdit(CLBoxLiMa, EditLiMa); }
-  void ButtonAddExMaClick() { AddMaskFromEdit(CLBoxExMa, EditExMa); }
-  void ButtonRemoveMaskClick(TMaskListBox& list);
-  void EditMask(TMaskListBox& list, int index);  // double-click: back into the edit field
-  void DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift);
-  void ClearMaskList(TMaskListBox& list);
-  void UncheckMasks(TMaskListBox& list);
+  bool AddMask(TMaskListId list, std::string_view text, bool checked, bool silent);
+  // Enter in a list's edit field or its add button.
+  void AddMaskFromEdit(TMaskListId list);
+  void ButtonAddLiMaClick() { AddMaskFromEdit(TMaskListId::CLBoxLiMa); }
+  void ButtonAddExMaClick() { AddMaskFromEdit(TMaskListId::CLBoxExMa); }
+  void ButtonRemoveMaskClick(TMaskListId list);
+  void EditMask(TMaskListId list, int index);  // double-click: back into the edit field
+  void DropFilesOnMaskList(TMaskListId list, const std::vector<std::string>& files, bool shift);
   // Offers typed but unadded masks for adding (askAddMask); leaving the scan options page.
   void CheckPendingMasks();
 

@@ -45,7 +45,8 @@ std::optional<TScanRequest> TForm1::ScanRequest() {
   // CheckSizeLimits has read both bounds into bytes.
   request.Sizes = ScanOptions.SizeSelection();
   std::string badMask;
-  if (!CLBoxLiMa.CheckedMasks(request.LimitMasks, badMask) || !CLBoxExMa.CheckedMasks(request.ExcludeMasks, badMask)) {
+  if (!ScanOptions.CLBoxLiMa().CheckedMasks(request.LimitMasks, badMask) ||
+      !ScanOptions.CLBoxExMa().CheckedMasks(request.ExcludeMasks, badMask)) {
     ActivePage = pgScanOptions;
     ShowMsgFmt(msgInvalidMask, {badMask});
     return std::nullopt;

@@ -50,6 +50,7 @@ void TScanOptions::SetDefaults() {
     b.Unit = MakeSizeUnitBox();
     b.Unit.ItemIndex = RowDefault(std::string("ComboBoxLimitSizeUnit") + std::string(suffix), b.Unit.ItemIndex);
   }
+  ApplyRemoveEnabling();
 }
 
 void TScanOptions::ApplyState(bool busy) {
@@ -63,9 +64,14 @@ void TScanOptions::ApplyState(bool busy) {
     b.Edit.Enabled = b.Unit.Enabled = b.Spin.Enabled = idle;
     b.Edit.Color = b.Unit.Color = colour;
   }
+  for (TMasks& m : masks_) {
+    m.List.Enabled = m.Edit.Enabled = m.Add.Enabled = m.Remove.Enabled = idle;
+    m.List.Color = m.Edit.Color = colour;
+  }
   if (busy) return;
   ApplySizeEnabling();
   ApplyAttributeEnabling();
+  ApplyRemoveEnabling();
 }
 
 void TScanOptions::Check(TScanRadio radio) {
@@ -142,6 +148,73 @@ void TScanOptions::SetSizeUnitNames(const std::vector<std::string>& names) {
   for (TBound& b : bounds_) {
     for (size_t unit = 0; unit < names.size() && unit < b.Unit.Items.size(); ++unit) b.Unit.Items[unit] = names[unit];
   }
+}
+
+void TScanOptions::AddMask(TMaskListId id, std::string_view mask, bool checked) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  Masks(id).List.Add(mask, checked);
+  ApplyRemoveEnabling();
+}
+
+void TScanOptions::DeleteMask(TMaskListId id, int index) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  Masks(id).List.Delete(index);
+  ApplyRemoveEnabling();
+}
+
+void TScanOptions::ClearMasks(TMaskListId id) {
+  TFormChangeBatch batch(notifier_, fcMasks);
+  Masks(id).List.Clear();
+  ApplyRemoveEnabling();
+}
+
+void TScanOptions::UncheckMasks(TMaskListId id) {
+  Masks(id).List.UncheckAll();
+  notifier_.Changed(fcMasks);
+}
+
+void TScanOptions::SetMaskChecked(TMaskListId id, int index, bool checked) {
+  TMaskListBox& list = Masks(id).List;
+  if (index < 0 || index >= list.Count()) return;
+  TCheckListLine& line = list.Items[static_cast<size_t>(index)];
+  if (line.Checked == checked) return;
+  line.Checked = checked;
+  notifier_.Changed(fcMasks);
+}
+
+void TScanOptions::SelectMask(TMaskListId id, int index) {
+  TMaskListBox& list = Masks(id).List;
+  if (list.ItemIndex == index) return;
+  list.ItemIndex = index;
+  notifier_.Changed(fcMasks);
+}
+
+void TScanOptions::SetMaskText(TMaskListId id, std::string text) {
+  TEdit& edit = Masks(id).Edit;
+  if (edit.Text == text) return;
+  edit.Text = std::move(text);
+  notifier_.Changed(fcMasks);
+}
+
+void TScanOptions::FocusMaskEdit(TMaskListId id, bool selectAll) {
+  TEdit& edit = Masks(id).Edit;
+  edit.Focused = true;
+  edit.Selected = selectAll;
+  notifier_.Changed(fcMasks);
+}
+
+bool TScanOptions::TakeMaskEditFocus(TMaskListId id, bool& selectAll) {
+  TEdit& edit = Masks(id).Edit;
+  if (!edit.Focused) return false;
+  selectAll = edit.Selected;
+  edit.Focused = edit.Selected = false;
+  return true;
+}
+
+void TScanOptions::ApplyRemoveEnabling() {
+  if (busy_) return;
+  TFormChangeBatch batch(notifier_, fcState);
+  for (TMasks& m : masks_) m.Remove.Enabled = !m.List.Empty();
 }
 
 TAttribSelection TScanOptions::AttribSelection() const {

@@ -1,7 +1,8 @@
 #pragma once
 // The state of the scan options page, kept private: every change goes through an operation
 // that announces it (fcFilters for the attribute and size filters, fcState for enablings),
-// so no caller has to remember a notice. The rules that only follow from the page's own
+// so no caller has to remember a notice. The mask lists (fcMasks) are handed out as const
+// references: readers see them as they are, writers go through the operations here. The rules that only follow from the page's own
 // state live here too: which inputs a filter mode makes usable, the defaults. What asks or
 // tells the person (checking a typed bound, a typed mask, a folder to add) stays in TForm1,
 // which writes through these operations.
@@ -16,6 +17,7 @@
 #include "ui/controls.h"
 #include "ui/form_changes.h"
 #include "ui/input_checks.h"
+#include "ui/mask_list_box.h"
 
 namespace tw {
 
@@ -46,6 +48,10 @@ bool ScanBoxOfComponent(std::string_view component, TScanBox& box);
 // The two bounds of the size filter: ELimitSize1 with ComboBoxLimitSizeUnit1 and SBLimitSize1,
 // ELimitSize2 with ComboBoxLimitSizeUnit2 and SBLimitSize2.
 enum class TSizeBound : uint8_t { Lower, Upper };
+
+// The two mask lists, by their window names; each has its edit field and its add and remove
+// buttons (EditLiMa, ButtonAddLiMa, ButtonRemoveLiMa; EditExMa, ButtonAddExMa, ButtonRemoveExMa).
+enum class TMaskListId : uint8_t { CLBoxLiMa, CLBoxExMa };
 
 class TScanOptions {
  public:
@@ -106,12 +112,56 @@ class TScanOptions {
     return edit(lower.Edit, lower.Unit, upper.Edit, upper.Unit);
   }
 
+  // ---------------- mask lists ----------------
+  const TMaskListBox& MaskList(TMaskListId id) const { return Masks(id).List; }
+  const TEdit& MaskEdit(TMaskListId id) const { return Masks(id).Edit; }
+  const TButton& AddMaskButton(TMaskListId id) const { return Masks(id).Add; }
+  const TButton& RemoveMaskButton(TMaskListId id) const { return Masks(id).Remove; }
+  const TMaskListBox& CLBoxLiMa() const { return MaskList(TMaskListId::CLBoxLiMa); }
+  const TMaskListBox& CLBoxExMa() const { return MaskList(TMaskListId::CLBoxExMa); }
+  const TEdit& EditLiMa() const { return MaskEdit(TMaskListId::CLBoxLiMa); }
+  const TEdit& EditExMa() const { return MaskEdit(TMaskListId::CLBoxExMa); }
+  const TButton& ButtonAddLiMa() const { return AddMaskButton(TMaskListId::CLBoxLiMa); }
+  const TButton& ButtonAddExMa() const { return AddMaskButton(TMaskListId::CLBoxExMa); }
+  const TButton& ButtonRemoveLiMa() const { return RemoveMaskButton(TMaskListId::CLBoxLiMa); }
+  const TButton& ButtonRemoveExMa() const { return RemoveMaskButton(TMaskListId::CLBoxExMa); }
+  // The list operations of TMaskListBox, announced; while idle each list's remove button is
+  // usable while the list holds anything.
+  void AddMask(TMaskListId id, std::string_view mask, bool checked);
+  void DeleteMask(TMaskListId id, int index);
+  void ClearMasks(TMaskListId id);
+  void UncheckMasks(TMaskListId id);
+  void SetMaskChecked(TMaskListId id, int index, bool checked);
+  void SelectMask(TMaskListId id, int index);
+  // What the person typed into a list's edit field.
+  void SetMaskText(TMaskListId id, std::string text);
+  // Asks the view to put the focus into the edit field, with its text selected or the
+  // cursor at its end.
+  void FocusMaskEdit(TMaskListId id, bool selectAll);
+  // The view takes a focus request once: whether there was one and whether to select the
+  // text. Not announced: the view asks while it refreshes.
+  bool TakeMaskEditFocus(TMaskListId id, bool& selectAll);
+  // Runs check on an edit field in place (the input check may point at the field and ask
+  // the person meanwhile, when the notices so far are delivered); announced.
+  template <typename Check>
+  decltype(auto) CheckMaskEdit(TMaskListId id, Check&& check) {
+    TFormChangeBatch batch(notifier_, fcMasks);
+    return check(Masks(id).Edit);
+  }
+  void ApplyRemoveEnabling();
+
   // The filters as values, for a scan request: the attribute bits and mode, the sizes in the
   // bytes the last check read.
   TAttribSelection AttribSelection() const;
   TSizeSelection SizeSelection() const;
 
  private:
+  struct TMasks {
+    TMaskListBox List;
+    TEdit Edit;
+    TButton Add;
+    TButton Remove;
+  };
   struct TBound {
     TSizeEdit Edit;
     TComboBox Unit;
@@ -124,12 +174,15 @@ class TScanOptions {
   TCheckBox& Box(TScanBox box) { return boxes_[static_cast<size_t>(box)]; }
   const TBound& Bound(TSizeBound bound) const { return bounds_[static_cast<size_t>(bound)]; }
   TBound& Bound(TSizeBound bound) { return bounds_[static_cast<size_t>(bound)]; }
+  const TMasks& Masks(TMaskListId id) const { return masks_[static_cast<size_t>(id)]; }
+  TMasks& Masks(TMaskListId id) { return masks_[static_cast<size_t>(id)]; }
   static TFormArea AreaOf(TScanBox box);
 
   TFormNotifier& notifier_;
   std::array<TRadioButton, kScanRadioCount> radios_{};
   std::array<TCheckBox, kScanBoxCount> boxes_{};
   std::array<TBound, 2> bounds_{};
+  std::array<TMasks, 2> masks_{};
   bool busy_ = false;
 };
 

@@ -167,15 +167,15 @@ std::string MaskCheckMarks(const TMaskListBox& list) {
   return out;
 }
 
-void FillMaskList(TMaskListBox& list, std::string_view masks, std::string_view marks) {
-  list.Clear();
+void FillMaskList(TScanOptions& page, TMaskListId list, std::string_view masks, std::string_view marks) {
+  page.ClearMasks(list);
   size_t index = 0;
   for (const std::string_view mask : SplitAtLineBreaks(masks)) {
     const bool checked = index < marks.size() && marks[index] == '1';
     ++index;
-    if (!mask.empty()) list.Add(mask, checked);
+    if (!mask.empty()) page.AddMask(list, mask, checked);
   }
-  list.ItemIndex = list.Empty() ? -1 : 0;
+  page.SelectMask(list, page.MaskList(list).Empty() ? -1 : 0);
 }
 
 std::string JoinLines(const std::vector<std::string>& items) {
@@ -367,8 +367,10 @@ void TSettings::ReadSizes(const TRegistry& reg) {
 void TSettings::ReadLists(const TRegistry& reg) {
   FillFolderList(form_.CLBoxFo, reg.ReadStringOrEmpty("Scan_DirsN"), reg.ReadStringOrEmpty("Scan_DirsNStates"));
   FillFolderList(form_.ClBoxFo2, reg.ReadStringOrEmpty("Scan_DirsS"), reg.ReadStringOrEmpty("Scan_DirsSStates"));
-  FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"), reg.ReadStringOrEmpty("Scan_MaskLiStates"));
-  FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("Scan_MaskEx"), reg.ReadStringOrEmpty("Scan_MaskExStates"));
+  FillMaskList(form_.ScanOptions, TMaskListId::CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"),
+               reg.ReadStringOrEmpty("Scan_MaskLiStates"));
+  FillMaskList(form_.ScanOptions, TMaskListId::CLBoxExMa, reg.ReadStringOrEmpty("Scan_MaskEx"),
+               reg.ReadStringOrEmpty("Scan_MaskExStates"));
 }
 
 void TSettings::ReadCommon(const TRegistry& reg) {
@@ -444,8 +446,10 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
     bool leaveOutSys = false;
     jobs_.CheckOtherMasks = reg.ReadBool("LeaveOutSys", leaveOutSys) && leaveOutSys;
   } else {
-    FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"), reg.ReadStringOrEmpty("MaskLimitChecked"));
-    FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"), reg.ReadStringOrEmpty("MaskExcludeChecked"));
+    FillMaskList(form_.ScanOptions, TMaskListId::CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"),
+                 reg.ReadStringOrEmpty("MaskLimitChecked"));
+    FillMaskList(form_.ScanOptions, TMaskListId::CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"),
+                 reg.ReadStringOrEmpty("MaskExcludeChecked"));
     bool hideStatus = false;
     if (reg.ReadBool("HideStatus", hideStatus)) form_.Common.SetChecked(TCommonBox::CheckBoxStatus, hideStatus);
   }
@@ -507,9 +511,9 @@ void TSettings::RunFirstStartJobs() {
   TFormChangeBatch batch(form_.Notifier(), fcMasks | fcFolders | fcState);
   if (jobs_.AddMasks) {
     for (size_t i = 0; i < kFirstStartMasks.size(); ++i) {
-      form_.CLBoxExMa.Add(kFirstStartMasks[i], i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
+      form_.ScanOptions.AddMask(TMaskListId::CLBoxExMa, kFirstStartMasks[i],
+                                i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
     }
-    form_.ButtonRemoveExMa.Enabled = true;
   }
   if (jobs_.AddFolders) {
     for (const std::string& folder : {context_.SystemFolder, context_.ProgramsFolder}) {
@@ -584,10 +588,10 @@ void TSettings::WriteOwnValue(TRegistry& reg, std::string_view name) const {
       {"Scan_DirsNStates", [&] { reg.WriteString(name, FolderStateDigits(form_.CLBoxFo)); }},
       {"Scan_DirsS", [&] { reg.WriteString(name, JoinFolderTexts(form_.ClBoxFo2)); }},
       {"Scan_DirsSStates", [&] { reg.WriteString(name, FolderStateDigits(form_.ClBoxFo2)); }},
-      {"Scan_MaskLi", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxLiMa)); }},
-      {"Scan_MaskLiStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxLiMa)); }},
-      {"Scan_MaskEx", [&] { reg.WriteString(name, JoinMasks(form_.CLBoxExMa)); }},
-      {"Scan_MaskExStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.CLBoxExMa)); }},
+      {"Scan_MaskLi", [&] { reg.WriteString(name, JoinMasks(form_.ScanOptions.CLBoxLiMa())); }},
+      {"Scan_MaskLiStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.ScanOptions.CLBoxLiMa())); }},
+      {"Scan_MaskEx", [&] { reg.WriteString(name, JoinMasks(form_.ScanOptions.CLBoxExMa())); }},
+      {"Scan_MaskExStates", [&] { reg.WriteString(name, MaskCheckMarks(form_.ScanOptions.CLBoxExMa())); }},
       {"Comm_Language", [&] { reg.WriteInteger(name, window_.LanguageId); }},
       {"Comm_ResultFontFace",
        [&] { reg.WriteString(name, window_.ResultFont.Name == kPlainFontName ? "" : window_.ResultFont.Name); }},

@@ -102,8 +102,8 @@ inline TFormPicture TakePicture(TForm1& f) {
     for (const TControl* c : std::initializer_list<const TControl*>{
              &f.CBFilename, &f.CBSize, &f.CBDate, &f.CBContent, &f.BtnFilename, &f.BtnSize, &f.BtnDate,
              &f.BtnContent, &f.lblFilename, &f.lblSize, &f.lblDate, &f.lblContent, &f.CLBoxFo, &f.ClBoxFo2,
-             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CLBoxLiMa, &f.CLBoxExMa,
-             &f.EditLiMa, &f.EditExMa, &f.ButtonAddLiMa, &f.ButtonAddExMa, &f.ButtonRemoveLiMa, &f.ButtonRemoveExMa,
+             &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.ScanOptions.CLBoxLiMa(), &f.ScanOptions.CLBoxExMa(),
+             &f.ScanOptions.EditLiMa(), &f.ScanOptions.EditExMa(), &f.ScanOptions.ButtonAddLiMa(), &f.ScanOptions.ButtonAddExMa(), &f.ScanOptions.ButtonRemoveLiMa(), &f.ScanOptions.ButtonRemoveExMa(),
              &f.ScanOptions.ELimitSize1(), &f.ScanOptions.ELimitSize2(), &f.ScanOptions.ComboBoxLimitSizeUnit1(),
              &f.ScanOptions.ComboBoxLimitSizeUnit2(), &f.ScanOptions.SBLimitSize1(), &f.ScanOptions.SBLimitSize2(),
              &f.CBLanguage, &f.btnLoadLang,
@@ -119,8 +119,8 @@ inline TFormPicture TakePicture(TForm1& f) {
     for (size_t radio = 0; radio < kScanRadioCount; ++radio) w(f.ScanOptions.Enabled(static_cast<TScanRadio>(radio)));
     for (size_t box = 0; box < kScanBoxCount; ++box) w(f.ScanOptions.Enabled(static_cast<TScanBox>(box)));
     for (TColorRole role : {f.lblFilename.Color, f.lblSize.Color, f.lblDate.Color, f.lblContent.Color,
-                            f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
-                            f.EditLiMa.Color, f.EditExMa.Color, f.ScanOptions.ELimitSize1().Color,
+                            f.CLBoxFo.Color, f.ClBoxFo2.Color, f.ScanOptions.CLBoxLiMa().Color, f.ScanOptions.CLBoxExMa().Color,
+                            f.ScanOptions.EditLiMa().Color, f.ScanOptions.EditExMa().Color, f.ScanOptions.ELimitSize1().Color,
                             f.ScanOptions.ELimitSize2().Color, f.ScanOptions.ComboBoxLimitSizeUnit1().Color,
                             f.ScanOptions.ComboBoxLimitSizeUnit2().Color, f.CBLanguage.Color,
                             f.CBListLight.Color, f.CBListLightChecked.Color, f.CBListDark.Color,
@@ -167,10 +167,10 @@ inline TFormPicture TakePicture(TForm1& f) {
   }
   {
     TWriter w{p.Texts[BitOf(fcMasks)]};
-    w.Masks(f.CLBoxLiMa);
-    w.Masks(f.CLBoxExMa);
-    w.Edit(f.EditLiMa);
-    w.Edit(f.EditExMa);
+    w.Masks(f.ScanOptions.CLBoxLiMa());
+    w.Masks(f.ScanOptions.CLBoxExMa());
+    w.Edit(f.ScanOptions.EditLiMa());
+    w.Edit(f.ScanOptions.EditExMa());
   }
   {
     TWriter w{p.Texts[BitOf(fcFilters)]};

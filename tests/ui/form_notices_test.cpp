@@ -101,7 +101,7 @@ const TWriterCase kWriters[] = {
        t.AddFolderByDialog(t.MakeFolder("photos"));
      },
      fcFolders | fcState, fcFolders | fcState, true},
-    {"MaskTypedAndAdded", [](FormNoticesTest& t) { t.form().EditExMa.Text = "*.TMP"; },
+    {"MaskTypedAndAdded", [](FormNoticesTest& t) { t.form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, "*.TMP"); },
      [](FormNoticesTest& t) { t.form().ButtonAddExMaClick(); }, fcMasks | fcState, fcMasks | fcState, true},
     {"SizeFilterClicked", nullptr,
      [](FormNoticesTest& t) { t.form().ScanOptions.Check(TScanRadio::RBLimitToFilesize); }, fcFilters | fcState,
@@ -170,11 +170,11 @@ TEST_F(FormNoticesTest, TheLastNoticeComesAfterTheLastWrite) {
       {"bare extension confirmed",
        [](FormNoticesTest& t) {
          t.ui_.QueueBoxAnswer(idYes);
-         t.form().EditExMa.Text = ".bak";
+         t.form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, ".bak");
          t.form().ButtonAddExMaClick();
        }},
       {"invalid dropped mask before a good one",
-       [](FormNoticesTest& t) { t.form().DropFilesOnMaskList(t.form().CLBoxLiMa, {"/x/[a", "/x/b.doc"}, true); }},
+       [](FormNoticesTest& t) { t.form().DropFilesOnMaskList(TMaskListId::CLBoxLiMa, {"/x/[a", "/x/b.doc"}, true); }},
       {"size bound stepped",
        [](FormNoticesTest& t) { t.form().StepSizeBound(TSizeBound::Lower, true, 10); }},
       {"size bound typed",

@@ -7,10 +7,10 @@ namespace {
 
 class FormStateTest : public FormTest {
  protected:
-  std::vector<TControl*> OptionControls() {
+  std::vector<const TControl*> OptionControls() {
     TForm1& f = form();
-    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CLBoxLiMa,
-            &f.EditExMa, &f.CBLanguage, &f.ButtonRun};
+    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ScanOptions.CLBoxLiMa(),
+            &f.ScanOptions.EditExMa(), &f.CBLanguage, &f.ButtonRun};
   }
   static constexpr TScanRadio kOptionRadios[] = {TScanRadio::RBIgnoreAttributes, TScanRadio::RBLimitToFilesize};
   static constexpr TScanBox kOptionScanBoxes[] = {TScanBox::CBScanArchives, TScanBox::CheckBoxHidden};
@@ -19,21 +19,21 @@ class FormStateTest : public FormTest {
                                                 TCommonBox::CBHideExtensions};
   static constexpr TCommonBox kDisplayBoxes[] = {TCommonBox::CBDisplaySecs, TCommonBox::CBAltPathShortening,
                                                  TCommonBox::CheckBoxStatus};
-  std::vector<TControl*> DisplayControls() {
+  std::vector<const TControl*> DisplayControls() {
     TForm1& f = form();
     return {&f.CBListLight, &f.CBListLightChecked, &f.CBListDark, &f.CBListDarkChecked, &f.CBFilesizeDisplayUnit,
             &f.btnHelp};
   }
-  std::vector<TControl*> ActionControls() {
+  std::vector<const TControl*> ActionControls() {
     TForm1& f = form();
     return {&f.ToolBarAction, &f.ButtonMove, &f.ButtonDelete, &f.ButtonRecycle, &f.ButtonReplace,
             &f.RBDupeSets, &f.RBFilename, &f.RBDate, &f.lblGroupBy};
   }
-  std::vector<TControl*> CheckControls() {
+  std::vector<const TControl*> CheckControls() {
     TForm1& f = form();
     return {&f.TabControlCheck, &f.ToolBarCheck, &f.ButtonCheckAll, &f.ButtonCheckFirst, &f.ButtonCheckByCriteria};
   }
-  static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
+  static void ExpectAll(const std::vector<const TControl*>& controls, bool enabled, const char* what) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
   }
   bool EnabledOf(TCommonBox box) { return form().Common.Enabled(box); }
@@ -84,7 +84,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_FALSE(form().ListView1.AcceptsDrops);
   EXPECT_FALSE(form().ListView1.ShowEmptyHint);
   EXPECT_FALSE(form().popImport.Enabled);
-  EXPECT_EQ(form().EditLiMa.Color, TColorRole::clBtnFace);
+  EXPECT_EQ(form().ScanOptions.EditLiMa().Color, TColorRole::clBtnFace);
   EXPECT_EQ(form().CBListDark.Color, TColorRole::clWindow);
   EXPECT_EQ(ui_.BusyCursor().back(), true);
 }

@@ -70,10 +70,10 @@ void ChangeEverything(TForm1& f, TWindowSettings& w) {
   f.ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片/", dsSimple});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
-  f.CLBoxLiMa.Add("*.jpg", false);
-  f.CLBoxLiMa.Add("*.png", true);
-  f.CLBoxExMa.Clear();
-  f.CLBoxExMa.Add("*.\"q\\", true);
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.jpg", false);
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.png", true);
+  f.ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  f.ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.\"q\\", true);
   f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
   f.Common.SetChecked(TCommonBox::CBHideExtensions, false);

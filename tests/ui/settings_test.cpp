@@ -53,8 +53,8 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
   out << page.ELimitSize1().Bytes << ' ' << page.ELimitSize1().Text << ' ' << page.ComboBoxLimitSizeUnit1().ItemIndex
       << ' ' << page.ELimitSize2().Bytes << ' ' << page.ELimitSize2().Text << ' '
       << page.ComboBoxLimitSizeUnit2().ItemIndex << '|';
-  out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
-      << Describe(f.CLBoxExMa) << '|' << f.CBFilesizeDisplayUnit.ItemIndex << '|';
+  out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.ScanOptions.CLBoxLiMa()) << '|'
+      << Describe(f.ScanOptions.CLBoxExMa()) << '|' << f.CBFilesizeDisplayUnit.ItemIndex << '|';
   out << int(w.WindowState) << ' ' << w.Bounds.Left << ' ' << w.Bounds.Top << ' ' << w.Bounds.Width << ' '
       << w.Bounds.Height << ' ' << w.PositionRestored << '|' << w.ResultFont.Name << ' ' << int(w.ResultFont.Style)
       << ' ' << w.ResultFont.Size << '|';
@@ -191,7 +191,7 @@ TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
 
 TEST_F(SettingsTest, AFirstStartAddsTheDefaultsAndWritesNothing) {
   TSettings settings = Start(form(), window_);
-  EXPECT_EQ(Describe(form().CLBoxExMa), "*.so+;*.so.*+;*.ko+;*.o+;");
+  EXPECT_EQ(Describe(form().ScanOptions.CLBoxExMa()), "*.so+;*.so.*+;*.ko+;*.o+;");
   EXPECT_EQ(Describe(form().CLBoxFo), "/usr=2;/opt=2;");
   EXPECT_FALSE(window_.PositionRestored);
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
@@ -240,9 +240,9 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片", dsSimple});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/lib", dsIgnore});
-  f.CLBoxLiMa.Add("*.jpg", false);
-  f.CLBoxLiMa.Add("*.png", true);
-  f.CLBoxExMa.Clear();
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.jpg", false);
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.png", true);
+  f.ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
   f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
   f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
@@ -282,9 +282,9 @@ TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   Start(form(), window_);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().CLBoxFo.Clear();
-  form().CLBoxExMa.Clear();
-  form().CLBoxExMa.Add("*.a", true);
-  form().CLBoxExMa.Add("*.b", false);
+  form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.a", true);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.b", false);
   window_.ResultFont = {std::string(kPlainFontName), fsUnderline, 200};
   TSettings(form(), window_, context_).Save();
 
@@ -307,7 +307,7 @@ TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   TWindowSettings loaded;
   Start(again, loaded);
   EXPECT_TRUE(again.CLBoxFo.Empty());
-  EXPECT_EQ(Describe(again.CLBoxExMa), "*.a+;*.b-;");
+  EXPECT_EQ(Describe(again.ScanOptions.CLBoxExMa()), "*.a+;*.b-;");
   EXPECT_FALSE(loaded.PositionRestored);
   EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveWindowPos));
   EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveResultListColumns));
@@ -391,8 +391,8 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   Start(form(), window_);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().CBDate.Checked = true;
-  form().CLBoxExMa.Clear();
-  form().CLBoxExMa.Add("*.bak", true);
+  form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.bak", true);
   TSettings(form(), window_, context_).Save();
   std::string text = testing::ReadAll(context_.Hives.CurrentUser);
   text.resize(text.find("\"Scan_MaskEx\"") + 10);
@@ -402,11 +402,11 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   TWindowSettings loaded;
   TSettings settings = Start(again, loaded);
   EXPECT_TRUE(again.CBDate.Checked);          // before the cut
-  EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
+  EXPECT_TRUE(again.ScanOptions.CLBoxExMa().Empty());        // cut off: an empty list, no first-start masks
   EXPECT_TRUE(again.Common.Checked(TCommonBox::CBFindEmptyDirs));  // missing: the default
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), text);
 
-  again.CLBoxExMa.Add("*.tmp", true);
+  again.ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.tmp", true);
   ASSERT_EQ(settings.Save(), 0u);
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser + ".corrupt"), text);
   const auto reg = UserKey();
@@ -420,7 +420,7 @@ TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
   WriteUserHive(garbage);
   TSettings settings = Start(form(), window_);
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
-  EXPECT_EQ(form().CLBoxExMa.Count(), 4);
+  EXPECT_EQ(form().ScanOptions.CLBoxExMa().Count(), 4);
   settings.Save();
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), garbage);
 }
@@ -515,7 +515,7 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   EXPECT_TRUE(f.ScanOptions.Checked(TScanBox::CheckBoxHidden));
   EXPECT_FALSE(f.ScanOptions.Checked(TScanBox::CheckBoxSystem));
   EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBExcludeAttributes));
-  EXPECT_EQ(Describe(f.CLBoxExMa), "*.so+;*.so.*-;*.ko-;*.o-;");
+  EXPECT_EQ(Describe(f.ScanOptions.CLBoxExMa()), "*.so+;*.so.*-;*.ko-;*.o-;");
   EXPECT_EQ(Describe(f.CLBoxFo), "/data=1;/usr=0;/opt=2;");
   // Smaller than 12 MB: limited to 0 .. 12 MB.
   EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBLimitToFilesize));

@@ -20,6 +20,12 @@ class StartScanTest : public FormTest {
   // A started scan is run to its end so the next check starts idle.
   bool Start() { return RunScan(); }
 
+  // The list holds exactly these lines, in this order, as a stored list may hold them.
+  void FillMasks(TMaskListId list, std::initializer_list<TCheckListLine> lines) {
+    form().ScanOptions.ClearMasks(list);
+    for (const TCheckListLine& line : lines) form().ScanOptions.AddMask(list, line.Text, line.Checked);
+  }
+
   std::string Zip(const std::string& name) {
     testing::TZipBuilder builder;
     testing::TZipItem item;
@@ -297,8 +303,8 @@ TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
   }
 
   // Only checked masks take part, compiled in list order.
-  form().CLBoxLiMa.Items = {{"*.txt", true}, {"*.log", false}, {"a*", true}};
-  form().CLBoxExMa.Items = {{"*.tmp", false}};
+  FillMasks(TMaskListId::CLBoxLiMa, {{"*.txt", true}, {"*.log", false}, {"a*", true}});
+  FillMasks(TMaskListId::CLBoxExMa, {{"*.tmp", false}});
   const std::optional<TScanRequest> request = form().ScanRequest();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->LimitMasks.Count(), 2u);
@@ -311,15 +317,16 @@ TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
 // A list read from the settings may hold a mask that never passed the mask check.
 TEST_F(StartScanTest, AMalformedCheckedMaskStopsTheStartWithItsText) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().CLBoxLiMa.Items = {{"*.txt", true}, {"[x", false}};
-  form().CLBoxExMa.Items = {{"*.ok", true}, {"[a", true}, {"[b", true}};
+  FillMasks(TMaskListId::CLBoxLiMa, {{"*.txt", true}, {"[x", false}});
+  FillMasks(TMaskListId::CLBoxExMa, {{"*.ok", true}, {"[a", true}, {"[b", true}});
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[a"})});
   EXPECT_EQ(form().ActivePage, pgScanOptions);
   EXPECT_EQ(form().State(), TFormState::Idle);
 
   // An unchecked line is no mask at all: it cannot fail the start.
-  form().CLBoxExMa.Items[1].Checked = form().CLBoxExMa.Items[2].Checked = false;
+  form().ScanOptions.SetMaskChecked(TMaskListId::CLBoxExMa, 1, false);
+  form().ScanOptions.SetMaskChecked(TMaskListId::CLBoxExMa, 2, false);
   ui_.ClearCalls();
   EXPECT_TRUE(Start());
   EXPECT_TRUE(BoxTexts().empty());
