@@ -579,10 +579,12 @@ void TScanOptionsPage::RefreshState() {
         page.Enabled(static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreAttributes) + i)));
   }
   for (size_t i = 0; i < attributeBoxes_.size(); ++i) {
-    attributeBoxes_[i]->setEnabled(page.Enabled(static_cast<TScanBox>(static_cast<size_t>(TScanBox::CheckBoxReadOnly) + i)));
+    attributeBoxes_[i]->setEnabled(
+        page.Enabled(static_cast<TScanBox>(static_cast<size_t>(TScanBox::CheckBoxReadOnly) + i)));
   }
   for (size_t i = 0; i < sizeRadios_.size(); ++i) {
-    sizeRadios_[i]->setEnabled(page.Enabled(static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreFilesize) + i)));
+    sizeRadios_[i]->setEnabled(
+        page.Enabled(static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreFilesize) + i)));
   }
   size1_->setEnabled(page.ELimitSize1().Enabled);
   size2_->setEnabled(page.ELimitSize2().Enabled);

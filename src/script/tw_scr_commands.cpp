@@ -328,8 +328,7 @@ bool TTwScrCmd_ClearMaskBox::SetOption(std::string_view word) {
 
 int TTwScrCmd_ClearMaskBox::Execute() {
   TForm1& form = FormOf(Host());
-  // Both lists in one notice.
-  TFormChangeBatch batch(form.Notifier());
+  TFormChangeBatch batch(form.Notifier(), fcMasks);
   for (auto [bit, list] : {std::pair{slFirst, TMaskListId::CLBoxLiMa}, std::pair{slSecond, TMaskListId::CLBoxExMa}}) {
     if ((Lists & bit) == 0) continue;
     if (ClearAll) {
@@ -360,7 +359,8 @@ bool TTwScrCmd_AddMask::SetString(std::string_view text) { return TakeText(text,
 
 int TTwScrCmd_AddMask::Execute() {
   TForm1& form = FormOf(Host());
-  return form.AddMask(Exclude ? TMaskListId::CLBoxExMa : TMaskListId::CLBoxLiMa, Mask, Checked, false) ? srDone : srFailed;
+  const TMaskListId list = Exclude ? TMaskListId::CLBoxExMa : TMaskListId::CLBoxLiMa;
+  return form.AddMask(list, Mask, Checked, false) ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ settings, scan, log

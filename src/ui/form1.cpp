@@ -102,14 +102,14 @@ void TForm1::FormStateChange(TFormState state) {
 
   const bool idle = !busy;
   SetEnabled({&CBFilename, &CBSize, &CBDate, &CBContent, &BtnFilename, &BtnSize, &BtnDate, &BtnContent,
-              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBLanguage, &btnLoadLang, &BtnResultFont,
-              &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit,
-              &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
+              &CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBLanguage, &btnLoadLang,
+              &BtnResultFont, &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked,
+              &CBFilesizeDisplayUnit, &btnRegFiletypes, &ButtonDelReg, &btnHelp, &ButtonRun},
              idle);
   Common.ApplyState(busy);
   ScanOptions.ApplyState(busy);
-  for (TComboBox* box : {&CBLanguage, &CBListLight,
-                         &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
+  for (TComboBox* box :
+       {&CBLanguage, &CBListLight, &CBListLightChecked, &CBListDark, &CBListDarkChecked, &CBFilesizeDisplayUnit}) {
     box->Color = inputColour;
   }
   CLBoxFo.Color = ClBoxFo2.Color = inputColour;

@@ -9,8 +9,8 @@ class FormStateTest : public FormTest {
  protected:
   std::vector<const TControl*> OptionControls() {
     TForm1& f = form();
-    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ScanOptions.CLBoxLiMa(),
-            &f.ScanOptions.EditExMa(), &f.CBLanguage, &f.ButtonRun};
+    return {&f.CBFilename, &f.CBSize, &f.BtnContent, &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo,
+            &f.ScanOptions.CLBoxLiMa(), &f.ScanOptions.EditExMa(), &f.CBLanguage, &f.ButtonRun};
   }
   static constexpr TScanRadio kOptionRadios[] = {TScanRadio::RBIgnoreAttributes, TScanRadio::RBLimitToFilesize};
   static constexpr TScanBox kOptionScanBoxes[] = {TScanBox::CBScanArchives, TScanBox::CheckBoxHidden};

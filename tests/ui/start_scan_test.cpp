@@ -285,7 +285,8 @@ TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
     TAttribSelection Expected;
   };
   const TCase cases[] = {
-      {TScanRadio::RBIgnoreAttributes, true, true, true, true, {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
+      {TScanRadio::RBIgnoreAttributes, true, true, true, true,
+       {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
       {TScanRadio::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
       {TScanRadio::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
       {TScanRadio::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
