@@ -1,11 +1,12 @@
 #pragma once
 // The state of the scan options page, kept private: every change goes through an operation
-// that announces it (fcFilters for the attribute and size filters, fcState for enablings),
-// so no caller has to remember a notice. The mask lists (fcMasks) are handed out as const
-// references: readers see them as they are, writers go through the operations here. The rules that only follow from the page's own
-// state live here too: which inputs a filter mode makes usable, the defaults. What asks or
-// tells the person (checking a typed bound, a typed mask, a folder to add) stays in TForm1,
-// which writes through these operations.
+// that announces it (fcFilters for the attribute and size filters, fcMasks for the mask
+// lists, fcState for enablings), so no caller has to remember a notice. The mask lists are
+// handed out as const references: readers see them as they are, writers go through the
+// operations here. The rules that follow from the page's own state alone live here too:
+// which inputs a filter mode makes usable, a mask list's remove button, the defaults. What
+// asks or tells the person (checking a typed bound, a typed mask) stays in TForm1, which
+// writes through these operations.
 #include <array>
 #include <cstddef>
 #include <cstdint>
