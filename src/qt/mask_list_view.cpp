@@ -12,8 +12,8 @@
 
 namespace tw {
 
-TMaskListView::TMaskListView(TForm1& form, TMaskListBox& list, QWidget* parent)
-    : QListWidget(parent), form_(form), list_(list) {
+TMaskListView::TMaskListView(TForm1& form, TMaskListId id, QWidget* parent)
+    : QListWidget(parent), form_(form), id_(id), list_(form.ScanOptions.MaskList(id)) {
   setSelectionMode(QAbstractItemView::SingleSelection);
   setUniformItemSizes(true);
   setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -68,22 +68,19 @@ void TMaskListView::ItemChanged(QListWidgetItem* changed) {
   const int i = row(changed);
   if (i < 0 || i >= list_.Count()) return;
   const bool checked = changed->checkState() == Qt::Checked;
-  if (list_.Items[static_cast<size_t>(i)].Checked == checked) return;
-  TFormChangeBatch batch(form_.Notifier(), fcMasks);
-  list_.Items[static_cast<size_t>(i)].Checked = checked;
+  form_.ScanOptions.SetMaskChecked(id_, i, checked);
 }
 
 void TMaskListView::Selected() {
   if (refreshing_) return;
   const int i = currentRow();
   if (i < 0 || i == list_.ItemIndex) return;
-  TFormChangeBatch batch(form_.Notifier(), fcMasks);
-  list_.ItemIndex = i;
+  form_.ScanOptions.SelectMask(id_, i);
 }
 
 void TMaskListView::keyPressEvent(QKeyEvent* event) {
   if (event->key() == Qt::Key_Delete && (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) == 0) {
-    form_.ButtonRemoveMaskClick(list_);
+    form_.ButtonRemoveMaskClick(id_);
     return;
   }
   QListWidget::keyPressEvent(event);
@@ -95,7 +92,7 @@ void TMaskListView::mouseDoubleClickEvent(QMouseEvent* event) {
     QListWidget::mouseDoubleClickEvent(event);
     return;
   }
-  form_.EditMask(list_, row(under));
+  form_.EditMask(id_, row(under));
 }
 
 bool TMaskListView::DropFiles(const QMimeData* data, bool shift) {
@@ -105,7 +102,7 @@ bool TMaskListView::DropFiles(const QMimeData* data, bool shift) {
     if (url.isLocalFile() && !url.toLocalFile().isEmpty()) files.push_back(ToUtf8(url.toLocalFile()));
   }
   if (files.empty()) return false;
-  form_.DropFilesOnMaskList(list_, files, shift);
+  form_.DropFilesOnMaskList(id_, files, shift);
   return true;
 }
 

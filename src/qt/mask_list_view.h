@@ -3,16 +3,18 @@
 // TMaskListBox, takes check marks, selection, double-click (edit), Delete and files dropped
 // from other programs (their extensions or, with Shift, their names become masks).
 #include <QListWidget>
+#include <cstdint>
 
 namespace tw {
 
 class TForm1;
 class TMaskListBox;
+enum class TMaskListId : uint8_t;
 
 class TMaskListView : public QListWidget {
   Q_OBJECT
  public:
-  TMaskListView(TForm1& form, TMaskListBox& list, QWidget* parent = nullptr);
+  TMaskListView(TForm1& form, TMaskListId id, QWidget* parent = nullptr);
 
   void Refresh();
   // Files dropped: true when the data held local files.
@@ -32,7 +34,8 @@ class TMaskListView : public QListWidget {
   void UpdateHints();
 
   TForm1& form_;
-  TMaskListBox& list_;
+  TMaskListId id_;
+  const TMaskListBox& list_;
   bool refreshing_ = false;
 };
 

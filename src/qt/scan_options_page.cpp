@@ -204,7 +204,8 @@ QWidget* TScanOptionsPage::MakeFolderPanel() {
   connect(buttonRemoveFo_, &QToolButton::clicked, this, [this] { form_.ButtonRemoveFoClick(); });
   scanArchives_ = new QCheckBox(U8("扫描 *.zip 压缩包"), panel);
   scanArchives_->setObjectName("CBScanArchives");
-  connect(scanArchives_, &QCheckBox::clicked, this, [this](bool on) { form_.SetScanArchives(on); });
+  connect(scanArchives_, &QCheckBox::clicked, this,
+          [this](bool on) { form_.ScanOptions.SetChecked(TScanBox::CBScanArchives, on); });
 
   auto* icons = new QHBoxLayout;
   icons->setSpacing(2);
@@ -235,8 +236,7 @@ QWidget* TScanOptionsPage::MakeMaskPanel() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(2);
   struct TMaskNames {
-    TMaskListBox* Model;
-    TEdit* Edit;
+    TMaskListId Model;
     const char* Label;
     const char* Caption;
     const char* List;
@@ -245,30 +245,27 @@ QWidget* TScanOptionsPage::MakeMaskPanel() {
     const char* Remove;
   };
   const TMaskNames names[] = {
-      {&form_.CLBoxLiMa, &form_.EditLiMa, "LblLiMa", "仅扫描匹配这些掩码的文件:", "CLBoxLiMa", "EditLiMa",
+      {TMaskListId::CLBoxLiMa, "LblLiMa", "仅扫描匹配这些掩码的文件:", "CLBoxLiMa", "EditLiMa",
        "ButtonAddLiMa", "ButtonRemoveLiMa"},
-      {&form_.CLBoxExMa, &form_.EditExMa, "LblExMa", "排除匹配这些掩码的文件:", "CLBoxExMa", "EditExMa",
+      {TMaskListId::CLBoxExMa, "LblExMa", "排除匹配这些掩码的文件:", "CLBoxExMa", "EditExMa",
        "ButtonAddExMa", "ButtonRemoveExMa"},
   };
   for (const TMaskNames& n : names) {
-    if (n.Model == &form_.CLBoxExMa) layout->addSpacing(6);
+    if (n.Model == TMaskListId::CLBoxExMa) layout->addSpacing(6);
     layout->addWidget(Label(panel, n.Label, n.Caption));
-    TMaskRow row{n.Model, n.Edit, new TMaskListView(form_, *n.Model, panel), new QLineEdit(panel),
+    TMaskRow row{n.Model, new TMaskListView(form_, n.Model, panel), new QLineEdit(panel),
                  SignButton(panel, n.Add, "list-add", "+"), SignButton(panel, n.Remove, "list-remove", "−")};
     row.List->setObjectName(n.List);
     row.Edit->setObjectName(n.EditName);
     row.Edit->setToolTip(U8("例子: *.dll (查看帮助)"));
     row.Edit->installEventFilter(this);
-    TMaskListBox* model = n.Model;
-    TEdit* edit = n.Edit;
+    const TMaskListId model = n.Model;
     QLineEdit* line = row.Edit;
-    connect(line, &QLineEdit::textEdited, this, [this, edit](const QString& text) {
-      TFormChangeBatch batch(form_.Notifier(), fcMasks);
-      edit->Text = ToUtf8(text);
-    });
-    connect(line, &QLineEdit::returnPressed, this, [this, model, edit] { form_.AddMaskFromEdit(*model, *edit); });
-    connect(row.Add, &QToolButton::clicked, this, [this, model, edit] { form_.AddMaskFromEdit(*model, *edit); });
-    connect(row.Remove, &QToolButton::clicked, this, [this, model] { form_.ButtonRemoveMaskClick(*model); });
+    connect(line, &QLineEdit::textEdited, this,
+            [this, model](const QString& text) { form_.ScanOptions.SetMaskText(model, ToUtf8(text)); });
+    connect(line, &QLineEdit::returnPressed, this, [this, model] { form_.AddMaskFromEdit(model); });
+    connect(row.Add, &QToolButton::clicked, this, [this, model] { form_.AddMaskFromEdit(model); });
+    connect(row.Remove, &QToolButton::clicked, this, [this, model] { form_.ButtonRemoveMaskClick(model); });
     auto* edits = new QHBoxLayout;
     edits->setSpacing(2);
     edits->addWidget(row.Edit, 1);
@@ -281,8 +278,8 @@ QWidget* TScanOptionsPage::MakeMaskPanel() {
   return panel;
 }
 
-QWidget* TScanOptionsPage::MakeSizeBound(TSizeEdit& field, TComboBox& unit, QLineEdit*& edit, QComboBox*& box,
-                                         const char* editName, const char* spinName, const char* unitName) {
+QWidget* TScanOptionsPage::MakeSizeBound(TSizeBound which, QLineEdit*& edit, QComboBox*& box, const char* editName,
+                                         const char* spinName, const char* unitName) {
   auto* bound = new QWidget(this);
   edit = new QLineEdit(bound);
   edit->setObjectName(editName);
@@ -302,21 +299,16 @@ QWidget* TScanOptionsPage::MakeSizeBound(TSizeEdit& field, TComboBox& unit, QLin
     arrow->setAutoRepeat(true);
     arrow->setFixedSize(16, 11);
     spinLayout->addWidget(arrow);
-    connect(arrow, &QToolButton::clicked, this, [this, &field, &unit, up] { form_.StepSizeBound(field, unit, up, 10); });
+    connect(arrow, &QToolButton::clicked, this, [this, which, up] { form_.StepSizeBound(which, up, 10); });
   }
   sizeSpins_.push_back(spin);
   QLineEdit* line = edit;
-  connect(line, &QLineEdit::textEdited, this, [this, &field](const QString& text) {
-    TFormChangeBatch batch(form_.Notifier(), fcFilters);
-    field.Text = ToUtf8(text);
-  });
-  connect(line, &QLineEdit::editingFinished, this, [this, &field, &unit] { form_.SizeBoundEdited(field, unit); });
-  connect(box, &QComboBox::activated, this, [this, &field, &unit](int index) {
-    {
-      TFormChangeBatch batch(form_.Notifier(), fcFilters);
-      unit.ItemIndex = index;
-    }
-    form_.SizeBoundEdited(field, unit);
+  connect(line, &QLineEdit::textEdited, this,
+          [this, which](const QString& text) { form_.ScanOptions.SetSizeText(which, ToUtf8(text)); });
+  connect(line, &QLineEdit::editingFinished, this, [this, which] { form_.SizeBoundEdited(which); });
+  connect(box, &QComboBox::activated, this, [this, which](int index) {
+    form_.ScanOptions.SetSizeUnit(which, index);
+    form_.SizeBoundEdited(which);
   });
   auto* layout = new QHBoxLayout(bound);
   layout->setContentsMargins(0, 0, 0, 0);
@@ -336,32 +328,31 @@ QWidget* TScanOptionsPage::MakeAttribSizePanel() {
   auto* attributes = new QGroupBox(panel);
   attributes->setObjectName("GBAttributes");
   auto* attributeGroup = new QButtonGroup(this);
-  const std::pair<const char*, const char*> attributeRadios[] = {
-      {"RBIgnoreAttributes", "忽略"}, {"RBExcludeAttributes", "排除"}, {"RBLimitToAttributes", "仅限于"}};
+  const std::tuple<TScanRadio, const char*, const char*> attributeRadios[] = {
+      {TScanRadio::RBIgnoreAttributes, "RBIgnoreAttributes", "忽略"},
+      {TScanRadio::RBExcludeAttributes, "RBExcludeAttributes", "排除"},
+      {TScanRadio::RBLimitToAttributes, "RBLimitToAttributes", "仅限于"}};
   auto* radioRow = new QHBoxLayout;
-  for (const auto& [name, caption] : attributeRadios) {
+  for (const auto& [model, name, caption] : attributeRadios) {
     auto* radio = new QRadioButton(U8(caption), attributes);
     radio->setObjectName(name);
     attributeGroup->addButton(radio);
     radioRow->addWidget(radio);
     attributeRadios_.push_back(radio);
-    connect(radio, &QRadioButton::clicked, this, [this] { AttributeRadioClicked(); });
+    connect(radio, &QRadioButton::clicked, this, [this, model] { form_.ScanOptions.Check(model); });
   }
   const std::pair<const char*, const char*> boxes[] = {
       {"CheckBoxReadOnly", "只读"}, {"CheckBoxHidden", "隐藏"}, {"CheckBoxArchive", "存档"}, {"CheckBoxSystem", "系统"}};
-  TCheckBox* models[] = {&form_.CheckBoxReadOnly, &form_.CheckBoxHidden, &form_.CheckBoxArchive,
-                         &form_.CheckBoxSystem};
+  const TScanBox models[] = {TScanBox::CheckBoxReadOnly, TScanBox::CheckBoxHidden, TScanBox::CheckBoxArchive,
+                             TScanBox::CheckBoxSystem};
   auto* boxGrid = new QGridLayout;
   for (int i = 0; i < 4; ++i) {
     auto* box = new QCheckBox(U8(boxes[i].second), attributes);
     box->setObjectName(boxes[i].first);
     boxGrid->addWidget(box, i / 2, i % 2);
     attributeBoxes_.push_back(box);
-    TCheckBox* model = models[i];
-    connect(box, &QCheckBox::clicked, this, [this, model](bool on) {
-      TFormChangeBatch batch(form_.Notifier(), fcFilters);
-      model->Checked = on;
-    });
+    const TScanBox model = models[i];
+    connect(box, &QCheckBox::clicked, this, [this, model](bool on) { form_.ScanOptions.SetChecked(model, on); });
   }
   auto* attributeLayout = new QVBoxLayout(attributes);
   attributeLayout->addLayout(radioRow);
@@ -370,24 +361,26 @@ QWidget* TScanOptionsPage::MakeAttribSizePanel() {
   auto* sizes = new QGroupBox(panel);
   sizes->setObjectName("GBFilesize");
   auto* sizeGroup = new QButtonGroup(this);
-  const std::pair<const char*, const char*> sizeRadios[] = {
-      {"RBIgnoreFilesize", "忽略"}, {"RBExcludeFilesize", "排除"}, {"RBLimitToFilesize", "仅限于"}};
+  const std::tuple<TScanRadio, const char*, const char*> sizeRadios[] = {
+      {TScanRadio::RBIgnoreFilesize, "RBIgnoreFilesize", "忽略"},
+      {TScanRadio::RBExcludeFilesize, "RBExcludeFilesize", "排除"},
+      {TScanRadio::RBLimitToFilesize, "RBLimitToFilesize", "仅限于"}};
   auto* sizeRow = new QHBoxLayout;
-  for (const auto& [name, caption] : sizeRadios) {
+  for (const auto& [model, name, caption] : sizeRadios) {
     auto* radio = new QRadioButton(U8(caption), sizes);
     radio->setObjectName(name);
     sizeGroup->addButton(radio);
     sizeRow->addWidget(radio);
     sizeRadios_.push_back(radio);
-    connect(radio, &QRadioButton::clicked, this, [this] { SizeRadioClicked(); });
+    connect(radio, &QRadioButton::clicked, this, [this, model] { form_.ScanOptions.Check(model); });
   }
   auto* bounds = new QGridLayout;
   bounds->addWidget(Label(sizes, "lblFilesizesOf", "文件大小"), 0, 0);
-  bounds->addWidget(MakeSizeBound(form_.ELimitSize1, form_.ComboBoxLimitSizeUnit1, size1_, unit1_, "ELimitSize1",
+  bounds->addWidget(MakeSizeBound(TSizeBound::Lower, size1_, unit1_, "ELimitSize1",
                                   "SBLimitSize1", "ComboBoxLimitSizeUnit1"),
                     0, 1);
   bounds->addWidget(Label(sizes, "lblFilesizesTo", "到"), 1, 0, Qt::AlignRight);
-  bounds->addWidget(MakeSizeBound(form_.ELimitSize2, form_.ComboBoxLimitSizeUnit2, size2_, unit2_, "ELimitSize2",
+  bounds->addWidget(MakeSizeBound(TSizeBound::Upper, size2_, unit2_, "ELimitSize2",
                                   "SBLimitSize2", "ComboBoxLimitSizeUnit2"),
                     1, 1);
   bounds->setColumnStretch(1, 1);
@@ -422,20 +415,6 @@ void TScanOptionsPage::ApplyCaptions(const TLanguageFile& file) {
 
 // ---------------------------------------------------------------- the person's actions
 
-void TScanOptionsPage::AttributeRadioClicked() {
-  TRadioButton* models[] = {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes};
-  TFormChangeBatch batch(form_.Notifier(), fcFilters);
-  for (size_t i = 0; i < attributeRadios_.size(); ++i) models[i]->Checked = attributeRadios_[i]->isChecked();
-  form_.RBAttributesClick();
-}
-
-void TScanOptionsPage::SizeRadioClicked() {
-  TRadioButton* models[] = {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize};
-  TFormChangeBatch batch(form_.Notifier(), fcFilters);
-  for (size_t i = 0; i < sizeRadios_.size(); ++i) models[i]->Checked = sizeRadios_[i]->isChecked();
-  form_.RBFilesizeClick();
-}
-
 void TScanOptionsPage::ShowHint(const QPoint& at, const QString& text) {
   hint_->setText(text);
   hint_->adjustSize();
@@ -454,22 +433,21 @@ bool TScanOptionsPage::eventFilter(QObject* watched, QEvent* event) {
   if (watched == folderPanel_ && event->type() == QEvent::Resize) FitFolderButtons();
   if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
   const auto* key = static_cast<QKeyEvent*>(event);
-  for (auto [edit, field, unit] : {std::tuple{size1_, &form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},
-                                   std::tuple{size2_, &form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}}) {
+  for (auto [edit, bound] : {std::pair{size1_, TSizeBound::Lower}, std::pair{size2_, TSizeBound::Upper}}) {
     if (watched != edit) continue;
     switch (key->key()) {
       case Qt::Key_Return:
       case Qt::Key_Enter:
-        form_.SizeBoundEdited(*field, *unit);
+        form_.SizeBoundEdited(bound);
         edit->selectAll();
         return true;
       case Qt::Key_PageUp:
       case Qt::Key_PageDown:
-        form_.StepSizeBound(*field, *unit, key->key() == Qt::Key_PageUp, 10);
+        form_.StepSizeBound(bound, key->key() == Qt::Key_PageUp, 10);
         return true;
       case Qt::Key_Up:
       case Qt::Key_Down:
-        form_.StepSizeBound(*field, *unit, key->key() == Qt::Key_Up, 1);
+        form_.StepSizeBound(bound, key->key() == Qt::Key_Up, 1);
         return true;
       default:
         return false;
@@ -499,7 +477,7 @@ void TScanOptionsPage::PageChanged(int index) {
   const int before = shownPage_;
   shownPage_ = index;
   if (before != mine || index == mine) return;
-  if (form_.EditLiMa.Text.empty() && form_.EditExMa.Text.empty()) return;
+  if (form_.ScanOptions.EditLiMa().Text.empty() && form_.ScanOptions.EditExMa().Text.empty()) return;
   {
     const QSignalBlocker block(tabs_);
     tabs_->setCurrentWidget(this);
@@ -528,45 +506,45 @@ void TScanOptionsPage::RefreshAll() {
 void TScanOptionsPage::RefreshFolders() {
   freshList_->Refresh();
   libraryList_->Refresh();
-  if (scanArchives_->isChecked() != form_.CBScanArchives.Checked) scanArchives_->setChecked(form_.CBScanArchives.Checked);
+  const bool archives = form_.ScanOptions.Checked(TScanBox::CBScanArchives);
+  if (scanArchives_->isChecked() != archives) scanArchives_->setChecked(archives);
 }
 
 void TScanOptionsPage::RefreshMasks() {
   for (TMaskRow& row : masks_) {
     row.List->Refresh();
-    SetTextIfChanged(row.Edit, row.EditModel->Text);
+    SetTextIfChanged(row.Edit, form_.ScanOptions.MaskEdit(row.Model).Text);
     // The model asks for the field (a mask taken back for editing, a question about it):
     // a one-time request, consumed here.
-    if (row.EditModel->Focused) {
-      row.EditModel->Focused = false;
+    bool selectAll = false;
+    if (form_.ScanOptions.TakeMaskEditFocus(row.Model, selectAll)) {
       row.Edit->setFocus();
-      if (row.EditModel->Selected) {
+      if (selectAll) {
         row.Edit->selectAll();
       } else {
         row.Edit->end(false);
       }
-      row.EditModel->Selected = false;
     }
   }
 }
 
 void TScanOptionsPage::RefreshFilters() {
-  const TRadioButton* attributes[] = {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes};
+  const TScanOptions& page = form_.ScanOptions;
   for (size_t i = 0; i < attributeRadios_.size(); ++i) {
-    if (attributes[i]->Checked && !attributeRadios_[i]->isChecked()) attributeRadios_[i]->setChecked(true);
+    const auto radio = static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreAttributes) + i);
+    if (page.Checked(radio) && !attributeRadios_[i]->isChecked()) attributeRadios_[i]->setChecked(true);
   }
-  const TCheckBox* boxes[] = {&form_.CheckBoxReadOnly, &form_.CheckBoxHidden, &form_.CheckBoxArchive,
-                              &form_.CheckBoxSystem};
   for (size_t i = 0; i < attributeBoxes_.size(); ++i) {
-    if (attributeBoxes_[i]->isChecked() != boxes[i]->Checked) attributeBoxes_[i]->setChecked(boxes[i]->Checked);
+    const bool checked = page.Checked(static_cast<TScanBox>(static_cast<size_t>(TScanBox::CheckBoxReadOnly) + i));
+    if (attributeBoxes_[i]->isChecked() != checked) attributeBoxes_[i]->setChecked(checked);
   }
-  const TRadioButton* sizes[] = {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize};
   for (size_t i = 0; i < sizeRadios_.size(); ++i) {
-    if (sizes[i]->Checked && !sizeRadios_[i]->isChecked()) sizeRadios_[i]->setChecked(true);
+    const auto radio = static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreFilesize) + i);
+    if (page.Checked(radio) && !sizeRadios_[i]->isChecked()) sizeRadios_[i]->setChecked(true);
   }
   for (auto [edit, box, field, unit] :
-       {std::tuple{size1_, unit1_, &form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},
-        std::tuple{size2_, unit2_, &form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}}) {
+       {std::tuple{size1_, unit1_, &page.ELimitSize1(), &page.ComboBoxLimitSizeUnit1()},
+        std::tuple{size2_, unit2_, &page.ELimitSize2(), &page.ComboBoxLimitSizeUnit2()}}) {
     SetTextIfChanged(edit, field->Text);
     const QSignalBlocker block(box);
     // A language file renames the units in place: the texts, not only their count, decide.
@@ -588,29 +566,33 @@ void TScanOptionsPage::RefreshState() {
   buttonAddFo_->setEnabled(form_.ButtonAddFo.Enabled);
   buttonAddCat_->setEnabled(form_.ButtonAddCat.Enabled);
   buttonRemoveFo_->setEnabled(form_.ButtonRemoveFo.Enabled);
-  scanArchives_->setEnabled(form_.CBScanArchives.Enabled);
-  const TButton* adds[] = {&form_.ButtonAddLiMa, &form_.ButtonAddExMa};
-  const TButton* removes[] = {&form_.ButtonRemoveLiMa, &form_.ButtonRemoveExMa};
-  for (size_t i = 0; i < masks_.size(); ++i) {
-    masks_[i].List->setEnabled(masks_[i].Model->Enabled);
-    masks_[i].Edit->setEnabled(masks_[i].EditModel->Enabled);
-    masks_[i].Add->setEnabled(adds[i]->Enabled);
-    masks_[i].Remove->setEnabled(removes[i]->Enabled);
+  const TScanOptions& page = form_.ScanOptions;
+  scanArchives_->setEnabled(page.Enabled(TScanBox::CBScanArchives));
+  for (TMaskRow& row : masks_) {
+    row.List->setEnabled(page.MaskList(row.Model).Enabled);
+    row.Edit->setEnabled(page.MaskEdit(row.Model).Enabled);
+    row.Add->setEnabled(page.AddMaskButton(row.Model).Enabled);
+    row.Remove->setEnabled(page.RemoveMaskButton(row.Model).Enabled);
   }
-  const TControl* attributes[] = {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes};
-  for (size_t i = 0; i < attributeRadios_.size(); ++i) attributeRadios_[i]->setEnabled(attributes[i]->Enabled);
-  const TControl* boxes[] = {&form_.CheckBoxReadOnly, &form_.CheckBoxHidden, &form_.CheckBoxArchive,
-                             &form_.CheckBoxSystem};
-  for (size_t i = 0; i < attributeBoxes_.size(); ++i) attributeBoxes_[i]->setEnabled(boxes[i]->Enabled);
-  const TControl* sizes[] = {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize};
-  for (size_t i = 0; i < sizeRadios_.size(); ++i) sizeRadios_[i]->setEnabled(sizes[i]->Enabled);
-  size1_->setEnabled(form_.ELimitSize1.Enabled);
-  size2_->setEnabled(form_.ELimitSize2.Enabled);
-  unit1_->setEnabled(form_.ComboBoxLimitSizeUnit1.Enabled);
-  unit2_->setEnabled(form_.ComboBoxLimitSizeUnit2.Enabled);
+  for (size_t i = 0; i < attributeRadios_.size(); ++i) {
+    attributeRadios_[i]->setEnabled(
+        page.Enabled(static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreAttributes) + i)));
+  }
+  for (size_t i = 0; i < attributeBoxes_.size(); ++i) {
+    attributeBoxes_[i]->setEnabled(
+        page.Enabled(static_cast<TScanBox>(static_cast<size_t>(TScanBox::CheckBoxReadOnly) + i)));
+  }
+  for (size_t i = 0; i < sizeRadios_.size(); ++i) {
+    sizeRadios_[i]->setEnabled(
+        page.Enabled(static_cast<TScanRadio>(static_cast<size_t>(TScanRadio::RBIgnoreFilesize) + i)));
+  }
+  size1_->setEnabled(page.ELimitSize1().Enabled);
+  size2_->setEnabled(page.ELimitSize2().Enabled);
+  unit1_->setEnabled(page.ComboBoxLimitSizeUnit1().Enabled);
+  unit2_->setEnabled(page.ComboBoxLimitSizeUnit2().Enabled);
   if (sizeSpins_.size() == 2) {
-    sizeSpins_[0]->setEnabled(form_.SBLimitSize1.Enabled);
-    sizeSpins_[1]->setEnabled(form_.SBLimitSize2.Enabled);
+    sizeSpins_[0]->setEnabled(page.SBLimitSize1().Enabled);
+    sizeSpins_[1]->setEnabled(page.SBLimitSize2().Enabled);
   }
 }
 

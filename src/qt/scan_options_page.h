@@ -25,10 +25,8 @@ class TForm1;
 class TLanguageFile;
 class TFolderListView;
 class TMaskListView;
-class TMaskListBox;
-struct TEdit;
-struct TSizeEdit;
-struct TComboBox;
+enum class TMaskListId : uint8_t;
+enum class TSizeBound : uint8_t;
 
 class TScanOptionsPage : public QWidget, private TFormObserver {
   Q_OBJECT
@@ -52,7 +50,7 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QWidget* MakeFolderPanel();
   QWidget* MakeMaskPanel();
   QWidget* MakeAttribSizePanel();
-  QWidget* MakeSizeBound(TSizeEdit& field, TComboBox& unit, QLineEdit*& edit, QComboBox*& box, const char* editName,
+  QWidget* MakeSizeBound(TSizeBound which, QLineEdit*& edit, QComboBox*& box, const char* editName,
                          const char* spinName, const char* unitName);
   void FitFolderButtons();
   void FormChanged(TFormChanges what) override;
@@ -62,8 +60,6 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   void RefreshState();
   void PageChanged(int index);
   void ShowHint(const QPoint& at, const QString& text);
-  void AttributeRadioClicked();
-  void SizeRadioClicked();
 
   TForm1& form_;
   TFormObserverHandle observer_;
@@ -81,8 +77,7 @@ class TScanOptionsPage : public QWidget, private TFormObserver {
   QLabel* hint_ = nullptr;
 
   struct TMaskRow {
-    TMaskListBox* Model;
-    TEdit* EditModel;
+    TMaskListId Model;
     TMaskListView* List;
     QLineEdit* Edit;
     QToolButton* Add;

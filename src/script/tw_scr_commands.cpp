@@ -309,7 +309,7 @@ bool TTwScrCmd_ScanArchives::SetSwitch(bool value) {
 }
 
 int TTwScrCmd_ScanArchives::Execute() {
-  FormOf(Host()).SetScanArchives(Value);
+  FormOf(Host()).ScanOptions.SetChecked(TScanBox::CBScanArchives, Value);
   return srDone;
 }
 
@@ -333,12 +333,12 @@ bool TTwScrCmd_ClearMaskBox::SetOption(std::string_view word) {
 int TTwScrCmd_ClearMaskBox::Execute() {
   TForm1& form = FormOf(Host());
   TFormChangeBatch batch(form.Notifier(), fcMasks);
-  for (auto [bit, list] : {std::pair{slFirst, &form.CLBoxLiMa}, std::pair{slSecond, &form.CLBoxExMa}}) {
+  for (auto [bit, list] : {std::pair{slFirst, TMaskListId::CLBoxLiMa}, std::pair{slSecond, TMaskListId::CLBoxExMa}}) {
     if ((Lists & bit) == 0) continue;
     if (ClearAll) {
-      form.ClearMaskList(*list);
+      form.ScanOptions.ClearMasks(list);
     } else {
-      form.UncheckMasks(*list);
+      form.ScanOptions.UncheckMasks(list);
     }
   }
   return srDone;
@@ -363,7 +363,8 @@ bool TTwScrCmd_AddMask::SetString(std::string_view text) { return TakeText(text,
 
 int TTwScrCmd_AddMask::Execute() {
   TForm1& form = FormOf(Host());
-  return form.AddMask(Exclude ? form.CLBoxExMa : form.CLBoxLiMa, Mask, Checked, false) ? srDone : srFailed;
+  const TMaskListId list = Exclude ? TMaskListId::CLBoxExMa : TMaskListId::CLBoxLiMa;
+  return form.AddMask(list, Mask, Checked, false) ? srDone : srFailed;
 }
 
 // ------------------------------------------------------------------ settings, scan, log

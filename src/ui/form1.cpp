@@ -60,16 +60,9 @@ void TForm1::SetDefaults() {
       SetOptionChecked(row, row.Default != 0);
     }
   }
-  RBExcludeAttributes.Checked = true;
-  RBIgnoreFilesize.Checked = true;
-  ELimitSize1.Text = "0";
-  ELimitSize2.Text = "0";
-  ComboBoxLimitSizeUnit1 = MakeSizeUnitBox();
-  ComboBoxLimitSizeUnit2 = MakeSizeUnitBox();
+  ScanOptions.SetDefaults();
   ScanControl.SetLabelStatus(Str(strIdle));
   ButtonRemoveFo.Enabled = false;
-  ButtonRemoveLiMa.Enabled = false;
-  ButtonRemoveExMa.Enabled = false;
 }
 
 // ---------------------------------------------------------------- window state
@@ -92,20 +85,11 @@ void TForm1::FormStateChange(TFormState state) {
   ScanControl.ApplyState(state);
 
   const bool idle = !busy;
-  SetEnabled({&CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo, &CBScanArchives, &CLBoxLiMa,
-              &CLBoxExMa, &EditLiMa, &EditExMa, &ButtonAddLiMa, &ButtonAddExMa, &ButtonRemoveLiMa,
-              &ButtonRemoveExMa, &RBIgnoreAttributes, &RBExcludeAttributes, &RBLimitToAttributes,
-              &CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem, &RBIgnoreFilesize,
-              &RBExcludeFilesize, &RBLimitToFilesize, &ELimitSize1, &ELimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2, &SBLimitSize1, &SBLimitSize2},
-             idle);
+  SetEnabled({&CLBoxFo, &ClBoxFo2, &ButtonAddFo, &ButtonAddCat, &ButtonRemoveFo}, idle);
   Common.ApplyState(busy);
   Comp.ApplyState(busy);
-  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2}) box->Color = inputColour;
-  for (TEdit* edit : {static_cast<TEdit*>(&ELimitSize1), static_cast<TEdit*>(&ELimitSize2), &EditLiMa, &EditExMa}) {
-    edit->Color = inputColour;
-  }
-  CLBoxLiMa.Color = CLBoxExMa.Color = CLBoxFo.Color = ClBoxFo2.Color = inputColour;
+  ScanOptions.ApplyState(busy);
+  CLBoxFo.Color = ClBoxFo2.Color = inputColour;
 
   aborted_ = false;
   ui_.SetBusyCursor(busy);
@@ -119,16 +103,13 @@ void TForm1::ApplyIdleRules() {
   ScanControl.SetTitle(std::string(kProgramTitle));
   ShowStatusLine(resultList_->Count() > 0 ? CheckedCountText(*resultList_) : Str(strIdle));
   ScanControl.SetAnimationActive(false);
-  RBFilesizeClick();
-  RBAttributesClick();
   EnableRemoveButtons();
   Common.ApplyDependencies();
 }
 
 void TForm1::EnableRemoveButtons() {
   notifier_.Changed(fcState);
-  ButtonRemoveLiMa.Enabled = !CLBoxLiMa.Empty();
-  ButtonRemoveExMa.Enabled = !CLBoxExMa.Empty();
+  ScanOptions.ApplyRemoveEnabling();
   ButtonRemoveFo.Enabled = !CLBoxFo.Empty() || !ClBoxFo2.Empty();
 }
 
@@ -200,33 +181,11 @@ void TForm1::LabelStatusMouseDown() {
 
 // ---------------------------------------------------------------- check boxes of the option table
 
-namespace {
-
-// The stored check boxes of the scan options page, still the window's own fields; Form is
-// TForm1 or const TForm1.
-template <typename Form>
-auto* PageCheckBox(Form& form, std::string_view component) {
-  using Box = std::conditional_t<std::is_const_v<Form>, const TCheckBox, TCheckBox>;
-  const std::pair<std::string_view, Box*> boxes[] = {
-      {"CheckBoxReadOnly", &form.CheckBoxReadOnly},
-      {"CheckBoxHidden", &form.CheckBoxHidden},
-      {"CheckBoxArchive", &form.CheckBoxArchive},
-      {"CheckBoxSystem", &form.CheckBoxSystem},
-      {"CBScanArchives", &form.CBScanArchives},
-  };
-  for (const auto& [name, box] : boxes) {
-    if (name == component) return box;
-  }
-  return static_cast<Box*>(nullptr);
-}
-
-}  // namespace
-
 bool TForm1::OptionChecked(const TOptionRow& row) const {
   if (row.Box >= 0) return Common.Checked(row.CommonBox());
   if (const std::optional<TCompBox> comp = CompBoxOfComponent(row.Component)) return Comp.Checked(*comp);
-  const TCheckBox* box = PageCheckBox(*this, row.Component);
-  return box != nullptr && box->Checked;
+  TScanBox scanBox{};
+  return ScanBoxOfComponent(row.Component, scanBox) && ScanOptions.Checked(scanBox);
 }
 
 void TForm1::SetOptionChecked(const TOptionRow& row, bool checked) {
@@ -238,10 +197,8 @@ void TForm1::SetOptionChecked(const TOptionRow& row, bool checked) {
     Comp.SetChecked(*comp, checked);
     return;
   }
-  if (TCheckBox* box = PageCheckBox(*this, row.Component)) {
-    box->Checked = checked;
-    notifier_.Changed(fcFilters | fcFolders);
-  }
+  TScanBox scanBox{};
+  if (ScanBoxOfComponent(row.Component, scanBox)) ScanOptions.SetChecked(scanBox, checked);
 }
 
 }  // namespace tw

@@ -39,6 +39,7 @@
 #include "ui/option_table.h"
 #include "ui/result_page_controls.h"
 #include "ui/scan_control.h"
+#include "ui/scan_options_model.h"
 #include "ui/settings.h"
 
 namespace tw {
@@ -75,16 +76,9 @@ class TForm1 : public TStatusWindow {
   TFolderList CLBoxFo;   // fresh
   TFolderList ClBoxFo2;  // library
   TButton ButtonAddFo, ButtonAddCat, ButtonRemoveFo;
-  TCheckBox CBScanArchives;
-  TMaskListBox CLBoxLiMa, CLBoxExMa;
-  TEdit EditLiMa, EditExMa;
-  TButton ButtonAddLiMa, ButtonAddExMa, ButtonRemoveLiMa, ButtonRemoveExMa;
-  TRadioButton RBIgnoreAttributes, RBExcludeAttributes, RBLimitToAttributes;
-  TCheckBox CheckBoxReadOnly, CheckBoxHidden, CheckBoxArchive, CheckBoxSystem;
-  TRadioButton RBIgnoreFilesize, RBExcludeFilesize, RBLimitToFilesize;
-  TSizeEdit ELimitSize1, ELimitSize2;
-  TComboBox ComboBoxLimitSizeUnit1, ComboBoxLimitSizeUnit2;
-  TButton SBLimitSize1, SBLimitSize2;
+  // The mask lists (CLBoxLiMa, EditLiMa, ...), the attribute and size filters
+  // (RBIgnoreAttributes, CheckBoxReadOnly, ELimitSize1, ...) and CBScanArchives.
+  TScanOptions ScanOptions{notifier_};
 
   // ---------------- controls: common options page ----------------
   // The page's check boxes (CheckBoxStatus, CBHideExtensions, ...), combo boxes (CBLanguage,
@@ -204,31 +198,25 @@ class TForm1 : public TStatusWindow {
   void ClearFolderList(TFolderList& list);
   // Every entry to inactive: folders to dsIgnore, catalogues and archives to dsArchiveIgnore.
   void DeactivateFolders(TFolderList& list);
-  void SetScanArchives(bool on);
 
   // With messages (edit field, script) or silent; true when the mask is in the list.
-  bool AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent);
-  // Enter in an edit field or its add button.
-  void AddMaskFromEdit(TMaskListBox& list, TEdit& edit);
-  void ButtonAddLiMaClick() { AddMaskFromEdit(CLBoxLiMa, EditLiMa); }
-  void ButtonAddExMaClick() { AddMaskFromEdit(CLBoxExMa, EditExMa); }
-  void ButtonRemoveMaskClick(TMaskListBox& list);
-  void EditMask(TMaskListBox& list, int index);  // double-click: back into the edit field
-  void DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift);
-  void ClearMaskList(TMaskListBox& list);
-  void UncheckMasks(TMaskListBox& list);
+  bool AddMask(TMaskListId list, std::string_view text, bool checked, bool silent);
+  // Enter in a list's edit field or its add button.
+  void AddMaskFromEdit(TMaskListId list);
+  void ButtonAddLiMaClick() { AddMaskFromEdit(TMaskListId::CLBoxLiMa); }
+  void ButtonAddExMaClick() { AddMaskFromEdit(TMaskListId::CLBoxExMa); }
+  void ButtonRemoveMaskClick(TMaskListId list);
+  void EditMask(TMaskListId list, int index);  // double-click: back into the edit field
+  void DropFilesOnMaskList(TMaskListId list, const std::vector<std::string>& files, bool shift);
   // Offers typed but unadded masks for adding (askAddMask); leaving the scan options page.
   void CheckPendingMasks();
 
-  // Dependent enabling of the attribute boxes and the size inputs.
-  void RBAttributesClick();
-  void RBFilesizeClick();
   // After a language file came into use: the two size-limit unit boxes take its short unit
   // names (itmByteUnitsShort), each keeping its selected unit.
   void FillSizeLimitUnitBoxes();
   // Size bounds: silent check on leaving the field or changing its unit, stepping by keys.
-  void SizeBoundEdited(TSizeEdit& field, TComboBox& unit);
-  void StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step);
+  void SizeBoundEdited(TSizeBound bound);
+  void StepSizeBound(TSizeBound bound, bool up, int64_t step);
 
   // ---------------- the status server's window ----------------
   void ShowStatusText(int index, const std::optional<std::string>& path) override;

@@ -15,25 +15,6 @@ using namespace form1_internal;
 
 // ---------------------------------------------------------------- attribute and size filters
 
-// The click handlers are how a writer of the radio buttons announces them.
-// A batch, so that the notice comes after the writes it announces.
-void TForm1::RBAttributesClick() {
-  TFormChangeBatch batch(notifier_, fcFilters | fcState);
-  const bool on = !RBIgnoreAttributes.Checked && !busy_;
-  SetEnabled({&CheckBoxReadOnly, &CheckBoxHidden, &CheckBoxArchive, &CheckBoxSystem}, on);
-}
-
-void TForm1::RBFilesizeClick() {
-  TFormChangeBatch batch(notifier_, fcFilters | fcState);
-  const bool on = !RBIgnoreFilesize.Checked && !busy_;
-  const TColorRole colour = on ? TColorRole::clWindow : TColorRole::clBtnFace;
-  SetEnabled({&ELimitSize1, &ELimitSize2, &SBLimitSize1, &SBLimitSize2, &ComboBoxLimitSizeUnit1,
-              &ComboBoxLimitSizeUnit2},
-             on);
-  ELimitSize1.Color = ELimitSize2.Color = colour;
-  ComboBoxLimitSizeUnit1.Color = ComboBoxLimitSizeUnit2.Color = colour;
-}
-
 namespace {
 
 // The lines of a catalogue list: the text before each line break, and a last line without
@@ -56,104 +37,94 @@ std::vector<std::string> CatalogueLines(std::string_view list) {
 void TForm1::FillSizeLimitUnitBoxes() {
   const std::vector<std::string> lines = CatalogueLines(Str(itmByteUnitsShort));
   if (lines.empty()) return;
-  TFormChangeBatch batch(notifier_, fcFilters);
-  for (TComboBox* box : {&ComboBoxLimitSizeUnit1, &ComboBoxLimitSizeUnit2}) {
-    for (size_t unit = 0; unit < lines.size() && unit < box->Items.size(); ++unit) box->Items[unit] = lines[unit];
-  }
+  ScanOptions.SetSizeUnitNames(lines);
 }
 
-void TForm1::SizeBoundEdited(TSizeEdit& field, TComboBox& unit) {
-  TFormChangeBatch batch(notifier_, fcFilters);
-  CheckSizeField(field, unit, true, 0);
+namespace {
+
+// The field and unit box of bound among the two the page hands to an edit.
+std::pair<TSizeEdit&, TComboBox&> BoundOf(TSizeBound bound, TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper,
+                                           TComboBox& upperUnit) {
+  if (bound == TSizeBound::Lower) return {lower, lowerUnit};
+  return {upper, upperUnit};
 }
 
-void TForm1::StepSizeBound(TSizeEdit& field, TComboBox& unit, bool up, int64_t step) {
-  TFormChangeBatch batch(notifier_, fcFilters);
-  CheckSizeField(field, unit, true, 0);
-  StepSizeField(field, unit, up, 0, step);
+}  // namespace
+
+void TForm1::SizeBoundEdited(TSizeBound bound) {
+  ScanOptions.EditSizeBounds([bound](TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TComboBox& upperUnit) {
+    auto [field, unit] = BoundOf(bound, lower, lowerUnit, upper, upperUnit);
+    CheckSizeField(field, unit, true, 0);
+  });
+}
+
+void TForm1::StepSizeBound(TSizeBound bound, bool up, int64_t step) {
+  ScanOptions.EditSizeBounds(
+      [bound, up, step](TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper, TComboBox& upperUnit) {
+        auto [field, unit] = BoundOf(bound, lower, lowerUnit, upper, upperUnit);
+        CheckSizeField(field, unit, true, 0);
+        StepSizeField(field, unit, up, 0, step);
+      });
 }
 
 // ---------------------------------------------------------------- mask lists
 
-bool TForm1::AddMask(TMaskListBox& list, std::string_view text, bool checked, bool silent) {
+bool TForm1::AddMask(TMaskListId list, std::string_view text, bool checked, bool silent) {
   if (!CheckMask(text, silent)) return false;
-  TFormChangeBatch batch(notifier_, fcMasks);
-  list.Add(text, checked);
-  EnableRemoveButtons();
+  ScanOptions.AddMask(list, text, checked);
   return true;
 }
 
-void TForm1::AddMaskFromEdit(TMaskListBox& list, TEdit& edit) {
-  std::string text = edit.Text;
+void TForm1::AddMaskFromEdit(TMaskListId list) {
+  std::string text = ScanOptions.MaskEdit(list).Text;
   if (text.empty()) return;
+  // One notice for the whole command (a question delivers what came before it).
   TFormChangeBatch batch(notifier_, fcMasks);
-  if (!CheckMask(edit, false, ShowOnPage(pgScanOptions))) return;
+  const TShowField show = ShowOnPage(pgScanOptions);
+  if (!ScanOptions.CheckMaskEdit(list, [&show](TEdit& edit) { return CheckMask(edit, false, show); })) return;
   if (LooksLikeBareExtension(text)) {
     const int answer = AskMsgFmt(askCorrectMask, {text}, idNo);
     if (answer == idCancel) return;
     if (answer == idYes) text = "*" + text;
   }
-  list.AddChecked(text);
-  EnableRemoveButtons();
-  edit.Text.clear();
-  // A question above delivered the batch's notice already; these writes came after it.
-  batch.Add(fcMasks);
+  ScanOptions.AddMask(list, text, true);
+  ScanOptions.SetMaskText(list, std::string());
 }
 
-void TForm1::ButtonRemoveMaskClick(TMaskListBox& list) {
-  TFormChangeBatch batch(notifier_, fcMasks);
-  if (list.ItemIndex < 0 || list.ItemIndex >= list.Count()) {
-    if (!list.Empty()) list.ItemIndex = 0;
-  } else {
-    list.Delete(list.ItemIndex);
+void TForm1::ButtonRemoveMaskClick(TMaskListId list) {
+  const TMaskListBox& masks = ScanOptions.MaskList(list);
+  if (masks.ItemIndex < 0 || masks.ItemIndex >= masks.Count()) {
+    if (!masks.Empty()) ScanOptions.SelectMask(list, 0);
+    return;
   }
-  EnableRemoveButtons();
+  ScanOptions.DeleteMask(list, masks.ItemIndex);
 }
 
-void TForm1::EditMask(TMaskListBox& list, int index) {
-  if (index < 0 || index >= list.Count()) return;
+void TForm1::EditMask(TMaskListId list, int index) {
+  const TMaskListBox& masks = ScanOptions.MaskList(list);
+  if (index < 0 || index >= masks.Count()) return;
   TFormChangeBatch batch(notifier_, fcMasks);
-  TEdit& edit = &list == &CLBoxLiMa ? EditLiMa : EditExMa;
-  edit.Text = list.Items[static_cast<size_t>(index)].Text;
-  list.Delete(index);
-  edit.Focused = true;
-  edit.Selected = false;
-  EnableRemoveButtons();
+  ScanOptions.SetMaskText(list, masks.Items[static_cast<size_t>(index)].Text);
+  ScanOptions.DeleteMask(list, index);
+  ScanOptions.FocusMaskEdit(list, false);
 }
 
-void TForm1::DropFilesOnMaskList(TMaskListBox& list, const std::vector<std::string>& files, bool shift) {
-  TFormChangeBatch batch(notifier_, fcMasks);
+void TForm1::DropFilesOnMaskList(TMaskListId list, const std::vector<std::string>& files, bool shift) {
   for (const auto& file : files) {
     const std::string mask = MaskForDroppedFile(file, shift);
     if (mask.empty()) continue;
     if (!CheckMask(mask, false)) continue;
-    list.AddChecked(mask);
+    ScanOptions.AddMask(list, mask, true);
   }
-  EnableRemoveButtons();
-  // A refused mask's message delivered the batch's notice; later masks need their own.
-  batch.Add(fcMasks);
-}
-
-void TForm1::ClearMaskList(TMaskListBox& list) {
-  TFormChangeBatch batch(notifier_, fcMasks);
-  list.Clear();
-  EnableRemoveButtons();
-}
-
-void TForm1::UncheckMasks(TMaskListBox& list) {
-  list.UncheckAll();
-  notifier_.Changed(fcMasks);
 }
 
 void TForm1::CheckPendingMasks() {
-  for (auto [list, edit] : {std::pair{&CLBoxLiMa, &EditLiMa}, std::pair{&CLBoxExMa, &EditExMa}}) {
-    if (edit->Text.empty()) continue;
-    TFormChangeBatch batch(notifier_, fcMasks);
-    edit->Focused = true;
-    edit->Selected = true;
-    if (AskMsgFmt(askAddMask, {edit->Text}, idYes) == idYes) AddMaskFromEdit(*list, *edit);
+  for (TMaskListId list : {TMaskListId::CLBoxLiMa, TMaskListId::CLBoxExMa}) {
+    const std::string text = ScanOptions.MaskEdit(list).Text;
+    if (text.empty()) continue;
+    ScanOptions.FocusMaskEdit(list, true);
+    if (AskMsgFmt(askAddMask, {text}, idYes) == idYes) AddMaskFromEdit(list);
   }
 }
-
 
 }  // namespace tw

@@ -268,11 +268,6 @@ void TForm1::ClearFolderList(TFolderList& list) {
   EnableRemoveButtons();
 }
 
-void TForm1::SetScanArchives(bool on) {
-  CBScanArchives.Checked = on;
-  notifier_.Changed(fcFolders);
-}
-
 void TForm1::DeactivateFolders(TFolderList& list) {
   TFormChangeBatch batch(notifier_, fcFolders);
   for (auto& entry : list.Items) {

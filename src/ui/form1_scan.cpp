@@ -36,24 +36,17 @@ std::optional<TScanRequest> TForm1::ScanRequest() {
   TScanRequest request;
   for (const TFolderEntry& entry : CLBoxFo.Items) request.FreshList.push_back({entry.State, entry.Text});
   for (const TFolderEntry& entry : ClBoxFo2.Items) request.LibraryList.push_back({entry.State, entry.Text});
-  request.ScanArchives = CBScanArchives.Checked;
+  request.ScanArchives = ScanOptions.Checked(TScanBox::CBScanArchives);
   if (Comp.Checked(TCompBox::CBFilename)) request.Criteria.Name = Comp.NameCriterion();
   if (Comp.Checked(TCompBox::CBSize)) request.Criteria.Size = Comp.SizeCriterion();
   if (Comp.Checked(TCompBox::CBDate)) request.Criteria.Date = Comp.DateCriterion();
   if (Comp.Checked(TCompBox::CBContent)) request.Criteria.Content = Comp.ContentCriterion();
-  request.Attributes.Mode = RBIgnoreAttributes.Checked ? fmIgnore : RBLimitToAttributes.Checked ? fmLimitTo : fmExclude;
-  uint32_t& attributes = request.Attributes.Attributes;
-  attributes = 0;
-  if (CheckBoxReadOnly.Checked) attributes |= faReadOnly;
-  if (CheckBoxHidden.Checked) attributes |= faHidden;
-  if (CheckBoxSystem.Checked) attributes |= faSystem;
-  if (CheckBoxArchive.Checked) attributes |= faArchive;
+  request.Attributes = ScanOptions.AttribSelection();
   // CheckSizeLimits has read both bounds into bytes.
-  request.Sizes.Mode = RBIgnoreFilesize.Checked ? fmIgnore : RBLimitToFilesize.Checked ? fmLimitTo : fmExclude;
-  request.Sizes.Min = ELimitSize1.Bytes;
-  request.Sizes.Max = ELimitSize2.Bytes;
+  request.Sizes = ScanOptions.SizeSelection();
   std::string badMask;
-  if (!CLBoxLiMa.CheckedMasks(request.LimitMasks, badMask) || !CLBoxExMa.CheckedMasks(request.ExcludeMasks, badMask)) {
+  if (!ScanOptions.CLBoxLiMa().CheckedMasks(request.LimitMasks, badMask) ||
+      !ScanOptions.CLBoxExMa().CheckedMasks(request.ExcludeMasks, badMask)) {
     ScanControl.SetActivePage(pgScanOptions);
     ShowMsgFmt(msgInvalidMask, {badMask});
     return std::nullopt;

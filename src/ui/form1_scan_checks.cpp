@@ -53,15 +53,17 @@ bool TForm1::CheckFreshList() {
 }
 
 bool TForm1::CheckSizeLimits() {
-  if (RBIgnoreFilesize.Checked) return true;
+  if (ScanOptions.Checked(TScanRadio::RBIgnoreFilesize)) return true;
   const TShowField show = ShowOnPage(pgScanOptions);
-  return CheckSizeField(ELimitSize1, ComboBoxLimitSizeUnit1, false, 0, show) &&
-         CheckSizeField(ELimitSize2, ComboBoxLimitSizeUnit2, false, 0, show) &&
-         CheckSizeRange(ELimitSize1, ComboBoxLimitSizeUnit1, ELimitSize2, ComboBoxLimitSizeUnit2, show);
+  return ScanOptions.EditSizeBounds([&show](TSizeEdit& lower, TComboBox& lowerUnit, TSizeEdit& upper,
+                                            TComboBox& upperUnit) {
+    return CheckSizeField(lower, lowerUnit, false, 0, show) && CheckSizeField(upper, upperUnit, false, 0, show) &&
+           CheckSizeRange(lower, lowerUnit, upper, upperUnit, show);
+  });
 }
 
 bool TForm1::CheckArchiveRestriction() {
-  if (!CBScanArchives.Checked || !Comp.Checked(TCompBox::CBContent)) return true;
+  if (!ScanOptions.Checked(TScanBox::CBScanArchives) || !Comp.Checked(TCompBox::CBContent)) return true;
   const TContentCriterion& content = Comp.ContentCriterion();
   if (content.Range == crComplete && content.Methods == cmFingerprint) return true;
   ScanControl.PointAt(pgScanOptions, "CBScanArchives");

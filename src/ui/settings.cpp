@@ -10,6 +10,7 @@
 
 #include "catalogue/little_endian.h"
 #include "engine/criteria.h"
+#include "engine/size_units.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "platform/locale_info.h"
@@ -98,25 +99,15 @@ std::string RecordBytes(const Record& record) {
 
 void ReadBox(const TRegistry& reg, std::string_view name, TCheckBox& box) { reg.ReadBool(name, box.Checked); }
 
-// 0, 1 and 2 check the matching button; anything else changes nothing.
-void ReadMode(const TRegistry& reg, std::string_view name, std::initializer_list<TRadioButton*> buttons) {
+void ReadBox(const TRegistry& reg, std::string_view name, TScanOptions& page, TScanBox box) {
+  bool checked = page.Checked(box);
+  if (reg.ReadBool(name, checked)) page.SetChecked(box, checked);
+}
+
+// 0, 1 and 2 check the matching button of the group of first; anything else changes nothing.
+void ReadMode(const TRegistry& reg, std::string_view name, TScanOptions& page, TScanRadio first) {
   int32_t mode = -1;
-  if (!reg.ReadInteger(name, mode) || mode < 0 || mode >= static_cast<int32_t>(buttons.size())) return;
-  int index = 0;
-  for (TRadioButton* button : buttons) button->Checked = index++ == mode;
-}
-
-int32_t ModeOf(std::initializer_list<const TRadioButton*> buttons) {
-  int32_t index = 0;
-  for (const TRadioButton* button : buttons) {
-    if (button->Checked) return index;
-    ++index;
-  }
-  return 0;
-}
-
-void ShowSizeBound(TSizeEdit& field, const TComboBox& unit) {
-  field.Text = std::to_string(field.Bytes >> (10 * UnitIndex(unit)));
+  if (reg.ReadInteger(name, mode)) page.SelectMode(first, mode);
 }
 
 // number × 1024^unit, held at the largest count a bound can hold.
@@ -126,9 +117,6 @@ uint64_t BytesOfNumber(uint64_t number, int unit) {
   return number << shift;
 }
 
-void SetUnit(TComboBox& box, int32_t unit) {
-  if (unit >= 0 && unit <= kLargestUnit) box.ItemIndex = unit;
-}
 
 TDirState StateOfDigit(char digit) {
   if (digit < '0' || digit > '5') return dsIgnore;  // never scans what the user did not ask for
@@ -187,15 +175,15 @@ std::string MaskCheckMarks(const TMaskListBox& list) {
   return out;
 }
 
-void FillMaskList(TMaskListBox& list, std::string_view masks, std::string_view marks) {
-  list.Clear();
+void FillMaskList(TScanOptions& page, TMaskListId list, std::string_view masks, std::string_view marks) {
+  page.ClearMasks(list);
   size_t index = 0;
   for (const std::string_view mask : SplitAtLineBreaks(masks)) {
     const bool checked = index < marks.size() && marks[index] == '1';
     ++index;
-    if (!mask.empty()) list.Add(mask, checked);
+    if (!mask.empty()) page.AddMask(list, mask, checked);
   }
-  list.ItemIndex = list.Empty() ? -1 : 0;
+  page.SelectMask(list, page.MaskList(list).Empty() ? -1 : 0);
 }
 
 std::string JoinLines(const std::vector<std::string>& items) {
@@ -359,29 +347,38 @@ void TSettings::ReadCriteria(const TRegistry& reg) {
 }
 
 void TSettings::ReadFilters(const TRegistry& reg) {
-  ReadMode(reg, "Scan_AttribMode", {&form_.RBIgnoreAttributes, &form_.RBExcludeAttributes, &form_.RBLimitToAttributes});
-  ReadMode(reg, "Scan_SizeMode", {&form_.RBIgnoreFilesize, &form_.RBExcludeFilesize, &form_.RBLimitToFilesize});
+  ReadMode(reg, "Scan_AttribMode", form_.ScanOptions, TScanRadio::RBIgnoreAttributes);
+  ReadMode(reg, "Scan_SizeMode", form_.ScanOptions, TScanRadio::RBIgnoreFilesize);
 }
 
 void TSettings::ReadSizes(const TRegistry& reg) {
-  const std::pair<TSizeEdit*, TComboBox*> bounds[] = {{&form_.ELimitSize1, &form_.ComboBoxLimitSizeUnit1},
-                                                      {&form_.ELimitSize2, &form_.ComboBoxLimitSizeUnit2}};
-  const std::pair<std::string_view, std::string_view> names[] = {{"Scan_Size1", "Scan_Size1Unit"},
-                                                                 {"Scan_Size2", "Scan_Size2Unit"}};
-  for (size_t i = 0; i < 2; ++i) {
-    std::string bytes;
-    if (reg.ReadBinary(names[i].first, kSizeBoundSize, bytes)) bounds[i].first->Bytes = GetU64(BytesOf(bytes));
-    int32_t unit = -1;
-    if (reg.ReadInteger(names[i].second, unit)) SetUnit(*bounds[i].second, unit);
-    ShowSizeBound(*bounds[i].first, *bounds[i].second);
+  struct TStoredBound {
+    TSizeBound Bound;
+    std::string_view Bytes;
+    std::string_view Unit;
+  };
+  const TStoredBound bounds[] = {{TSizeBound::Lower, "Scan_Size1", "Scan_Size1Unit"},
+                                 {TSizeBound::Upper, "Scan_Size2", "Scan_Size2Unit"}};
+  TScanOptions& page = form_.ScanOptions;
+  for (const TStoredBound& b : bounds) {
+    uint64_t bytes = page.ELimitSize(b.Bound).Bytes;
+    std::string stored;
+    if (reg.ReadBinary(b.Bytes, kSizeBoundSize, stored)) bytes = GetU64(BytesOf(stored));
+    int32_t unit = page.ComboBoxLimitSizeUnit(b.Bound).ItemIndex;
+    int32_t storedUnit = -1;
+    if (reg.ReadInteger(b.Unit, storedUnit) && storedUnit >= 0 && storedUnit <= kLargestUnit) unit = storedUnit;
+    const int shift = 10 * (IsValidSizeUnit(unit) ? unit : 0);
+    page.SetSizeBound(b.Bound, bytes, std::to_string(bytes >> shift), unit);
   }
 }
 
 void TSettings::ReadLists(const TRegistry& reg) {
   FillFolderList(form_.CLBoxFo, reg.ReadStringOrEmpty("Scan_DirsN"), reg.ReadStringOrEmpty("Scan_DirsNStates"));
   FillFolderList(form_.ClBoxFo2, reg.ReadStringOrEmpty("Scan_DirsS"), reg.ReadStringOrEmpty("Scan_DirsSStates"));
-  FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"), reg.ReadStringOrEmpty("Scan_MaskLiStates"));
-  FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("Scan_MaskEx"), reg.ReadStringOrEmpty("Scan_MaskExStates"));
+  FillMaskList(form_.ScanOptions, TMaskListId::CLBoxLiMa, reg.ReadStringOrEmpty("Scan_MaskLi"),
+               reg.ReadStringOrEmpty("Scan_MaskLiStates"));
+  FillMaskList(form_.ScanOptions, TMaskListId::CLBoxExMa, reg.ReadStringOrEmpty("Scan_MaskEx"),
+               reg.ReadStringOrEmpty("Scan_MaskExStates"));
 }
 
 void TSettings::ReadCommon(const TRegistry& reg) {
@@ -464,15 +461,17 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
     bool leaveOutSys = false;
     jobs_.CheckOtherMasks = reg.ReadBool("LeaveOutSys", leaveOutSys) && leaveOutSys;
   } else {
-    FillMaskList(form_.CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"), reg.ReadStringOrEmpty("MaskLimitChecked"));
-    FillMaskList(form_.CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"), reg.ReadStringOrEmpty("MaskExcludeChecked"));
+    FillMaskList(form_.ScanOptions, TMaskListId::CLBoxLiMa, reg.ReadStringOrEmpty("MaskLimit"),
+                 reg.ReadStringOrEmpty("MaskLimitChecked"));
+    FillMaskList(form_.ScanOptions, TMaskListId::CLBoxExMa, reg.ReadStringOrEmpty("MaskExclude"),
+                 reg.ReadStringOrEmpty("MaskExcludeChecked"));
     bool hideStatus = false;
     if (reg.ReadBool("HideStatus", hideStatus)) form_.Common.SetChecked(TCommonBox::CheckBoxStatus, hideStatus);
   }
-  ReadBox(reg, "LeaveOutReadOnly", form_.CheckBoxReadOnly);
-  ReadBox(reg, "LeaveOutHidden", form_.CheckBoxHidden);
-  ReadBox(reg, "LeaveOutArchive", form_.CheckBoxArchive);
-  ReadBox(reg, "LeaveOutSystem", form_.CheckBoxSystem);
+  ReadBox(reg, "LeaveOutReadOnly", form_.ScanOptions, TScanBox::CheckBoxReadOnly);
+  ReadBox(reg, "LeaveOutHidden", form_.ScanOptions, TScanBox::CheckBoxHidden);
+  ReadBox(reg, "LeaveOutArchive", form_.ScanOptions, TScanBox::CheckBoxArchive);
+  ReadBox(reg, "LeaveOutSystem", form_.ScanOptions, TScanBox::CheckBoxSystem);
   ImportOlderSizes(reg);
 
   // The older edition knew two folder states only: 0 simple, 1 recursive.
@@ -484,24 +483,22 @@ void TSettings::ImportOlderSettings(TRegistry& reg) {
 void TSettings::ImportOlderSizes(const TRegistry& reg) {
   bool activated = false;
   if (reg.ReadBool("LeaveOutSizeLimitActivated", activated) && activated) {
-    form_.RBIgnoreFilesize.Checked = form_.RBLimitToFilesize.Checked = false;
-    form_.RBExcludeFilesize.Checked = true;
+    form_.ScanOptions.Check(TScanRadio::RBExcludeFilesize);
   }
   int32_t number = 0;
   reg.ReadInteger("LeaveOutSizeLimit", number);
   uint64_t lower = static_cast<uint32_t>(std::max(number, 0));
-  int lowerUnit = UnitIndex(form_.ComboBoxLimitSizeUnit1);
-  uint64_t upper = form_.ELimitSize2.Bytes >> (10 * UnitIndex(form_.ComboBoxLimitSizeUnit2));
-  int upperUnit = UnitIndex(form_.ComboBoxLimitSizeUnit2);
+  TScanOptions& page = form_.ScanOptions;
+  int lowerUnit = UnitIndex(page.ComboBoxLimitSizeUnit1());
+  uint64_t upper = page.ELimitSize2().Bytes >> (10 * UnitIndex(page.ComboBoxLimitSizeUnit2()));
+  int upperUnit = UnitIndex(page.ComboBoxLimitSizeUnit2());
   int32_t unit = 0;
   if (reg.ReadInteger("LeaveOutSizeUnit", unit) && unit >= 0 && unit <= kLargestUnit) {
     lowerUnit = unit;
     int32_t biggerSmaller = -1;
-    if (!form_.RBIgnoreFilesize.Checked && reg.ReadInteger("LeaveOutBiggerSmaller", biggerSmaller)) {
-      const auto choose = [this](bool limitTo) {
-        form_.RBIgnoreFilesize.Checked = false;
-        form_.RBLimitToFilesize.Checked = limitTo;
-        form_.RBExcludeFilesize.Checked = !limitTo;
+    if (!page.Checked(TScanRadio::RBIgnoreFilesize) && reg.ReadInteger("LeaveOutBiggerSmaller", biggerSmaller)) {
+      const auto choose = [&page](bool limitTo) {
+        page.Check(limitTo ? TScanRadio::RBLimitToFilesize : TScanRadio::RBExcludeFilesize);
       };
       if (biggerSmaller == 0) {
         choose(true);
@@ -519,12 +516,8 @@ void TSettings::ImportOlderSizes(const TRegistry& reg) {
       }
     }
   }
-  form_.ComboBoxLimitSizeUnit1.ItemIndex = lowerUnit;
-  form_.ComboBoxLimitSizeUnit2.ItemIndex = upperUnit;
-  form_.ELimitSize1.Bytes = BytesOfNumber(lower, lowerUnit);
-  form_.ELimitSize2.Bytes = BytesOfNumber(upper, upperUnit);
-  form_.ELimitSize1.Text = std::to_string(lower);
-  form_.ELimitSize2.Text = std::to_string(upper);
+  page.SetSizeBound(TSizeBound::Lower, BytesOfNumber(lower, lowerUnit), std::to_string(lower), lowerUnit);
+  page.SetSizeBound(TSizeBound::Upper, BytesOfNumber(upper, upperUnit), std::to_string(upper), upperUnit);
 }
 
 // ---------------------------------------------------------------- first start
@@ -533,9 +526,9 @@ void TSettings::RunFirstStartJobs() {
   TFormChangeBatch batch(form_.Notifier(), fcMasks | fcFolders | fcState);
   if (jobs_.AddMasks) {
     for (size_t i = 0; i < kFirstStartMasks.size(); ++i) {
-      form_.CLBoxExMa.Add(kFirstStartMasks[i], i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
+      form_.ScanOptions.AddMask(TMaskListId::CLBoxExMa, kFirstStartMasks[i],
+                                i == 0 ? jobs_.CheckFirstMask : jobs_.CheckOtherMasks);
     }
-    form_.ButtonRemoveExMa.Enabled = true;
   }
   if (jobs_.AddFolders) {
     for (const std::string& folder : {context_.SystemFolder, context_.ProgramsFolder}) {
@@ -616,32 +609,38 @@ const TOwnValue kOwnValues[] = {
      [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, RecordBytes(to.Form.Comp.ContentCriterion())); }},
     {"Scan_AttribMode",
      [](const TOwnValueTarget& to) {
-       to.Reg.WriteInteger(
-           to.Name, ModeOf({&to.Form.RBIgnoreAttributes, &to.Form.RBExcludeAttributes, &to.Form.RBLimitToAttributes}));
+       to.Reg.WriteInteger(to.Name, to.Form.ScanOptions.Mode(TScanRadio::RBIgnoreAttributes));
      }},
     {"Scan_SizeMode",
      [](const TOwnValueTarget& to) {
-       to.Reg.WriteInteger(to.Name,
-                           ModeOf({&to.Form.RBIgnoreFilesize, &to.Form.RBExcludeFilesize, &to.Form.RBLimitToFilesize}));
+       to.Reg.WriteInteger(to.Name, to.Form.ScanOptions.Mode(TScanRadio::RBIgnoreFilesize));
      }},
     {"Scan_Size1Unit",
-     [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ComboBoxLimitSizeUnit1)); }},
-    {"Scan_Size1", [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ELimitSize1.Bytes)); }},
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ScanOptions.ComboBoxLimitSizeUnit1()));
+     }},
+    {"Scan_Size1",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ScanOptions.ELimitSize1().Bytes)); }},
     {"Scan_Size2Unit",
-     [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ComboBoxLimitSizeUnit2)); }},
-    {"Scan_Size2", [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ELimitSize2.Bytes)); }},
+     [](const TOwnValueTarget& to) {
+       to.Reg.WriteInteger(to.Name, UnitIndex(to.Form.ScanOptions.ComboBoxLimitSizeUnit2()));
+     }},
+    {"Scan_Size2",
+     [](const TOwnValueTarget& to) { to.Reg.WriteBinary(to.Name, U64Bytes(to.Form.ScanOptions.ELimitSize2().Bytes)); }},
     {"Scan_DirsN", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinFolderTexts(to.Form.CLBoxFo)); }},
     {"Scan_DirsNStates",
      [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, FolderStateDigits(to.Form.CLBoxFo)); }},
     {"Scan_DirsS", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinFolderTexts(to.Form.ClBoxFo2)); }},
     {"Scan_DirsSStates",
      [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, FolderStateDigits(to.Form.ClBoxFo2)); }},
-    {"Scan_MaskLi", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.CLBoxLiMa)); }},
+    {"Scan_MaskLi",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.ScanOptions.CLBoxLiMa())); }},
     {"Scan_MaskLiStates",
-     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.CLBoxLiMa)); }},
-    {"Scan_MaskEx", [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.CLBoxExMa)); }},
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.ScanOptions.CLBoxLiMa())); }},
+    {"Scan_MaskEx",
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, JoinMasks(to.Form.ScanOptions.CLBoxExMa())); }},
     {"Scan_MaskExStates",
-     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.CLBoxExMa)); }},
+     [](const TOwnValueTarget& to) { to.Reg.WriteString(to.Name, MaskCheckMarks(to.Form.ScanOptions.CLBoxExMa())); }},
     {"Comm_Language", [](const TOwnValueTarget& to) { to.Reg.WriteInteger(to.Name, to.Window.LanguageId); }},
     {"Comm_ResultFontFace",
      [](const TOwnValueTarget& to) {

@@ -151,10 +151,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ScanSourcesTest, ZipArchivesInsideScannedFolders) {
   HelloZip("fresh/packed.zip");
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  form().CBScanArchives.Checked = false;
+  form().ScanOptions.SetChecked(TScanBox::CBScanArchives, false);
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
-  form().CBScanArchives.Checked = true;
+  form().ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   ASSERT_TRUE(RunScan());
   ASSERT_EQ(Sets().size(), 1u);
   EXPECT_EQ(Sets()[0].size(), 3u);
@@ -164,20 +164,18 @@ TEST_F(ScanSourcesTest, AttributeFilterOnHiddenFiles) {
   MakeFile("fresh/.hidden.txt", kHello);
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
   struct TCase {
-    bool Ignore, Exclude, Limit;
+    TScanRadio Mode;
     TSets Expected;
   };
   const TCase cases[] = {
-      {true, false, false, {{"fresh/.hidden.txt", "fresh/one.txt", "fresh/two.txt"}}},
-      {false, true, false, {{"fresh/one.txt", "fresh/two.txt"}}},
-      {false, false, true, {}},  // a single hidden file is no set
+      {TScanRadio::RBIgnoreAttributes, {{"fresh/.hidden.txt", "fresh/one.txt", "fresh/two.txt"}}},
+      {TScanRadio::RBExcludeAttributes, {{"fresh/one.txt", "fresh/two.txt"}}},
+      {TScanRadio::RBLimitToAttributes, {}},  // a single hidden file is no set
   };
-  form().CheckBoxHidden.Checked = true;
-  form().CheckBoxSystem.Checked = false;
+  form().ScanOptions.SetChecked(TScanBox::CheckBoxHidden, true);
+  form().ScanOptions.SetChecked(TScanBox::CheckBoxSystem, false);
   for (const auto& c : cases) {
-    form().RBIgnoreAttributes.Checked = c.Ignore;
-    form().RBExcludeAttributes.Checked = c.Exclude;
-    form().RBLimitToAttributes.Checked = c.Limit;
+    form().ScanOptions.Check(c.Mode);
     ASSERT_TRUE(RunScan());
     EXPECT_EQ(Sorted(Sets()), c.Expected);
   }
@@ -187,15 +185,14 @@ TEST_F(ScanSourcesTest, SizeFilter) {
   MakeFile("fresh/small1", "ab");
   MakeFile("fresh/small2", "ab");
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("fresh"), kAtEnd, TIfListed::Refuse, dsRecursive));
-  form().RBIgnoreFilesize.Checked = false;
-  form().RBLimitToFilesize.Checked = true;
-  form().ELimitSize1.Text = "0";
-  form().ELimitSize2.Text = "5";
-  form().ComboBoxLimitSizeUnit1.ItemIndex = form().ComboBoxLimitSizeUnit2.ItemIndex = 0;
+  form().ScanOptions.Check(TScanRadio::RBLimitToFilesize);
+  form().ScanOptions.SetSizeText(TSizeBound::Lower, "0");
+  form().ScanOptions.SetSizeText(TSizeBound::Upper, "5");
+  form().ScanOptions.SetSizeUnit(TSizeBound::Lower, 0);
+  form().ScanOptions.SetSizeUnit(TSizeBound::Upper, 0);
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/small1", "fresh/small2"}}));
-  form().RBLimitToFilesize.Checked = false;
-  form().RBExcludeFilesize.Checked = true;
+  form().ScanOptions.Check(TScanRadio::RBExcludeFilesize);
   ASSERT_TRUE(RunScan());
   EXPECT_EQ(Members(), (TSets{{"fresh/one.txt", "fresh/two.txt"}}));
 }
@@ -218,8 +215,7 @@ TEST_F(ScanSourcesTest, PipesSocketsAndDevicesAreLoggedNeverGrouped) {
   if (::mknod(Path("odd/null").c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0) strangers.push_back("null");
   ASSERT_TRUE(form().AddFolder(form().CLBoxFo, Path("odd"), kAtEnd, TIfListed::Refuse, dsRecursive));
   // Attributes ignored: nothing keeps them out before the walk sees them.
-  form().RBIgnoreAttributes.Checked = true;
-  form().RBExcludeAttributes.Checked = false;
+  form().ScanOptions.Check(TScanRadio::RBIgnoreAttributes);
   for (const bool content : {false, true}) {
     SCOPED_TRACE(content ? "size and content" : "size only");
     form().Comp.SetChecked(TCompBox::CBContent, content);

@@ -252,16 +252,16 @@ void TScanOptionsTest::TypedMaskIsAddedAndOfferedWhenLeavingThePage() {
   QTest::keyClick(edit, Qt::Key_Return);
   QCOMPARE(answerer.Asked.size(), 1);
   QCOMPARE(answerer.Asked[0], Q(Format(TTwCatalogue::Instance().Msg(askCorrectMask).Text, {std::string(".BAK")})));
-  const int added = f.Form.CLBoxExMa.IndexOf("*.bak");
+  const int added = f.Form.ScanOptions.CLBoxExMa().IndexOf("*.bak");
   QVERIFY(added >= 0);
-  QVERIFY(f.Form.CLBoxExMa.Items[static_cast<size_t>(added)].Checked);
+  QVERIFY(f.Form.ScanOptions.CLBoxExMa().Items[static_cast<size_t>(added)].Checked);
   QVERIFY(edit->text().isEmpty());
   QCOMPARE(f.Find<TMaskListView>("CLBoxExMa")->item(added)->text(), QString("*.bak"));
 
   // Unchecking it in the list reaches the model.
   TMaskListView* list = f.Find<TMaskListView>("CLBoxExMa");
   list->item(added)->setCheckState(Qt::Unchecked);
-  QVERIFY(!f.Form.CLBoxExMa.Items[static_cast<size_t>(added)].Checked);
+  QVERIFY(!f.Form.ScanOptions.CLBoxExMa().Items[static_cast<size_t>(added)].Checked);
 
   // A mask typed and left in its field is offered when the page is left.
   auto* limit = f.Find<QLineEdit>("EditLiMa");
@@ -270,7 +270,7 @@ void TScanOptionsTest::TypedMaskIsAddedAndOfferedWhenLeavingThePage() {
   f.Window.findChild<QTabWidget*>("PageControl1")->setCurrentIndex(pgCommonOptions);
   QCOMPARE(answerer.Asked.size(), 1);
   QCOMPARE(answerer.Asked[0], Q(Format(TTwCatalogue::Instance().Msg(askAddMask).Text, {std::string("*.jpg")})));
-  QVERIFY(f.Form.CLBoxLiMa.IndexOf("*.jpg") >= 0);
+  QVERIFY(f.Form.ScanOptions.CLBoxLiMa().IndexOf("*.jpg") >= 0);
   QVERIFY(limit->text().isEmpty());
   QCOMPARE(f.Window.findChild<QTabWidget*>("PageControl1")->currentIndex(), int(pgCommonOptions));
 }
@@ -297,8 +297,8 @@ void TScanOptionsTest::SizeBoundsInTheWrongOrderAreSwappedOnRun() {
     unit->setCurrentIndex(b.UnitIndex);
     emit unit->activated(b.UnitIndex);
   }
-  QCOMPARE(f.Form.ELimitSize1.Bytes, uint64_t(2) << 20);
-  QCOMPARE(f.Form.ELimitSize2.Bytes, uint64_t(100) << 10);
+  QCOMPARE(f.Form.ScanOptions.ELimitSize1().Bytes, uint64_t(2) << 20);
+  QCOMPARE(f.Form.ScanOptions.ELimitSize2().Bytes, uint64_t(100) << 10);
 
   TAnswerer answerer(idOK);
   f.Find<QPushButton>("ButtonRun")->click();
@@ -397,12 +397,12 @@ void TScanOptionsTest::FilesDroppedOnAMaskList() {
   };
   for (const TCase& c : cases) {
     TPageFixture f;
-    f.Form.ClearMaskList(f.Form.CLBoxExMa);
+    f.Form.ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
     auto* list = f.Find<TMaskListView>("CLBoxExMa");
     std::unique_ptr<QMimeData> data(UrlData({f.MakeFile("report.doc"), f.MakeFile("notes")}));
     QVERIFY(DropOn(list->viewport(), QPoint(10, 10), data.get(), c.Keys));
     std::vector<std::string> masks;
-    for (const auto& line : f.Form.CLBoxExMa.Items) masks.push_back(line.Text);
+    for (const auto& line : f.Form.ScanOptions.CLBoxExMa().Items) masks.push_back(line.Text);
     QCOMPARE(masks, c.Masks);
     QCOMPARE(list->count(), int(c.Masks.size()));
   }

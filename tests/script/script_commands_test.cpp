@@ -140,11 +140,11 @@ TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {
   ASSERT_EQ(form_->ClBoxFo2.Count(), 1);
   EXPECT_EQ(form_->ClBoxFo2.Items[0], (TFolderEntry{folder, dsIgnore}));
   EXPECT_TRUE(form_->CLBoxFo.Empty());
-  ASSERT_EQ(form_->CLBoxLiMa.Count(), 1);
-  EXPECT_EQ(form_->CLBoxLiMa.Items[0].Text, "*.txt");
-  EXPECT_FALSE(form_->CLBoxLiMa.Items[0].Checked);
-  ASSERT_EQ(form_->CLBoxExMa.Count(), 1);
-  EXPECT_TRUE(form_->CLBoxExMa.Items[0].Checked);
+  ASSERT_EQ(form_->ScanOptions.CLBoxLiMa().Count(), 1);
+  EXPECT_EQ(form_->ScanOptions.CLBoxLiMa().Items[0].Text, "*.txt");
+  EXPECT_FALSE(form_->ScanOptions.CLBoxLiMa().Items[0].Checked);
+  ASSERT_EQ(form_->ScanOptions.CLBoxExMa().Count(), 1);
+  EXPECT_TRUE(form_->ScanOptions.CLBoxExMa().Items[0].Checked);
 
   // Adding the same folder again replaces its entry instead of refusing it.
   ASSERT_EQ(Run("-addfolder l r \"" + folder + "\""), srDone);
@@ -153,10 +153,10 @@ TEST_F(ScriptCommandsTest, FolderAndMaskListsFollowTheirOptions) {
 
   ASSERT_EQ(Run("-ignorefolders -ignoremasks x"), srDone);
   EXPECT_EQ(form_->ClBoxFo2.Items[0].State, dsIgnore);
-  EXPECT_FALSE(form_->CLBoxExMa.Items[0].Checked);
+  EXPECT_FALSE(form_->ScanOptions.CLBoxExMa().Items[0].Checked);
   ASSERT_EQ(Run("-clearfolders l -clearmasks"), srDone);
   EXPECT_TRUE(form_->ClBoxFo2.Empty());
-  EXPECT_TRUE(form_->CLBoxLiMa.Empty() && form_->CLBoxExMa.Empty());
+  EXPECT_TRUE(form_->ScanOptions.CLBoxLiMa().Empty() && form_->ScanOptions.CLBoxExMa().Empty());
 }
 
 // The switch and the window go through one operation: whatever the script deactivates ends

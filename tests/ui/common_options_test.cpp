@@ -120,10 +120,9 @@ TEST_F(CommonOptionsTest, LoadingAFileRenamesTheSizeLimitUnitsAndKeepsTheChosenO
     TTwCatalogue::Instance().ResetToBuiltIn();
     ResetUnitNames();
     form().WindowSettings.LanguageId = 0;
-    form().ComboBoxLimitSizeUnit1 = MakeSizeUnitBox();
-    form().ComboBoxLimitSizeUnit2 = MakeSizeUnitBox();
-    form().ComboBoxLimitSizeUnit1.ItemIndex = 3;
-    form().ComboBoxLimitSizeUnit2.ItemIndex = 6;
+    form().ScanOptions.SetSizeUnitNames(MakeSizeUnitBox().Items);
+    form().ScanOptions.SetSizeUnit(TSizeBound::Lower, 3);
+    form().ScanOptions.SetSizeUnit(TSizeBound::Upper, 6);
     std::string text = english_;
     text.replace(at, end - at, c.Line != nullptr ? c.Line : "");
     if (c.Line == nullptr) {
@@ -138,10 +137,10 @@ TEST_F(CommonOptionsTest, LoadingAFileRenamesTheSizeLimitUnitsAndKeepsTheChosenO
     const TFormObserverHandle handle = form().Attach(recorder);
 
     ASSERT_EQ(BtnLoadLangClick(form(), langFolder_).Outcome, TLoadLangOutcome::Loaded);
-    EXPECT_EQ(form().ComboBoxLimitSizeUnit1.Items, c.Items);
-    EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Items, c.Items);
-    EXPECT_EQ(form().ComboBoxLimitSizeUnit1.ItemIndex, 3);
-    EXPECT_EQ(form().ComboBoxLimitSizeUnit2.ItemIndex, 6);
+    EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit1().Items, c.Items);
+    EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().Items, c.Items);
+    EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit1().ItemIndex, 3);
+    EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().ItemIndex, 6);
     EXPECT_TRUE(recorder.Union().Has(fcFilters)) << FormChangesText(recorder.Union());
   }
 }
@@ -152,12 +151,12 @@ TEST_F(CommonOptionsTest, TheLanguageChosenAtStartRenamesTheSizeLimitUnits) {
   TLanguageChoice choice = ChooseLanguage(langFolder_, "-lang en", -1);
   LoadChosenLanguage(langFolder_, choice);
   ASSERT_EQ(choice.Id, 1033);
-  form().ComboBoxLimitSizeUnit2.ItemIndex = 2;
+  form().ScanOptions.SetSizeUnit(TSizeBound::Upper, 2);
   FillLanguageBox(form(), choice);
-  EXPECT_THAT(form().ComboBoxLimitSizeUnit1.Items, ElementsAre("B", "kB", "MB", "GB", "TB", "PB", "EB"));
-  EXPECT_EQ(form().ComboBoxLimitSizeUnit1.ItemIndex, 1);
-  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Items[2], "MB");
-  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.ItemIndex, 2);
+  EXPECT_THAT(form().ScanOptions.ComboBoxLimitSizeUnit1().Items, ElementsAre("B", "kB", "MB", "GB", "TB", "PB", "EB"));
+  EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit1().ItemIndex, 1);
+  EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().Items[2], "MB");
+  EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().ItemIndex, 2);
 }
 
 TEST_F(CommonOptionsTest, TheBuildQuestionDecidesWhetherTheFileIsRead) {

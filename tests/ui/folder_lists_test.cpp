@@ -317,101 +317,101 @@ TEST_F(FolderListsTest, BareExtensionAsksWhetherToAddAStar) {
       {idCancel, {}, ".bak"},
   };
   for (const auto& c : cases) {
-    form().ClearMaskList(form().CLBoxExMa);
+    form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
     ui_.ClearCalls();
     ui_.SetBoxAnswer(c.Answer);
-    form().EditExMa.Text = ".bak";
+    form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, ".bak");
     form().ButtonAddExMaClick();
     EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(askCorrectMask, {".bak"})});
     std::vector<std::string> items;
-    for (const auto& line : form().CLBoxExMa.Items) items.push_back(line.Text);
+    for (const auto& line : form().ScanOptions.CLBoxExMa().Items) items.push_back(line.Text);
     EXPECT_EQ(items, c.Items) << c.Answer;
-    EXPECT_EQ(form().EditExMa.Text, c.EditAfter);
+    EXPECT_EQ(form().ScanOptions.EditExMa().Text, c.EditAfter);
   }
-  form().EditExMa.Text = ".tar.gz";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, ".tar.gz");
   ui_.ClearCalls();
   form().ButtonAddExMaClick();
   EXPECT_TRUE(ui_.Boxes().empty());
-  EXPECT_EQ(form().CLBoxExMa.Items.back().Text, ".tar.gz");
+  EXPECT_EQ(form().ScanOptions.CLBoxExMa().Items.back().Text, ".tar.gz");
 }
 
 TEST_F(FolderListsTest, UnattendedBareExtensionIsKeptAsTyped) {
   form().SetExecMode(TTwMessages::ExecModePassive);
-  form().EditLiMa.Text = ".doc";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, ".doc");
   form().ButtonAddLiMaClick();
   EXPECT_TRUE(ui_.Boxes().empty());
-  ASSERT_EQ(form().CLBoxLiMa.Count(), 1);
-  EXPECT_EQ(form().CLBoxLiMa.Items[0].Text, ".doc");
+  ASSERT_EQ(form().ScanOptions.CLBoxLiMa().Count(), 1);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Items[0].Text, ".doc");
 }
 
 TEST_F(FolderListsTest, MaskAddedTwiceEndsCheckedAtTheEndInLowerCase) {
-  form().EditLiMa.Text = "*.BAK";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, "*.BAK");
   form().ButtonAddLiMaClick();
-  form().EditLiMa.Text = "*.txt";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, "*.txt");
   form().ButtonAddLiMaClick();
-  form().CLBoxLiMa.Items[0].Checked = false;
-  form().EditLiMa.Text = "*.bak";
+  form().ScanOptions.SetMaskChecked(TMaskListId::CLBoxLiMa, 0, false);
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, "*.bak");
   form().ButtonAddLiMaClick();
-  ASSERT_EQ(form().CLBoxLiMa.Count(), 2);
-  EXPECT_EQ(form().CLBoxLiMa.Items[1].Text, "*.bak");
-  EXPECT_TRUE(form().CLBoxLiMa.Items[1].Checked);
-  EXPECT_TRUE(form().ButtonRemoveLiMa.Enabled);
-  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 1);  // the selection moved with its mask
+  ASSERT_EQ(form().ScanOptions.CLBoxLiMa().Count(), 2);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Items[1].Text, "*.bak");
+  EXPECT_TRUE(form().ScanOptions.CLBoxLiMa().Items[1].Checked);
+  EXPECT_TRUE(form().ScanOptions.ButtonRemoveLiMa().Enabled);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().ItemIndex, 1);  // the selection moved with its mask
 
-  form().EditLiMa.Text = "[a";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, "[a");
   form().ButtonAddLiMaClick();
   EXPECT_EQ(ui_.Boxes().back().Text, Fmt(msgInvalidMask, {"[a"}));
-  EXPECT_EQ(form().CLBoxLiMa.Count(), 2);
-  EXPECT_EQ(form().EditLiMa.Text, "[a");
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Count(), 2);
+  EXPECT_EQ(form().ScanOptions.EditLiMa().Text, "[a");
 }
 
 TEST_F(FolderListsTest, DroppedFilesBecomeMasks) {
-  form().DropFilesOnMaskList(form().CLBoxExMa, {"/x/report.doc", "/x/notes"}, false);
-  ASSERT_EQ(form().CLBoxExMa.Count(), 1);
-  EXPECT_EQ(form().CLBoxExMa.Items[0].Text, "*.doc");
-  form().ClearMaskList(form().CLBoxExMa);
-  form().DropFilesOnMaskList(form().CLBoxExMa, {"/x/report.doc", "/x/notes", "/x/[bad"}, true);
+  form().DropFilesOnMaskList(TMaskListId::CLBoxExMa, {"/x/report.doc", "/x/notes"}, false);
+  ASSERT_EQ(form().ScanOptions.CLBoxExMa().Count(), 1);
+  EXPECT_EQ(form().ScanOptions.CLBoxExMa().Items[0].Text, "*.doc");
+  form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  form().DropFilesOnMaskList(TMaskListId::CLBoxExMa, {"/x/report.doc", "/x/notes", "/x/[bad"}, true);
   std::vector<std::string> items;
-  for (const auto& line : form().CLBoxExMa.Items) items.push_back(line.Text);
+  for (const auto& line : form().ScanOptions.CLBoxExMa().Items) items.push_back(line.Text);
   EXPECT_EQ(items, (std::vector<std::string>{"report.doc", "notes"}));
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[bad"})});
 }
 
 TEST_F(FolderListsTest, RemoveAndEditMasks) {
-  for (const char* mask : {"*.a", "*.b"}) ASSERT_TRUE(form().AddMask(form().CLBoxLiMa, mask, true, true));
-  form().CLBoxLiMa.ItemIndex = -1;
-  form().ButtonRemoveMaskClick(form().CLBoxLiMa);
-  EXPECT_EQ(form().CLBoxLiMa.Count(), 2);
-  EXPECT_EQ(form().CLBoxLiMa.ItemIndex, 0);
-  form().ButtonRemoveMaskClick(form().CLBoxLiMa);
-  EXPECT_EQ(form().CLBoxLiMa.Items[0].Text, "*.b");
-  form().EditMask(form().CLBoxLiMa, 0);
-  EXPECT_EQ(form().EditLiMa.Text, "*.b");
-  EXPECT_TRUE(form().CLBoxLiMa.Empty());
-  EXPECT_FALSE(form().ButtonRemoveLiMa.Enabled);
+  for (const char* mask : {"*.a", "*.b"}) ASSERT_TRUE(form().AddMask(TMaskListId::CLBoxLiMa, mask, true, true));
+  form().ScanOptions.SelectMask(TMaskListId::CLBoxLiMa, -1);
+  form().ButtonRemoveMaskClick(TMaskListId::CLBoxLiMa);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Count(), 2);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().ItemIndex, 0);
+  form().ButtonRemoveMaskClick(TMaskListId::CLBoxLiMa);
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Items[0].Text, "*.b");
+  form().EditMask(TMaskListId::CLBoxLiMa, 0);
+  EXPECT_EQ(form().ScanOptions.EditLiMa().Text, "*.b");
+  EXPECT_TRUE(form().ScanOptions.CLBoxLiMa().Empty());
+  EXPECT_FALSE(form().ScanOptions.ButtonRemoveLiMa().Enabled);
 
-  EXPECT_FALSE(form().AddMask(form().CLBoxLiMa, "[z", true, true));
+  EXPECT_FALSE(form().AddMask(TMaskListId::CLBoxLiMa, "[z", true, true));
   EXPECT_TRUE(ui_.Boxes().empty());
-  EXPECT_TRUE(form().AddMask(form().CLBoxLiMa, "*.Z", false, false));
-  EXPECT_FALSE(form().CLBoxLiMa.Items[0].Checked);
+  EXPECT_TRUE(form().AddMask(TMaskListId::CLBoxLiMa, "*.Z", false, false));
+  EXPECT_FALSE(form().ScanOptions.CLBoxLiMa().Items[0].Checked);
 }
 
 TEST_F(FolderListsTest, PendingMaskTextIsOfferedForAdding) {
-  form().EditLiMa.Text = "*.jpg";
-  form().EditExMa.Text = "*.tmp";
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxLiMa, "*.jpg");
+  form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, "*.tmp");
   ui_.QueueBoxAnswer(idYes);
   ui_.QueueBoxAnswer(idNo);
   form().CheckPendingMasks();
   EXPECT_EQ(BoxTexts(), (std::vector<std::string>{Fmt(askAddMask, {"*.jpg"}), Fmt(askAddMask, {"*.tmp"})}));
-  EXPECT_EQ(form().CLBoxLiMa.Count(), 1);
-  EXPECT_TRUE(form().CLBoxExMa.Empty());
-  EXPECT_EQ(form().EditExMa.Text, "*.tmp");
+  EXPECT_EQ(form().ScanOptions.CLBoxLiMa().Count(), 1);
+  EXPECT_TRUE(form().ScanOptions.CLBoxExMa().Empty());
+  EXPECT_EQ(form().ScanOptions.EditExMa().Text, "*.tmp");
 
   form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: Yes
   ui_.ClearCalls();
   form().CheckPendingMasks();
   EXPECT_TRUE(ui_.Boxes().empty());
-  EXPECT_EQ(form().CLBoxExMa.Count(), 1);
+  EXPECT_EQ(form().ScanOptions.CLBoxExMa().Count(), 1);
 }
 
 }  // namespace

@@ -100,13 +100,12 @@ inline TFormPicture TakePicture(TForm1& f) {
     TWriter w{p.Texts[BitOf(fcState)]};
     w(static_cast<int>(f.State()));
     for (const TControl* c : std::initializer_list<const TControl*>{
-             &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo, &f.CBScanArchives,
-             &f.CLBoxLiMa, &f.CLBoxExMa,
-             &f.EditLiMa, &f.EditExMa, &f.ButtonAddLiMa, &f.ButtonAddExMa, &f.ButtonRemoveLiMa, &f.ButtonRemoveExMa,
-             &f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes, &f.CheckBoxReadOnly,
-             &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.RBIgnoreFilesize, &f.RBExcludeFilesize,
-             &f.RBLimitToFilesize, &f.ELimitSize1, &f.ELimitSize2, &f.ComboBoxLimitSizeUnit1,
-             &f.ComboBoxLimitSizeUnit2, &f.SBLimitSize1, &f.SBLimitSize2}) {
+             &f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ButtonAddCat, &f.ButtonRemoveFo,
+             &f.ScanOptions.CLBoxLiMa(), &f.ScanOptions.CLBoxExMa(), &f.ScanOptions.EditLiMa(),
+             &f.ScanOptions.EditExMa(), &f.ScanOptions.ButtonAddLiMa(), &f.ScanOptions.ButtonAddExMa(),
+             &f.ScanOptions.ButtonRemoveLiMa(), &f.ScanOptions.ButtonRemoveExMa(), &f.ScanOptions.ELimitSize1(),
+             &f.ScanOptions.ELimitSize2(), &f.ScanOptions.ComboBoxLimitSizeUnit1(),
+             &f.ScanOptions.ComboBoxLimitSizeUnit2(), &f.ScanOptions.SBLimitSize1(), &f.ScanOptions.SBLimitSize2()}) {
       w(*c);
     }
     for (size_t control = 0; control < kResultControlCount; ++control) {
@@ -127,9 +126,13 @@ inline TFormPicture TakePicture(TForm1& f) {
       w(f.Comp.Summary(box).Enabled);
       w(f.Comp.Summary(box).Color);
     }
-    for (TColorRole role : {f.CLBoxFo.Color, f.ClBoxFo2.Color, f.CLBoxLiMa.Color, f.CLBoxExMa.Color,
-                            f.EditLiMa.Color, f.EditExMa.Color, f.ELimitSize1.Color, f.ELimitSize2.Color,
-                            f.ComboBoxLimitSizeUnit1.Color, f.ComboBoxLimitSizeUnit2.Color}) {
+    for (size_t radio = 0; radio < kScanRadioCount; ++radio) w(f.ScanOptions.Enabled(static_cast<TScanRadio>(radio)));
+    for (size_t box = 0; box < kScanBoxCount; ++box) w(f.ScanOptions.Enabled(static_cast<TScanBox>(box)));
+    for (TColorRole role : {f.CLBoxFo.Color, f.ClBoxFo2.Color, f.ScanOptions.CLBoxLiMa().Color,
+                            f.ScanOptions.CLBoxExMa().Color, f.ScanOptions.EditLiMa().Color,
+                            f.ScanOptions.EditExMa().Color, f.ScanOptions.ELimitSize1().Color,
+                            f.ScanOptions.ELimitSize2().Color, f.ScanOptions.ComboBoxLimitSizeUnit1().Color,
+                            f.ScanOptions.ComboBoxLimitSizeUnit2().Color}) {
       w(role);
     }
     w(f.ResultControls.AcceptsDrops());
@@ -167,31 +170,29 @@ inline TFormPicture TakePicture(TForm1& f) {
     TWriter w{p.Texts[BitOf(fcFolders)]};
     w.Folders(f.CLBoxFo);
     w.Folders(f.ClBoxFo2);
-    w(f.CBScanArchives.Checked);
+    w(f.ScanOptions.Checked(TScanBox::CBScanArchives));
     w(f.FolderStateHint);
   }
   {
     TWriter w{p.Texts[BitOf(fcMasks)]};
-    w.Masks(f.CLBoxLiMa);
-    w.Masks(f.CLBoxExMa);
-    w.Edit(f.EditLiMa);
-    w.Edit(f.EditExMa);
+    w.Masks(f.ScanOptions.CLBoxLiMa());
+    w.Masks(f.ScanOptions.CLBoxExMa());
+    w.Edit(f.ScanOptions.EditLiMa());
+    w.Edit(f.ScanOptions.EditExMa());
   }
   {
     TWriter w{p.Texts[BitOf(fcFilters)]};
-    for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
-                                   &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
-      w(rb->Checked);
+    for (size_t radio = 0; radio < kScanRadioCount; ++radio) w(f.ScanOptions.Checked(static_cast<TScanRadio>(radio)));
+    for (TScanBox box : {TScanBox::CheckBoxReadOnly, TScanBox::CheckBoxHidden, TScanBox::CheckBoxArchive,
+                         TScanBox::CheckBoxSystem}) {
+      w(f.ScanOptions.Checked(box));
     }
-    for (const TCheckBox* box : {&f.CheckBoxReadOnly, &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem}) {
-      w(box->Checked);
-    }
-    for (const TSizeEdit* edit : {&f.ELimitSize1, &f.ELimitSize2}) {
+    for (const TSizeEdit* edit : {&f.ScanOptions.ELimitSize1(), &f.ScanOptions.ELimitSize2()}) {
       w.Edit(*edit);
       w(std::to_string(edit->Bytes));
     }
-    w.Combo(f.ComboBoxLimitSizeUnit1);
-    w.Combo(f.ComboBoxLimitSizeUnit2);
+    w.Combo(f.ScanOptions.ComboBoxLimitSizeUnit1());
+    w.Combo(f.ScanOptions.ComboBoxLimitSizeUnit2());
   }
   {
     TWriter w{p.Texts[BitOf(fcCommon)]};

@@ -101,14 +101,11 @@ const TWriterCase kWriters[] = {
        t.AddFolderByDialog(t.MakeFolder("photos"));
      },
      fcFolders | fcState, fcFolders | fcState, true},
-    {"MaskTypedAndAdded", [](FormNoticesTest& t) { t.form().EditExMa.Text = "*.TMP"; },
+    {"MaskTypedAndAdded", [](FormNoticesTest& t) { t.form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, "*.TMP"); },
      [](FormNoticesTest& t) { t.form().ButtonAddExMaClick(); }, fcMasks | fcState, fcMasks | fcState, true},
-    {"SizeFilterClicked",
-     [](FormNoticesTest& t) {
-       t.form().RBIgnoreFilesize.Checked = false;
-       t.form().RBLimitToFilesize.Checked = true;
-     },
-     [](FormNoticesTest& t) { t.form().RBFilesizeClick(); }, fcFilters | fcState, fcFilters | fcState, true},
+    {"SizeFilterClicked", nullptr,
+     [](FormNoticesTest& t) { t.form().ScanOptions.Check(TScanRadio::RBLimitToFilesize); }, fcFilters | fcState,
+     fcFilters | fcState, true},
     {"PageSelected", nullptr, [](FormNoticesTest& t) { t.form().SelectPage(pgScanOptions); }, fcPage, fcPage, true},
     {"SettingsLoaded", nullptr, [](FormNoticesTest& t) { t.form().LoadSettings(t.StoreContext()); }, fcAllAreas,
      fcAllAreas, true},
@@ -173,23 +170,21 @@ TEST_F(FormNoticesTest, TheLastNoticeComesAfterTheLastWrite) {
       {"bare extension confirmed",
        [](FormNoticesTest& t) {
          t.ui_.QueueBoxAnswer(idYes);
-         t.form().EditExMa.Text = ".bak";
+         t.form().ScanOptions.SetMaskText(TMaskListId::CLBoxExMa, ".bak");
          t.form().ButtonAddExMaClick();
        }},
       {"invalid dropped mask before a good one",
-       [](FormNoticesTest& t) { t.form().DropFilesOnMaskList(t.form().CLBoxLiMa, {"/x/[a", "/x/b.doc"}, true); }},
+       [](FormNoticesTest& t) { t.form().DropFilesOnMaskList(TMaskListId::CLBoxLiMa, {"/x/[a", "/x/b.doc"}, true); }},
       {"size bound stepped",
-       [](FormNoticesTest& t) { t.form().StepSizeBound(t.form().ELimitSize1, t.form().ComboBoxLimitSizeUnit1, true, 10); }},
+       [](FormNoticesTest& t) { t.form().StepSizeBound(TSizeBound::Lower, true, 10); }},
       {"size bound typed",
        [](FormNoticesTest& t) {
-         t.form().ELimitSize2.Text = "7";
-         t.form().SizeBoundEdited(t.form().ELimitSize2, t.form().ComboBoxLimitSizeUnit2);
+         t.form().ScanOptions.SetSizeText(TSizeBound::Upper, "7");
+         t.form().SizeBoundEdited(TSizeBound::Upper);
        }},
       {"attribute filter clicked",
        [](FormNoticesTest& t) {
-         t.form().RBExcludeAttributes.Checked = false;
-         t.form().RBIgnoreAttributes.Checked = true;
-         t.form().RBAttributesClick();
+         t.form().ScanOptions.Check(TScanRadio::RBIgnoreAttributes);
        }},
   };
   for (const TCase& c : cases) {

@@ -7,10 +7,9 @@ namespace {
 
 class FormStateTest : public FormTest {
  protected:
-  std::vector<TControl*> OptionControls() {
+  std::vector<const TControl*> OptionControls() {
     TForm1& f = form();
-    return {&f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.CBScanArchives, &f.CLBoxLiMa, &f.EditExMa,
-            &f.RBIgnoreAttributes, &f.CheckBoxHidden, &f.RBLimitToFilesize};
+    return {&f.CLBoxFo, &f.ClBoxFo2, &f.ButtonAddFo, &f.ScanOptions.CLBoxLiMa(), &f.ScanOptions.EditExMa()};
   }
   // CBFilename, CBSize and BtnContent (checked by default).
   void ExpectCompControls(bool enabled, const char* what) {
@@ -19,6 +18,8 @@ class FormStateTest : public FormTest {
                            comp.ButtonEnabled(TCompBox::CBContent)};
     for (size_t i = 0; i < std::size(states); ++i) EXPECT_EQ(states[i], enabled) << what << " comparison #" << i;
   }
+  static constexpr TScanRadio kOptionRadios[] = {TScanRadio::RBIgnoreAttributes, TScanRadio::RBLimitToFilesize};
+  static constexpr TScanBox kOptionScanBoxes[] = {TScanBox::CBScanArchives, TScanBox::CheckBoxHidden};
   // The common options page's boxes usable only when idle, and those usable while busy.
   static constexpr TCommonBox kOptionBoxes[] = {TCommonBox::CheckBoxSaveReg, TCommonBox::CBFindEmptyDirs,
                                                 TCommonBox::CBHideExtensions};
@@ -41,7 +42,7 @@ class FormStateTest : public FormTest {
   static constexpr TResultControl kCheckControls[] = {TResultControl::TabControlCheck, TResultControl::ToolBarCheck,
                                                       TResultControl::ButtonCheckAll, TResultControl::ButtonCheckFirst,
                                                       TResultControl::ButtonCheckByCriteria};
-  static void ExpectAll(const std::vector<TControl*>& controls, bool enabled, const char* what) {
+  static void ExpectAll(const std::vector<const TControl*>& controls, bool enabled, const char* what) {
     for (size_t i = 0; i < controls.size(); ++i) EXPECT_EQ(controls[i]->Enabled, enabled) << what << " #" << i;
   }
   template <size_t N>
@@ -50,9 +51,12 @@ class FormStateTest : public FormTest {
       EXPECT_EQ(form().ResultControls.Enabled(controls[i]), enabled) << what << " #" << i;
     }
   }
-  template <size_t N>
-  void ExpectAll(const TCommonBox (&boxes)[N], bool enabled, const char* what) {
-    for (size_t i = 0; i < N; ++i) EXPECT_EQ(form().Common.Enabled(boxes[i]), enabled) << what << " box #" << i;
+  bool EnabledOf(TCommonBox box) { return form().Common.Enabled(box); }
+  bool EnabledOf(TScanRadio radio) { return form().ScanOptions.Enabled(radio); }
+  bool EnabledOf(TScanBox box) { return form().ScanOptions.Enabled(box); }
+  template <typename Box, size_t N>
+  void ExpectAll(const Box (&boxes)[N], bool enabled, const char* what) {
+    for (size_t i = 0; i < N; ++i) EXPECT_EQ(EnabledOf(boxes[i]), enabled) << what << " box #" << i;
   }
 
   void FillResults() {
@@ -71,6 +75,8 @@ TEST_F(FormStateTest, IdleWithAnEmptyList) {
   ExpectCompControls(true, "options");
   ExpectCommonControls(false);
   ExpectAll(kOptionBoxes, true, "options");
+  ExpectAll(kOptionRadios, true, "options");
+  ExpectAll(kOptionScanBoxes, true, "options");
   ExpectAll(kCheckControls, false, "check tools");
   ExpectAll(kActionControls, false, "actions");
   EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonCancel));
@@ -87,6 +93,8 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_FALSE(form().ScanControl.Enabled(TScanButton::ButtonRun));
   ExpectCompControls(false, "options");
   ExpectAll(kOptionBoxes, false, "options");
+  ExpectAll(kOptionRadios, false, "options");
+  ExpectAll(kOptionScanBoxes, false, "options");
   ExpectCommonControls(true);
   ExpectAll(kDisplayBoxes, true, "display");
   ExpectAll(kCheckControls, true, "check tools");
@@ -96,7 +104,7 @@ TEST_F(FormStateTest, ScanningKeepsOnlyTheDisplayOptions) {
   EXPECT_FALSE(form().ResultControls.AcceptsDrops());
   EXPECT_FALSE(form().ResultControls.ShowEmptyHint());
   EXPECT_FALSE(form().ResultControls.Enabled(TResultControl::popImport));
-  EXPECT_EQ(form().EditLiMa.Color, TColorRole::clBtnFace);
+  EXPECT_EQ(form().ScanOptions.EditLiMa().Color, TColorRole::clBtnFace);
   EXPECT_EQ(form().Common.Combo(TCommonCombo::CBListDark).Color, TColorRole::clWindow);
   EXPECT_EQ(ui_.BusyCursor().back(), true);
 }
@@ -143,18 +151,17 @@ TEST_F(FormStateTest, ScanThatFoundNothingReturnsToAnIdleEmptyList) {
 }
 
 TEST_F(FormStateTest, DependentEnablingIsReappliedWhenIdle) {
-  form().RBIgnoreFilesize.Checked = true;
-  form().RBIgnoreAttributes.Checked = true;
-  form().RBExcludeAttributes.Checked = false;
+  form().ScanOptions.Check(TScanRadio::RBIgnoreFilesize);
+  form().ScanOptions.Check(TScanRadio::RBIgnoreAttributes);
   form().Comp.SetChecked(TCompBox::CBDate, false);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, false);
   form().Common.SetSettingsExist(true);
   form().FormStateChange(TFormState::Scanning);
   form().FormStateChange(TFormState::Idle);
-  EXPECT_FALSE(form().ELimitSize1.Enabled);
-  EXPECT_EQ(form().ELimitSize1.Color, TColorRole::clBtnFace);
-  EXPECT_FALSE(form().ComboBoxLimitSizeUnit2.Enabled);
-  EXPECT_FALSE(form().CheckBoxHidden.Enabled);
+  EXPECT_FALSE(form().ScanOptions.ELimitSize1().Enabled);
+  EXPECT_EQ(form().ScanOptions.ELimitSize1().Color, TColorRole::clBtnFace);
+  EXPECT_FALSE(form().ScanOptions.ComboBoxLimitSizeUnit2().Enabled);
+  EXPECT_FALSE(form().ScanOptions.Enabled(TScanBox::CheckBoxHidden));
   EXPECT_FALSE(form().Comp.Summary(TCompBox::CBDate).Enabled);
   EXPECT_FALSE(form().Comp.ButtonEnabled(TCompBox::CBDate));
   EXPECT_TRUE(form().Comp.Summary(TCompBox::CBSize).Enabled);

@@ -38,15 +38,9 @@ std::string Describe(const TMaskListBox& list) {
 std::string Describe(TForm1& f, const TWindowSettings& w) {
   std::ostringstream out;
   for (TCompBox box : kCompBoxes) out << f.Comp.Checked(box);
-  for (const TCheckBox* box :
-       {&f.CheckBoxReadOnly, &f.CheckBoxHidden, &f.CheckBoxArchive, &f.CheckBoxSystem, &f.CBScanArchives}) {
-    out << box->Checked;
-  }
+  for (size_t box = 0; box < kScanBoxCount; ++box) out << f.ScanOptions.Checked(static_cast<TScanBox>(box));
   for (size_t box = 0; box < kCommonBoxCount; ++box) out << f.Common.Checked(static_cast<TCommonBox>(box));
-  for (const TRadioButton* rb : {&f.RBIgnoreAttributes, &f.RBExcludeAttributes, &f.RBLimitToAttributes,
-                                 &f.RBIgnoreFilesize, &f.RBExcludeFilesize, &f.RBLimitToFilesize}) {
-    out << rb->Checked;
-  }
+  for (size_t radio = 0; radio < kScanRadioCount; ++radio) out << f.ScanOptions.Checked(static_cast<TScanRadio>(radio));
   const auto record = [&](const auto& r) {
     for (uint8_t b : r.Serialise()) out << ' ' << int(b);
     out << '|';
@@ -55,10 +49,13 @@ std::string Describe(TForm1& f, const TWindowSettings& w) {
   record(f.Comp.SizeCriterion());
   record(f.Comp.DateCriterion());
   record(f.Comp.ContentCriterion());
-  out << f.ELimitSize1.Bytes << ' ' << f.ELimitSize1.Text << ' ' << f.ComboBoxLimitSizeUnit1.ItemIndex << ' '
-      << f.ELimitSize2.Bytes << ' ' << f.ELimitSize2.Text << ' ' << f.ComboBoxLimitSizeUnit2.ItemIndex << '|';
-  out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.CLBoxLiMa) << '|'
-      << Describe(f.CLBoxExMa) << '|' << f.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex << '|';
+  const TScanOptions& page = f.ScanOptions;
+  out << page.ELimitSize1().Bytes << ' ' << page.ELimitSize1().Text << ' ' << page.ComboBoxLimitSizeUnit1().ItemIndex
+      << ' ' << page.ELimitSize2().Bytes << ' ' << page.ELimitSize2().Text << ' '
+      << page.ComboBoxLimitSizeUnit2().ItemIndex << '|';
+  out << Describe(f.CLBoxFo) << '|' << Describe(f.ClBoxFo2) << '|' << Describe(f.ScanOptions.CLBoxLiMa()) << '|'
+      << Describe(f.ScanOptions.CLBoxExMa()) << '|' << f.Common.Combo(TCommonCombo::CBFilesizeDisplayUnit).ItemIndex
+      << '|';
   out << int(w.WindowState) << ' ' << w.Bounds.Left << ' ' << w.Bounds.Top << ' ' << w.Bounds.Width << ' '
       << w.Bounds.Height << ' ' << w.PositionRestored << '|' << w.ResultFont.Name << ' ' << int(w.ResultFont.Style)
       << ' ' << w.ResultFont.Size << '|';
@@ -197,7 +194,7 @@ TEST_F(SettingsTest, AStoreBehindASymbolicLinkIsReadAndSavedThroughIt) {
 
 TEST_F(SettingsTest, AFirstStartAddsTheDefaultsAndWritesNothing) {
   TSettings settings = Start(form(), window_);
-  EXPECT_EQ(Describe(form().CLBoxExMa), "*.so+;*.so.*+;*.ko+;*.o+;");
+  EXPECT_EQ(Describe(form().ScanOptions.CLBoxExMa()), "*.so+;*.so.*+;*.ko+;*.o+;");
   EXPECT_EQ(Describe(form().CLBoxFo), "/usr=2;/opt=2;");
   EXPECT_FALSE(window_.PositionRestored);
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
@@ -244,25 +241,19 @@ TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   contentRecord.N1 = 100;
   contentRecord.N2 = 1ull << 33;
   f.Comp.SetCriterion(contentRecord);
-  f.RBExcludeAttributes.Checked = false;
-  f.RBLimitToAttributes.Checked = true;
-  f.CheckBoxHidden.Checked = true;
-  f.CheckBoxSystem.Checked = false;
-  f.RBIgnoreFilesize.Checked = false;
-  f.RBLimitToFilesize.Checked = true;
-  f.ComboBoxLimitSizeUnit1.ItemIndex = 2;
-  f.ELimitSize1.Bytes = 3ull << 20;
-  f.ELimitSize1.Text = "3";
-  f.ComboBoxLimitSizeUnit2.ItemIndex = 3;
-  f.ELimitSize2.Bytes = 7ull << 30;
-  f.ELimitSize2.Text = "7";
-  f.CBScanArchives.Checked = true;
+  f.ScanOptions.Check(TScanRadio::RBLimitToAttributes);
+  f.ScanOptions.SetChecked(TScanBox::CheckBoxHidden, true);
+  f.ScanOptions.SetChecked(TScanBox::CheckBoxSystem, false);
+  f.ScanOptions.Check(TScanRadio::RBLimitToFilesize);
+  f.ScanOptions.SetSizeBound(TSizeBound::Lower, 3ull << 20, "3", 2);
+  f.ScanOptions.SetSizeBound(TSizeBound::Upper, 7ull << 30, "7", 3);
+  f.ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片", dsSimple});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/lib", dsIgnore});
-  f.CLBoxLiMa.Add("*.jpg", false);
-  f.CLBoxLiMa.Add("*.png", true);
-  f.CLBoxExMa.Clear();
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.jpg", false);
+  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.png", true);
+  f.ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
   f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
   f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
   f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
@@ -302,9 +293,9 @@ TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   Start(form(), window_);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().CLBoxFo.Clear();
-  form().CLBoxExMa.Clear();
-  form().CLBoxExMa.Add("*.a", true);
-  form().CLBoxExMa.Add("*.b", false);
+  form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.a", true);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.b", false);
   window_.ResultFont = {std::string(kPlainFontName), fsUnderline, 200};
   TSettings(form(), window_, context_).Save();
 
@@ -327,7 +318,7 @@ TEST_F(SettingsTest, ValuesAreStoredInTheirEncodings) {
   TWindowSettings loaded;
   Start(again, loaded);
   EXPECT_TRUE(again.CLBoxFo.Empty());
-  EXPECT_EQ(Describe(again.CLBoxExMa), "*.a+;*.b-;");
+  EXPECT_EQ(Describe(again.ScanOptions.CLBoxExMa()), "*.a+;*.b-;");
   EXPECT_FALSE(loaded.PositionRestored);
   EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveWindowPos));
   EXPECT_FALSE(again.Common.Checked(TCommonBox::CBSaveResultListColumns));
@@ -411,8 +402,8 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   Start(form(), window_);
   form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
   form().Comp.SetChecked(TCompBox::CBDate, true);
-  form().CLBoxExMa.Clear();
-  form().CLBoxExMa.Add("*.bak", true);
+  form().ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
+  form().ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.bak", true);
   TSettings(form(), window_, context_).Save();
   std::string text = testing::ReadAll(context_.Hives.CurrentUser);
   text.resize(text.find("\"Scan_MaskEx\"") + 10);
@@ -421,12 +412,12 @@ TEST_F(SettingsTest, ACutStoreKeepsTheDefaultsOfWhatIsMissingAndIsRewrittenOnlyB
   TForm1 again(loop_, ui_);
   TWindowSettings loaded;
   TSettings settings = Start(again, loaded);
-  EXPECT_TRUE(again.Comp.Checked(TCompBox::CBDate));  // before the cut
-  EXPECT_TRUE(again.CLBoxExMa.Empty());        // cut off: an empty list, no first-start masks
+  EXPECT_TRUE(again.Comp.Checked(TCompBox::CBDate));            // before the cut
+  EXPECT_TRUE(again.ScanOptions.CLBoxExMa().Empty());  // cut off: an empty list, no first-start masks
   EXPECT_TRUE(again.Common.Checked(TCommonBox::CBFindEmptyDirs));  // missing: the default
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), text);
 
-  again.CLBoxExMa.Add("*.tmp", true);
+  again.ScanOptions.AddMask(TMaskListId::CLBoxExMa, "*.tmp", true);
   ASSERT_EQ(settings.Save(), 0u);
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser + ".corrupt"), text);
   const auto reg = UserKey();
@@ -440,7 +431,7 @@ TEST_F(SettingsTest, AGarbageStoreIsAFirstStartAndIsLeftAlone) {
   WriteUserHive(garbage);
   TSettings settings = Start(form(), window_);
   EXPECT_FALSE(form().Common.Checked(TCommonBox::CheckBoxSaveReg));
-  EXPECT_EQ(form().CLBoxExMa.Count(), 4);
+  EXPECT_EQ(form().ScanOptions.CLBoxExMa().Count(), 4);
   settings.Save();
   EXPECT_EQ(testing::ReadAll(context_.Hives.CurrentUser), garbage);
 }
@@ -532,18 +523,18 @@ TEST_F(SettingsTest, OlderSettingsAreImportedWithTheDefaultMasksAndFolders) {
   EXPECT_TRUE(f.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_TRUE(f.Comp.Checked(TCompBox::CBFilename));
   EXPECT_FALSE(f.Comp.Checked(TCompBox::CBContent));
-  EXPECT_TRUE(f.CheckBoxHidden.Checked);
-  EXPECT_FALSE(f.CheckBoxSystem.Checked);
-  EXPECT_TRUE(f.RBExcludeAttributes.Checked);
-  EXPECT_EQ(Describe(f.CLBoxExMa), "*.so+;*.so.*-;*.ko-;*.o-;");
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanBox::CheckBoxHidden));
+  EXPECT_FALSE(f.ScanOptions.Checked(TScanBox::CheckBoxSystem));
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBExcludeAttributes));
+  EXPECT_EQ(Describe(f.ScanOptions.CLBoxExMa()), "*.so+;*.so.*-;*.ko-;*.o-;");
   EXPECT_EQ(Describe(f.CLBoxFo), "/data=1;/usr=0;/opt=2;");
   // Smaller than 12 MB: limited to 0 .. 12 MB.
-  EXPECT_TRUE(f.RBLimitToFilesize.Checked);
-  EXPECT_FALSE(f.RBExcludeFilesize.Checked);
-  EXPECT_EQ(f.ELimitSize1.Bytes, 0u);
-  EXPECT_EQ(f.ELimitSize2.Bytes, 12ull << 20);
-  EXPECT_EQ(f.ELimitSize2.Text, "12");
-  EXPECT_EQ(f.ComboBoxLimitSizeUnit2.ItemIndex, 2);
+  EXPECT_TRUE(f.ScanOptions.Checked(TScanRadio::RBLimitToFilesize));
+  EXPECT_FALSE(f.ScanOptions.Checked(TScanRadio::RBExcludeFilesize));
+  EXPECT_EQ(f.ScanOptions.ELimitSize1().Bytes, 0u);
+  EXPECT_EQ(f.ScanOptions.ELimitSize2().Bytes, 12ull << 20);
+  EXPECT_EQ(f.ScanOptions.ELimitSize2().Text, "12");
+  EXPECT_EQ(f.ScanOptions.ComboBoxLimitSizeUnit2().ItemIndex, 2);
 }
 
 TEST_F(SettingsTest, DeletingAsksAboutTheOlderKeyOfAnUninstalledEdition) {

@@ -20,6 +20,12 @@ class StartScanTest : public FormTest {
   // A started scan is run to its end so the next check starts idle.
   bool Start() { return RunScan(); }
 
+  // The list holds exactly these lines, in this order, as a stored list may hold them.
+  void FillMasks(TMaskListId list, std::initializer_list<TCheckListLine> lines) {
+    form().ScanOptions.ClearMasks(list);
+    for (const TCheckListLine& line : lines) form().ScanOptions.AddMask(list, line.Text, line.Checked);
+  }
+
   std::string Zip(const std::string& name) {
     testing::TZipBuilder builder;
     testing::TZipItem item;
@@ -240,7 +246,7 @@ TEST_F(StartScanTest, CatalogueAndArchiveRestrictionsOfContentComparison) {
 
 TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().CBScanArchives.Checked = true;
+  form().ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
   TContentCriterion contentRecord = form().Comp.ContentCriterion();
   contentRecord.Methods = cmByteByByte;
   form().Comp.SetCriterion(contentRecord);
@@ -251,16 +257,15 @@ TEST_F(StartScanTest, ScanningInsideArchivesNeedsFingerprintsOfWholeFiles) {
 
 TEST_F(StartScanTest, SizeLimits) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().RBIgnoreFilesize.Checked = false;
-  form().RBLimitToFilesize.Checked = true;
-  form().ELimitSize1.Text = "x1";
+  form().ScanOptions.Check(TScanRadio::RBLimitToFilesize);
+  form().ScanOptions.SetSizeText(TSizeBound::Lower, "x1");
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{MsgText(msgInvalidNumber)});
   EXPECT_EQ(form().ScanControl.ActivePage(), pgScanOptions);
 
-  form().ELimitSize1.Text = "2";
-  form().ComboBoxLimitSizeUnit1.ItemIndex = 2;
-  form().ELimitSize2.Text = "100";
+  form().ScanOptions.SetSizeText(TSizeBound::Lower, "2");
+  form().ScanOptions.SetSizeUnit(TSizeBound::Lower, 2);
+  form().ScanOptions.SetSizeText(TSizeBound::Upper, "100");
   ui_.ClearCalls();
   ui_.SetBoxAnswer(idCancel);
   EXPECT_FALSE(Start());
@@ -268,8 +273,8 @@ TEST_F(StartScanTest, SizeLimits) {
 
   form().SetExecMode(TTwMessages::ExecModePassive);  // unattended: OK, swapped
   EXPECT_TRUE(Start());
-  EXPECT_EQ(form().ELimitSize1.Text, "100");
-  EXPECT_EQ(form().ComboBoxLimitSizeUnit2.Text(), "MB");
+  EXPECT_EQ(form().ScanOptions.ELimitSize1().Text, "100");
+  EXPECT_EQ(form().ScanOptions.ComboBoxLimitSizeUnit2().Text(), "MB");
   // The scan was given the bounds as the checks read them, in bytes and in order.
   const std::optional<TScanRequest> request = form().ScanRequest();
   ASSERT_TRUE(request);
@@ -280,24 +285,23 @@ TEST_F(StartScanTest, SizeLimits) {
 
 TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
   struct TCase {
-    TRadioButton TForm1::*Mode;
+    TScanRadio Mode;
     bool ReadOnly, Hidden, Archive, System;
     TAttribSelection Expected;
   };
   const TCase cases[] = {
-      {&TForm1::RBIgnoreAttributes, true, true, true, true, {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
-      {&TForm1::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
-      {&TForm1::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
-      {&TForm1::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
+      {TScanRadio::RBIgnoreAttributes, true, true, true, true,
+       {fmIgnore, faReadOnly | faHidden | faArchive | faSystem}},
+      {TScanRadio::RBExcludeAttributes, false, true, false, true, {fmExclude, faHidden | faSystem}},
+      {TScanRadio::RBLimitToAttributes, true, false, true, false, {fmLimitTo, faReadOnly | faArchive}},
+      {TScanRadio::RBExcludeAttributes, false, false, false, false, {fmExclude, 0}},
   };
   for (const TCase& c : cases) {
-    for (TRadioButton* rb : {&form().RBIgnoreAttributes, &form().RBExcludeAttributes, &form().RBLimitToAttributes}) {
-      rb->Checked = rb == &(form().*c.Mode);
-    }
-    form().CheckBoxReadOnly.Checked = c.ReadOnly;
-    form().CheckBoxHidden.Checked = c.Hidden;
-    form().CheckBoxArchive.Checked = c.Archive;
-    form().CheckBoxSystem.Checked = c.System;
+    form().ScanOptions.Check(c.Mode);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxReadOnly, c.ReadOnly);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxHidden, c.Hidden);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxArchive, c.Archive);
+    form().ScanOptions.SetChecked(TScanBox::CheckBoxSystem, c.System);
     const std::optional<TScanRequest> request = form().ScanRequest();
     ASSERT_TRUE(request);
     EXPECT_EQ(request->Attributes.Mode, c.Expected.Mode) << c.Expected.Attributes;
@@ -305,8 +309,8 @@ TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
   }
 
   // Only checked masks take part, compiled in list order.
-  form().CLBoxLiMa.Items = {{"*.txt", true}, {"*.log", false}, {"a*", true}};
-  form().CLBoxExMa.Items = {{"*.tmp", false}};
+  FillMasks(TMaskListId::CLBoxLiMa, {{"*.txt", true}, {"*.log", false}, {"a*", true}});
+  FillMasks(TMaskListId::CLBoxExMa, {{"*.tmp", false}});
   const std::optional<TScanRequest> request = form().ScanRequest();
   ASSERT_TRUE(request);
   EXPECT_EQ(request->LimitMasks.Count(), 2u);
@@ -319,15 +323,16 @@ TEST_F(StartScanTest, TheRequestCarriesTheFiltersAsValues) {
 // A list read from the settings may hold a mask that never passed the mask check.
 TEST_F(StartScanTest, AMalformedCheckedMaskStopsTheStartWithItsText) {
   form().InsertEntry(form().CLBoxFo, Path("data"), -1, dsRecursive);
-  form().CLBoxLiMa.Items = {{"*.txt", true}, {"[x", false}};
-  form().CLBoxExMa.Items = {{"*.ok", true}, {"[a", true}, {"[b", true}};
+  FillMasks(TMaskListId::CLBoxLiMa, {{"*.txt", true}, {"[x", false}});
+  FillMasks(TMaskListId::CLBoxExMa, {{"*.ok", true}, {"[a", true}, {"[b", true}});
   EXPECT_FALSE(Start());
   EXPECT_EQ(BoxTexts(), std::vector<std::string>{Fmt(msgInvalidMask, {"[a"})});
   EXPECT_EQ(form().ScanControl.ActivePage(), pgScanOptions);
   EXPECT_EQ(form().State(), TFormState::Idle);
 
   // An unchecked line is no mask at all: it cannot fail the start.
-  form().CLBoxExMa.Items[1].Checked = form().CLBoxExMa.Items[2].Checked = false;
+  form().ScanOptions.SetMaskChecked(TMaskListId::CLBoxExMa, 1, false);
+  form().ScanOptions.SetMaskChecked(TMaskListId::CLBoxExMa, 2, false);
   ui_.ClearCalls();
   EXPECT_TRUE(Start());
   EXPECT_TRUE(BoxTexts().empty());
