@@ -97,7 +97,6 @@ std::string RecordBytes(const Record& record) {
   return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 
-void ReadBox(const TRegistry& reg, std::string_view name, TCheckBox& box) { reg.ReadBool(name, box.Checked); }
 
 void ReadBox(const TRegistry& reg, std::string_view name, TScanOptions& page, TScanBox box) {
   bool checked = page.Checked(box);
