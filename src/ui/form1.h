@@ -35,7 +35,7 @@
 #include "ui/input_checks.h"
 #include "ui/mask_list_box.h"
 #include "ui/option_table.h"
-#include "ui/settings.h"
+#include "ui/settings_values.h"
 
 namespace tw {
 
