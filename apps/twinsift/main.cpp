@@ -28,6 +28,7 @@
 #include "platform/registry.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "script/tw_script_start.h"
 #include "console/console_interrupt.h"
 #include "console/console_main_loop.h"
 #include "console/console_user_interface.h"

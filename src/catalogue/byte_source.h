@@ -19,16 +19,16 @@ class TByteSource {
   virtual uint64_t Size() const = 0;
   // Reads up to count bytes at offset (Windows error number, 0 = success); got is short
   // only at the end of the data.
-  virtual uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) = 0;
+  [[nodiscard]] virtual uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) = 0;
 };
 
 class TFileSource final : public TByteSource {
  public:
   // Regular files only; the result is a Windows error number.
-  static uint32_t Open(const std::string& path, std::unique_ptr<TByteSource>& out);
+  [[nodiscard]] static uint32_t Open(const std::string& path, std::unique_ptr<TByteSource>& out);
 
   uint64_t Size() const override { return size_; }
-  uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) override;
+  [[nodiscard]] uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) override;
 
  private:
   TFileSource(TFileHandle file, uint64_t size) : file_(std::move(file)), size_(size) {}
@@ -42,7 +42,7 @@ class TMemorySource final : public TByteSource {
   explicit TMemorySource(std::string data) : data_(std::move(data)) {}
 
   uint64_t Size() const override { return data_.size(); }
-  uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) override;
+  [[nodiscard]] uint32_t ReadAt(void* buffer, size_t count, uint64_t offset, size_t& got) override;
 
  private:
   std::string data_;
@@ -61,19 +61,19 @@ class TByteReader {
 
   // Exactly count bytes, or false: fewer remain (the cursor then stands at the end) or a
   // read failed (LastError says which).
-  bool Read(void* dest, size_t count);
+  [[nodiscard]] bool Read(void* dest, size_t count);
   // As Read; the length is checked against what is left before anything is allocated.
-  bool ReadString(std::string& dest, size_t count);
+  [[nodiscard]] bool ReadString(std::string& dest, size_t count);
   // Up to count bytes; the number that arrived.
   size_t ReadSome(void* dest, size_t count);
   // False when the skip would pass the end.
-  bool Skip(uint64_t count);
+  [[nodiscard]] bool Skip(uint64_t count);
 
   // Windows error number of the last failed read, 0 when none failed.
   uint32_t LastError() const { return lastError_; }
 
  private:
-  bool Fill();
+  [[nodiscard]] bool Fill();
 
   TByteSource& source_;
   std::vector<uint8_t> buffer_;

@@ -149,7 +149,7 @@ TTwCatfile::~TTwCatfile() {
     Discard();
     return;
   }
-  Close();
+  static_cast<void>(Close());  // nobody is left to tell; a writer that must know closes first
 }
 
 // ---- writing ----
@@ -192,7 +192,7 @@ uint32_t TTwCatfile::CreateTemporary(const std::string& fileName) {
   file_.reset(::fdopen(temp.Fd(), "w+b"));
   if (file_ == nullptr) {
     const int err = errno;
-    temp.Close();
+    static_cast<void>(temp.Close());  // nothing written yet, and the file goes at once
     ::unlink(tempPath.c_str());
     return ErrorFromErrno(err);
   }
@@ -202,7 +202,8 @@ uint32_t TTwCatfile::CreateTemporary(const std::string& fileName) {
 }
 
 bool TTwCatfile::OpenNew(const std::string& fileName, bool replace) {
-  Close();
+  // Whatever was open is given up: a writer that must know closes it first.
+  static_cast<void>(Close());
   lastError_ = 0;
   struct stat st {};
   const bool exists = ::lstat(fileName.c_str(), &st) == 0;
@@ -310,7 +311,8 @@ int TTwCatfile::RejectRead(int status) {
 }
 
 int TTwCatfile::OpenRead(const std::string& fileName) {
-  Close();
+  // Whatever was open is given up: a writer that must know closes it first.
+  static_cast<void>(Close());
   lastError_ = 0;
   std::unique_ptr<TByteSource> source;
   if (uint32_t err = TFileSource::Open(fileName, source); err != 0) {
@@ -321,7 +323,8 @@ int TTwCatfile::OpenRead(const std::string& fileName) {
 }
 
 int TTwCatfile::OpenRead(std::unique_ptr<TByteSource> source) {
-  Close();
+  // Whatever was open is given up: a writer that must know closes it first.
+  static_cast<void>(Close());
   lastError_ = 0;
   if (source == nullptr) return csCannotOpen;
   source_ = std::move(source);

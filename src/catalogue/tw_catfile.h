@@ -81,9 +81,9 @@ struct TCatEntry {
 
 // The bytes AppendEntry takes: fixed part, name and the 0 byte of an empty block list.
 // False for a name longer than 65,535 bytes or a file entry with the directory attribute.
-bool EncodeCatEntry(const TCatEntry& entry, std::string& out);
+[[nodiscard]] bool EncodeCatEntry(const TCatEntry& entry, std::string& out);
 // Bytes as handed with ckFileEntry or ckDirEntry; the name stays as stored.
-bool DecodeCatEntry(const uint8_t* bytes, size_t length, TCatEntry& entry);
+[[nodiscard]] bool DecodeCatEntry(const uint8_t* bytes, size_t length, TCatEntry& entry);
 
 class TTwCatfile {
  public:
@@ -100,14 +100,14 @@ class TTwCatfile {
   // when Close has completed and flushed it, so a failed or killed write leaves an older
   // file of that name as it was. A name that stands for a device or a pipe is written to
   // directly.
-  bool OpenNew(const std::string& fileName, bool replace);
+  [[nodiscard]] bool OpenNew(const std::string& fileName, bool replace);
   // Only before the first entry.
-  bool AddHeaderBlock(uint8_t kind, std::string_view data);
+  [[nodiscard]] bool AddHeaderBlock(uint8_t kind, std::string_view data);
   // The code page the names are written in: ours are UTF-8.
-  bool AddCodePageBlock(uint32_t codePage = 65001);
+  [[nodiscard]] bool AddCodePageBlock(uint32_t codePage = 65001);
   // bytes as made by EncodeCatEntry; malformed bytes are refused, so a catalogue never
   // holds an entry its readers would misread. After a failed write nothing more is taken.
-  bool AppendEntry(std::string_view bytes);
+  [[nodiscard]] bool AppendEntry(std::string_view bytes);
 
   // Reading: a TCatOpenStatus.
   int OpenRead(const std::string& fileName);
@@ -123,7 +123,7 @@ class TTwCatfile {
   // Writes the header back when the catalogue was written to and puts the file in place; the
   // Windows error of the final writes, 0 when all went well. A writer that failed earlier
   // puts nothing in place and gives that failure.
-  uint32_t Close();
+  [[nodiscard]] uint32_t Close();
   // Ends a write without putting anything in place; also what freeing an open writer does.
   void Discard();
 
@@ -145,17 +145,17 @@ class TTwCatfile {
     void operator()(std::FILE* file) const { std::fclose(file); }
   };
 
-  uint32_t CreateTemporary(const std::string& fileName);
-  uint32_t FinishWrite();
+  [[nodiscard]] uint32_t CreateTemporary(const std::string& fileName);
+  [[nodiscard]] uint32_t FinishWrite();
   void ResetState();
-  bool WriteAt(long offset, std::string_view data);
-  bool WriteAtEnd(std::string_view data);
-  bool Write(std::string_view data);
-  bool FailWrite();
+  [[nodiscard]] bool WriteAt(long offset, std::string_view data);
+  [[nodiscard]] bool WriteAtEnd(std::string_view data);
+  [[nodiscard]] bool Write(std::string_view data);
+  [[nodiscard]] bool FailWrite();
   int RejectRead(int status);
-  bool SkipHeaderBlocks();
+  [[nodiscard]] bool SkipHeaderBlocks();
   bool WalkBlocks(const TCallback& callback, uint32_t entryNumber, bool offer);
-  bool Cut();
+  [[nodiscard]] bool Cut();
 
   std::unique_ptr<std::FILE, TFileCloser> file_;
   std::string target_;    // the name the catalogue takes when complete

@@ -47,7 +47,7 @@ struct TZipEntry {
   uint32_t FileAttributes() const;
   // The MS-DOS date and time are local time already: converted without any zone shift.
   // False for a date MS-DOS cannot hold (such as 0).
-  bool LocalFileTime(uint64_t& fileTime) const;
+  [[nodiscard]] bool LocalFileTime(uint64_t& fileTime) const;
   // Everything up to and including the last "/" ("" when there is none).
   std::string_view InnerFolder() const;
   // The part after the last "/".
@@ -70,8 +70,8 @@ class TZipReader {
   // True when the central directory was found; the reader then stands at its first record.
   // On failure nothing stays open and LastError tells a file-system error (0 when the
   // content is not a readable archive).
-  bool Open(const std::string& path);
-  bool Open(std::unique_ptr<TByteSource> source);
+  [[nodiscard]] bool Open(const std::string& path);
+  [[nodiscard]] bool Open(std::unique_ptr<TByteSource> source);
 
   // The next record, or false after the last one or at a damaged record (see Damaged).
   bool ReadEntry(TZipEntry& entry);

@@ -370,7 +370,8 @@ bool TContentComparer::ReplayOpen(TSide& side) {
       FailRead(side, kErrorHandleEof);
       return false;
     default:
-      ContentRangeOf(criterion_, rec.Size, side.Range);
+      // The read-ahead found the file big enough for its range (rsTooSmall otherwise).
+      static_cast<void>(ContentRangeOf(criterion_, rec.Size, side.Range));
       side.AheadOpen = true;
       return true;
   }

@@ -19,7 +19,7 @@ struct TContentRange {
 
 // The byte range of a file of this size that the criterion compares. False when the file
 // is too small to hold it (only possible when the size filter let such a file through).
-bool ContentRangeOf(const TContentWork& criterion, uint64_t size, TContentRange& out);
+[[nodiscard]] bool ContentRangeOf(const TContentWork& criterion, uint64_t size, TContentRange& out);
 
 // Where the four-byte middle sample of a range lies: the four bytes around the middle, or
 // the whole range when it is shorter than five bytes. With offset 0 and the file size as

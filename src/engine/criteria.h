@@ -54,7 +54,7 @@ struct TNameCriterion {
   std::array<uint8_t, kSize> Serialise() const;
   static TNameCriterion Parse(const std::array<uint8_t, kSize>& bytes);
   // False, leaving out alone, when bytes is not exactly kSize long.
-  static bool TryParse(std::span<const uint8_t> bytes, TNameCriterion& out);
+  [[nodiscard]] static bool TryParse(std::span<const uint8_t> bytes, TNameCriterion& out);
   bool operator==(const TNameCriterion&) const = default;
 };
 
@@ -66,7 +66,7 @@ struct TSizeCriterion {
 
   std::array<uint8_t, kSize> Serialise() const;
   static TSizeCriterion Parse(const std::array<uint8_t, kSize>& bytes);
-  static bool TryParse(std::span<const uint8_t> bytes, TSizeCriterion& out);
+  [[nodiscard]] static bool TryParse(std::span<const uint8_t> bytes, TSizeCriterion& out);
   bool operator==(const TSizeCriterion&) const = default;
 };
 
@@ -79,7 +79,7 @@ struct TDateCriterion {
 
   std::array<uint8_t, kSize> Serialise() const;
   static TDateCriterion Parse(const std::array<uint8_t, kSize>& bytes);
-  static bool TryParse(std::span<const uint8_t> bytes, TDateCriterion& out);
+  [[nodiscard]] static bool TryParse(std::span<const uint8_t> bytes, TDateCriterion& out);
   bool operator==(const TDateCriterion&) const = default;
 };
 
@@ -96,7 +96,7 @@ struct TContentCriterion {
 
   std::array<uint8_t, kSize> Serialise() const;
   static TContentCriterion Parse(const std::array<uint8_t, kSize>& bytes);
-  static bool TryParse(std::span<const uint8_t> bytes, TContentCriterion& out);
+  [[nodiscard]] static bool TryParse(std::span<const uint8_t> bytes, TContentCriterion& out);
   bool operator==(const TContentCriterion&) const = default;
 };
 

@@ -13,15 +13,15 @@ uint64_t PackSystemTime(const TSystemTime& st);
 TSystemTime UnpackSystemTime(uint64_t packed);  // DayOfWeek is left 0
 
 // From a local FILETIME; false, leaving packed alone, when the time lies past year 30827.
-bool PackFileTime(uint64_t localFileTime, uint64_t& packed);
+[[nodiscard]] bool PackFileTime(uint64_t localFileTime, uint64_t& packed);
 // Back to a FILETIME without any time-zone change; false for a packed value that is no real date.
-bool PackedDateToFileTime(uint64_t packed, uint64_t& fileTime);
+[[nodiscard]] bool PackedDateToFileTime(uint64_t packed, uint64_t& fileTime);
 
 // Packs the record's date once and sets fiDatePacked. A time past the last representable
 // moment is packed as that moment (30827-12-31 23:59:59.999), so the record still groups.
 void EnsureDatePacked(TFileInfos& record);
 
 // The record's date as a local FILETIME, whether packed or not.
-bool RecordFileTime(const TFileInfos& record, uint64_t& fileTime);
+[[nodiscard]] bool RecordFileTime(const TFileInfos& record, uint64_t& fileTime);
 
 }  // namespace tw

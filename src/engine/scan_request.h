@@ -79,7 +79,7 @@ class TScanRun {
   // the scan. onFinished runs on the main thread once the grouping worker has ended, also
   // after a cancel, when logScanFinished is written and Running() is false. False, starting
   // nothing, while a scan runs.
-  bool Start(TScanPlan plan, TResultManager& results, std::function<void()> onFinished = {});
+  [[nodiscard]] bool Start(TScanPlan plan, TResultManager& results, std::function<void()> onFinished = {});
   bool Running() const { return running_; }
 
   // Cooperative: the workers stop at their next check. Cancel lets the scan end normally

@@ -42,6 +42,6 @@ TUnitValue ConvertNumberWithUnit(std::string_view text, int unit, int64_t lowerB
 
 // Parses a signed decimal 64-bit number. Too many digits saturate at the limit and
 // set overflowed; anything other than an optional sign and digits fails.
-bool ParseInt64(std::string_view text, int64_t& value, bool& overflowed);
+[[nodiscard]] bool ParseInt64(std::string_view text, int64_t& value, bool& overflowed);
 
 }  // namespace tw

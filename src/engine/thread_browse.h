@@ -56,7 +56,7 @@ class TThreadBrowse : public TSuspdSafeThread, private TBrowseSink {
   // the path as listed), one met in the walk by its name in its parent's listing; path is
   // the whole folder path, ending in "/". Win error code. A seam for failures tests cannot
   // cause with permissions alone (they may run as root).
-  virtual uint32_t OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,
+  [[nodiscard]] virtual uint32_t OpenFolder(TDirLister& folder, const TDirLister* parent, std::string_view name,
                               const std::string& path);
 
  private:

@@ -56,7 +56,7 @@ bool TTwCatReader::Read() {
   } else if (cat_.Truncated()) {
     cutShort_ = true;
   }
-  cat_.Close();
+  static_cast<void>(cat_.Close());  // only read: what went wrong reading is logged above
   return true;
 }
 

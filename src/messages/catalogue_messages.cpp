@@ -134,6 +134,9 @@ constexpr std::array<TBuiltInMsg, kMessageCount> kBuiltInMessages = {{
     {TW_KEY(logSourceDamaged), 0x30, 0, 1, 2, "\"%s\" 已损坏, 其中部分条目不能读取 (这些条目没有被扫描)"},
     {TW_KEY(logCatalogueBadEntries), 0x30, 0, 1, 2, "分类文件 \"%s\" 已损坏: %d 个条目所在的文件夹没有在它们之前定义, 或者文件夹被重复定义 (这些条目没有被扫描)"},
     {TW_KEY(logCataloguePathTooLong), 0x30, 0, 1, 2, "分类文件 \"%s\" 中有 %d 个条目的路径超过 %d 字节 (这些条目没有被扫描)"},
+    {TW_KEY(msgDeleteSettingsFailed), 0x10, 0, 0, 0, "不能删除设置文件 \"%s\" 中的设置 (发生 I/O-错误 %d)"},
+    {TW_KEY(msgCloseLogFailed), 0x10, 0, 0, 0, "不能关闭日志文件 \"%s\" (发生 I/O-错误 %d), 最后写入的记录可能已经丢失"},
+    {TW_KEY(logEmptyFolderNotRemoved), 0x10, 0, 1, 2, "不能删除空目录 \"%s\" (发生 I/O-错误 %d)"},
 }};
 
 #undef TW_KEY

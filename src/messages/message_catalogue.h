@@ -384,6 +384,9 @@ enum TMsgKey : int {
   logSourceDamaged = 123,
   logCatalogueBadEntries = 124,
   logCataloguePathTooLong = 125,
+  msgDeleteSettingsFailed = 126,
+  msgCloseLogFailed = 127,
+  logEmptyFolderNotRemoved = 128,
 };
 
 // A message descriptor. Style: bits 0-3 the button set, bits 4-7 the icon class.
@@ -417,7 +420,7 @@ struct TBuiltInMsg {
 };
 
 inline constexpr int kStringCount = 237;
-inline constexpr int kMessageCount = 126;
+inline constexpr int kMessageCount = 129;
 
 // The built-in tables (catalogue_strings.cpp, catalogue_messages.cpp). Row i holds key i.
 extern const std::array<TBuiltInString, kStringCount> kBuiltInStrings;

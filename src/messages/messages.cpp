@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "messages/log_text.h"
 #include "messages/message_catalogue.h"
 #include "platform/locale_info.h"
 #include "platform/user_interface.h"
@@ -109,18 +110,6 @@ int64_t CodeFromArguments(TFormatArgs args, int64_t code) {
   return arg.Kind() == TFormatArg::TKind::UInt ? static_cast<int64_t>(arg.AsUInt()) : arg.AsInt();
 }
 
-// One line per entry, whatever line breaks a text (or a file name in it) holds.
-std::string JoinLines(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-    out += (c == '\r' || c == '\n') ? ' ' : c;
-  }
-  return out;
-}
-
 }  // namespace
 
 TTwMessages& TTwMessages::Instance() {
@@ -215,6 +204,18 @@ int AskMsgCountdown(int key, std::initializer_list<TFormatArg> args, int default
   return AskMsgCountdown(key, ArgsOf(args), defaultAnswer, seconds);
 }
 
+int AskChoice(const TChoiceQuestion& choice, int seconds) {
+  constexpr int kQuestionIconClass = 2;
+  TUserInterface* ui = TTwMessages::Instance().UserInterface();
+  if (ui == nullptr) return choice.DefaultIndex;
+  std::string text = Str(choice.Key);
+  if (seconds >= 0) text += "\r\n\r\n" + Str(strCountdownDialog);
+  std::vector<std::string> labels;
+  for (const int label : choice.Labels) labels.push_back(Str(label));
+  return ui->CountdownDialog(text, IconClassCaption(kQuestionIconClass), kQuestionIconClass, choice.DefaultIndex,
+                             labels, seconds);
+}
+
 void LogMsg(int key, int64_t code) {
   const TMsg& msg = TTwCatalogue::Instance().Msg(key);
   LogLine(msg.Style, std::string(msg.Text), code);
@@ -230,24 +231,8 @@ void LogMsgFmt(int key, std::initializer_list<TFormatArg> args, int64_t code) {
   LogMsgFmt(key, ArgsOf(args), code);
 }
 
-namespace {
-
-int WriteFailureKey(int key, uint32_t code) {
-  if (code == ERROR_BAD_FILE_TYPE) return msgNotAFileTarget;
-  if (code == WinErrorFromErrno(ELOOP)) return msgLinkLoop;
-  return key;
-}
-
-}  // namespace
-
 void ShowWriteFailure(int key, const std::string& path, uint32_t code) {
   ShowNotice(WriteFailureNotice(key, path, code));
-}
-
-TNotice WriteFailureNotice(int key, const std::string& path, uint32_t code) {
-  const int shown = WriteFailureKey(key, code);
-  if (shown == key) return TNotice(key, {path, static_cast<int64_t>(code)});
-  return TNotice(shown, {path});
 }
 
 void LogWriteFailure(int key, const std::string& path, uint32_t code) {
@@ -257,17 +242,6 @@ void LogWriteFailure(int key, const std::string& path, uint32_t code) {
   } else {
     LogMsgFmt(shown, {path}, code);
   }
-}
-
-std::string WriteFailureText(int key, const std::string& path, uint32_t code, uint32_t* style) {
-  const int shown = WriteFailureKey(key, code);
-  const TMsg& msg = TTwCatalogue::Instance().Msg(shown);
-  if (style != nullptr) *style = msg.Style;
-  std::string text;
-  const TFormatArg args[] = {path, static_cast<int64_t>(code)};
-  const TFormatArgs used = shown == key ? TFormatArgs(args) : TFormatArgs(args, 1);
-  if (!TryFormat(msg.Text, used, text)) text = msg.Text;
-  return text;
 }
 
 void LogMsgExcept(int key, TFormatArgs args, std::unique_ptr<TExceptionReport> report) {
@@ -302,29 +276,6 @@ int MsgBox(const std::string& text, uint32_t style, uint16_t icon) {
   TUserInterface* ui = TTwMessages::Instance().UserInterface();
   if (ui == nullptr) return UnansweredBoxAnswer(style);
   return ui->MessageBox(text, IconClassCaption(IconClassOfStyle(style)), style, icon);
-}
-
-std::string BuildLogLine(uint32_t style, std::string_view text) {
-  std::string line(1, IconClassSign(IconClassOfStyle(style)));
-  line += ' ';
-  line += CurrentLongTime();
-  line += ' ';
-  line += JoinLines(text);
-  return line;
-}
-
-int IconClassOfStyle(uint32_t style) { return static_cast<int>((style >> 4) & 0xF); }
-
-const std::string& IconClassCaption(int iconClass) {
-  static constexpr int kCaptions[] = {strError, strConfirmation, strWarning, strInformation};
-  if (iconClass < 1 || iconClass > 4) return Str(0);
-  return Str(kCaptions[iconClass - 1]);
-}
-
-char IconClassSign(int iconClass) {
-  static constexpr char kSigns[] = {'X', '?', '!', 'i'};
-  if (iconClass < 1 || iconClass > 4) return ' ';
-  return kSigns[iconClass - 1];
 }
 
 const std::string& AnswerLabel(int answer) {

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "messages/exception_report.h"
+#include "messages/log_text.h"
 #include "messages/report.h"
 #include "messages/tw_log.h"
 #include "platform/delphi_format.h"
@@ -79,6 +80,10 @@ int AskMsgCountdown(int key, TFormatArgs args, int defaultAnswer, int seconds);
 int AskMsgCountdown(int key, std::initializer_list<TFormatArg> args, int defaultAnswer,
                     int seconds);
 
+// Always asks in the countdown dialog, counting down from seconds (none when negative); the
+// default index with nobody to ask, and a negative index when the dialog was closed.
+int AskChoice(const TChoiceQuestion& choice, int seconds);
+
 // The log operations write whatever the descriptor's modes say.
 void LogMsg(int key, int64_t code);
 // A negative code -k takes the code from argument k (from 1) when there are k arguments
@@ -96,11 +101,7 @@ void LogEscapedException(const std::exception_ptr& error, std::string state) noe
 // (ERROR_BAD_FILE_TYPE, a symbolic link loop) has a message of its own; any other failure
 // is key with the name and the code.
 void ShowWriteFailure(int key, const std::string& path, uint32_t code);
-// The message ShowWriteFailure shows, as a value.
-TNotice WriteFailureNotice(int key, const std::string& path, uint32_t code);
 void LogWriteFailure(int key, const std::string& path, uint32_t code);
-// The text and style that ShowWriteFailure would use.
-std::string WriteFailureText(int key, const std::string& path, uint32_t code, uint32_t* style = nullptr);
 
 void LogLine(uint32_t style, const std::string& text, int64_t code);
 void AddLogEntry(uint32_t style, const std::string& text, std::unique_ptr<TLogDetails> details);
@@ -108,13 +109,7 @@ void AddLogEntry(uint32_t style, const std::string& text, std::unique_ptr<TLogDe
 // The standard box, captioned by the style's icon class.
 int MsgBox(const std::string& text, uint32_t style, uint16_t icon);
 
-// Class sign, space, current time of day, space, text on one line.
-std::string BuildLogLine(uint32_t style, std::string_view text);
-
-// Tables of the icon class (bits 4-7 of a style) and of the answers.
-int IconClassOfStyle(uint32_t style);
-const std::string& IconClassCaption(int iconClass);  // entry 0 for an unknown class
-char IconClassSign(int iconClass);                   // ' ' for an unknown class
+// The label of an answer.
 const std::string& AnswerLabel(int answer);          // entry 0 for an unknown answer
 
 // What a box answers when there is no user interface to show it.

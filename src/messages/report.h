@@ -31,6 +31,14 @@ class [[nodiscard]] TNotice {
   bool formatted_ = false;
 };
 
+// A question answered by one of its own labels rather than the standard buttons: its text
+// and the labels are catalogue strings; the answer is the index of the label chosen.
+struct TChoiceQuestion {
+  int Key = -1;
+  std::vector<int> Labels;
+  int DefaultIndex = 0;
+};
+
 // How a question is put: as a box, as a box that counts down and answers by itself, or not
 // at all (its default answer is taken at once).
 enum class TAskWay { Box, Countdown, Default };
@@ -42,6 +50,8 @@ class TReporter {
   virtual ~TReporter() = default;
   virtual void Show(const TNotice& notice) = 0;
   virtual int Ask(const TNotice& question, int defaultAnswer, TAskWay way) = 0;
+  // The index of the label chosen; negative when the question was closed without one.
+  virtual int Choose(const TChoiceQuestion& choice, TAskWay way) = 0;
 };
 
 }  // namespace tw

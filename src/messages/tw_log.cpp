@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <utility>
 
+#include "messages/log_text.h"
 #include "messages/message_catalogue.h"
-#include "messages/messages.h"
 #include "platform/delphi_format.h"
 #include "platform/file_io.h"
 #include "platform/user_interface.h"
@@ -149,7 +149,9 @@ void TTwLog::AddEntry(std::string line, std::unique_ptr<TTwLogDetails> details,
       failure = MirrorLine(entries_.back().Line);
       if (failure != ERROR_SUCCESS) {
         failedPath = std::exchange(logFileName_, std::string());
-        heldFile_.Close();
+        // The write has already failed and is reported below; a close failing as well
+        // adds nothing the reader must know.
+        static_cast<void>(heldFile_.Close());
         if (!firstFailure_) firstFailure_ = TTwLogFailure{failedPath, failure};
         linesLost_ = true;
       }
@@ -168,26 +170,39 @@ void TTwLog::ReportMirrorFailure(const std::string& path, uint32_t error) {
   Add(BuildLogLine(style, text), std::make_unique<TTwLogErrorDetails>(iconClass, error));
 }
 
-bool TTwLog::SetLogfile(const std::string& path, bool overwrite, uint32_t* error) {
-  std::lock_guard lock(mutex_);
-  logFileName_ = path;
-  heldFile_.Close();
-  TFileHandle file;
-  uint32_t result = OpenLogFile(path, true, overwrite, file);
-  if (result == ERROR_SUCCESS) {
-    if (IsRegularFile(file)) {
-      result = file.Close();
+bool TTwLog::SetLogfile(const std::string& path, bool overwrite, TReporter& reporter, uint32_t* error) {
+  std::string previous;
+  uint32_t closeError = ERROR_SUCCESS;
+  uint32_t result = ERROR_SUCCESS;
+  {
+    std::lock_guard lock(mutex_);
+    // Only a pipe or device is still open: a failed close may have lost what it last took.
+    if (heldFile_.IsOpen()) {
+      previous = logFileName_;
+      closeError = heldFile_.Close();
+    }
+    logFileName_ = path;
+    TFileHandle file;
+    result = OpenLogFile(path, true, overwrite, file);
+    if (result == ERROR_SUCCESS) {
+      if (IsRegularFile(file)) {
+        result = file.Close();
+      } else {
+        heldFile_ = std::move(file);
+      }
+    }
+    if (result == ERROR_SUCCESS) {
+      linesLost_ = false;
     } else {
-      heldFile_ = std::move(file);
+      logFileName_.clear();
     }
   }
-  if (error) *error = result;
-  if (result == ERROR_SUCCESS) {
-    linesLost_ = false;
-    return true;
+  // Told outside the lock: the message may itself become a line of this log.
+  if (closeError != ERROR_SUCCESS) {
+    reporter.Show(TNotice(msgCloseLogFailed, {previous, static_cast<int64_t>(closeError)}));
   }
-  logFileName_.clear();
-  return false;
+  if (error) *error = result;
+  return result == ERROR_SUCCESS;
 }
 
 std::string TTwLog::LogFileName() const {
@@ -224,14 +239,14 @@ std::string TTwLog::SaveText() const {
   return text;
 }
 
-bool TTwLog::SaveLog(const std::string& path, bool overwrite) {
+bool TTwLog::SaveLog(const std::string& path, bool overwrite, TReporter& reporter) {
   if (Count() == 0) return true;
   // Taken as a whole first: the failure message below may itself add an entry, which
   // must not happen while the log's lock is held.
   std::string text = SaveText();
   uint32_t error = SaveWholeFile(path, overwrite, text);
   if (error == ERROR_SUCCESS) return true;
-  ShowWriteFailure(msgSaveLogFailed, path, error);
+  reporter.Show(WriteFailureNotice(msgSaveLogFailed, path, error));
   return false;
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "messages/exception_report.h"
+#include "messages/report.h"
 #include "platform/file_io.h"
 
 namespace tw {
@@ -110,8 +111,10 @@ class TTwLog {
 
   // Sets the live log file; only lines added afterwards reach it. An existing file kept
   // (no overwrite) gets an empty line first. On failure the live file is unset, false is
-  // returned and *error (when given) receives the system error code.
-  bool SetLogfile(const std::string& path, bool overwrite, uint32_t* error = nullptr);
+  // returned and *error (when given) receives the system error code. A previous live pipe
+  // or device that cannot be closed is told to reporter (msgCloseLogFailed).
+  [[nodiscard]] bool SetLogfile(const std::string& path, bool overwrite, TReporter& reporter,
+                                uint32_t* error = nullptr);
   std::string LogFileName() const;
   // The first failure of a live log file in this run, kept when another file is set later.
   std::optional<TTwLogFailure> FirstFailure() const;
@@ -122,8 +125,9 @@ class TTwLog {
   void SetLostLineSink(TLostLineSink sink);
 
   // Writes every line, then one block per entry with a report. An empty log succeeds
-  // without touching the file. Failures show msgSaveLogFailed and return false.
-  bool SaveLog(const std::string& path, bool overwrite);
+  // without touching the file. A failure is told to reporter (msgSaveLogFailed) and
+  // returns false.
+  [[nodiscard]] bool SaveLog(const std::string& path, bool overwrite, TReporter& reporter);
 
   std::size_t Count() const;
   std::string Line(std::size_t index) const;              // empty for a bad index

@@ -11,9 +11,9 @@ inline constexpr unsigned kUtf8CodePage = 65001;
 // Strict: no overlong forms, no surrogates, nothing above U+10FFFF.
 bool IsValidUtf8(std::string_view text);
 // False for an unknown code page or text that is not valid in it; out is then untouched.
-bool ConvertToUtf8(std::string_view text, unsigned codePage, std::string& out);
+[[nodiscard]] bool ConvertToUtf8(std::string_view text, unsigned codePage, std::string& out);
 // False for an unknown code page, invalid UTF-8 or a character the code page lacks.
-bool ConvertFromUtf8(std::string_view text, unsigned codePage, std::string& out);
+[[nodiscard]] bool ConvertFromUtf8(std::string_view text, unsigned codePage, std::string& out);
 // Valid UTF-8 is kept; anything else is read in the legacy code page, bytes that are not
 // valid there becoming U+FFFD. The result is always valid UTF-8.
 std::string TextFromOutside(std::string_view text);

@@ -78,7 +78,7 @@ bool OpenSeen(const TEntryPlace& place, const struct stat& st, TFileHandle& out,
 }  // namespace
 
 uint32_t TCopyCheck::Take(const std::string& path, const TFileExpect* expect, bool withContent) {
-  file_.Close();
+  static_cast<void>(file_.Close());  // the file taken before was only read
   withContent_ = withContent;
   // Looked at before anything is opened, so that no device or pipe is ever opened.
   const TEntryPlace place(path);

@@ -32,13 +32,13 @@ class TCopyCheck {
   // Takes the file that is to go. It must still match expect (nullptr: any regular file);
   // ERROR_FILE_CHANGED when it does not, another Windows error when it cannot be looked at.
   // withContent opens it for the byte comparison.
-  uint32_t Take(const std::string& path, const TFileExpect* expect, bool withContent);
+  [[nodiscard]] uint32_t Take(const std::string& path, const TFileExpect* expect, bool withContent);
   // What kept is to the file taken last. Bytes are compared when the file was taken
   // withContent.
   TCopyState Compare(const std::string& kept);
   // Hands every byte of the file taken last (taken withContent) to sink, block by block;
   // false when it could not be read whole.
-  bool ReadTaken(const std::function<void(const char*, size_t)>& sink);
+  [[nodiscard]] bool ReadTaken(const std::function<void(const char*, size_t)>& sink);
 
  private:
   bool SameBytes(const TFileHandle& kept);

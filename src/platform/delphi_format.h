@@ -67,8 +67,8 @@ class TFormatArg {
 // Throws EFormatError when the template does not fit its arguments.
 std::string Format(std::string_view templ, std::span<const TFormatArg> args);
 std::string Format(std::string_view templ, std::initializer_list<TFormatArg> args);
-bool TryFormat(std::string_view templ, std::span<const TFormatArg> args, std::string& out);
-bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, std::string& out);
+[[nodiscard]] bool TryFormat(std::string_view templ, std::span<const TFormatArg> args, std::string& out);
+[[nodiscard]] bool TryFormat(std::string_view templ, std::initializer_list<TFormatArg> args, std::string& out);
 
 // A text that is put into a template as it stands (a file name may hold "%d"): each percent
 // sign doubled, so that formatting gives the text back.

@@ -49,11 +49,11 @@ class TDirLister {
 
   // Win error code, 0 = ok. Closes a listing that was open before. A link on the way
   // to folder, or folder itself being one, is followed.
-  uint32_t Open(const std::string& folder);
+  [[nodiscard]] uint32_t Open(const std::string& folder);
   // Opens the folder name in the folder parent is listing, without following a link.
   // The whole path only serves to tell a missing folder on the way (3) from a missing
   // folder (2). Win error code; closes a listing that was open before.
-  uint32_t OpenAt(const TDirLister& parent, std::string_view name, const std::string& fullPathForErrors);
+  [[nodiscard]] uint32_t OpenAt(const TDirLister& parent, std::string_view name, const std::string& fullPathForErrors);
   // Entries the listing itself reports as folders are passed over without a look at them:
   // a walk that takes no folders saves their examination.
   void SkipFolders(bool skip) { skipFolders_ = skip; }
@@ -65,7 +65,7 @@ class TDirLister {
   // The error that ended Read or Next, 0 at a clean end.
   uint32_t LastError() const { return lastError_; }
   // Device and inode of the open folder itself. Win error code.
-  uint32_t GetIdentity(uint64_t& device, uint64_t& inode) const;
+  [[nodiscard]] uint32_t GetIdentity(uint64_t& device, uint64_t& inode) const;
   // Looked up at the first call for an open folder: on tmpfs it reads the mount table.
   bool IsPseudoFileSystem();
   // Entries skipped because they could not be examined; the list is emptied.
@@ -76,7 +76,7 @@ class TDirLister {
   struct TDirCloser {
     void operator()(DIR* dir) const;
   };
-  uint32_t Adopt(int fd);
+  [[nodiscard]] uint32_t Adopt(int fd);
 
   std::unique_ptr<DIR, TDirCloser> dir_;
   uint32_t lastError_ = 0;
@@ -90,8 +90,8 @@ class TDirLister {
 bool IsPseudoFileSystem(const std::string& folder);
 uint32_t AttributesFromStat(const struct stat& st, std::string_view name);
 // Device and inode of what path names, links followed. Win error code.
-uint32_t GetPathIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
+[[nodiscard]] uint32_t GetPathIdentity(const std::string& path, uint64_t& device, uint64_t& inode);
 // lstat of path; rec.Name is the last path component. Win error code.
-uint32_t GetFileInfo(const std::string& path, TSearchRec& rec);
+[[nodiscard]] uint32_t GetFileInfo(const std::string& path, TSearchRec& rec);
 
 }  // namespace tw

@@ -72,7 +72,7 @@ uint32_t WriteAndReplace(const std::string& path, std::string_view data, TFileHa
 
 TFileHandle& TFileHandle::operator=(TFileHandle&& other) noexcept {
   if (this != &other) {
-    Close();
+    static_cast<void>(Close());  // as the destructor: whoever wrote through it closed it first
     fd_ = other.Release();
   }
   return *this;
@@ -150,7 +150,7 @@ bool TooLongForOneCall(const std::string& path) { return path.size() >= PATH_MAX
 }  // namespace
 
 uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out) {
-  out.Close();
+  static_cast<void>(out.Close());  // whatever out held before is given up
   TFileHandle current(open(folder.starts_with('/') ? "/" : ".", O_PATH | O_DIRECTORY | O_CLOEXEC));
   if (!current.IsOpen()) return WinErrorFromErrno(errno);
   size_t pos = 0;
@@ -171,7 +171,7 @@ uint32_t OpenFolderByParts(const std::string& folder, TFileHandle& out) {
 namespace {
 
 uint32_t OpenPathForRead(const std::string& path, TFileHandle& out, bool lookFirst) {
-  out.Close();
+  static_cast<void>(out.Close());  // whatever out held before is given up
   if (!TooLongForOneCall(path)) return OpenRegularAt(AT_FDCWD, path, path, out, lookFirst);
   // Deeper than one system call may name: opened from its folder, reached one step at a time.
   const size_t slash = path.rfind('/');
@@ -385,7 +385,7 @@ uint32_t ResolveWriteTarget(const std::string& path, std::string& target) {
 }
 
 uint32_t OpenForWriteNoWait(const std::string& path, int flags, TFileHandle& out) {
-  out.Close();
+  static_cast<void>(out.Close());  // whatever out held before is given up
   struct stat st {};
   if (stat(path.c_str(), &st) == 0) {
     if (!S_ISREG(st.st_mode) && !TakesWritesInPlace(st)) return ERROR_BAD_FILE_TYPE;
@@ -434,7 +434,7 @@ uint32_t WriteAllTo(int fd, std::string_view data) {
 }
 
 uint32_t CreateTempFileFor(const std::string& target, int accessMode, TFileHandle& out, std::string& tempPath) {
-  out.Close();
+  static_cast<void>(out.Close());  // whatever out held before is given up
   RemoveStaleTemps(target);
   std::random_device device;
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -449,7 +449,7 @@ uint32_t CreateTempFileFor(const std::string& target, int accessMode, TFileHandl
     }
     if (flock(file.Fd(), LOCK_EX | LOCK_NB) != 0 && !LockUnsupported(errno)) {
       const uint32_t error = WinErrorFromErrno(errno);
-      file.Close();
+      static_cast<void>(file.Close());  // nothing written yet, and the file goes at once
       unlink(tempPath.c_str());
       return error;
     }
@@ -470,7 +470,7 @@ uint32_t WriteFileAtomically(const std::string& path, std::string_view data) {
   }
   const uint32_t error = WriteAndReplace(target, data, temp, tempPath);
   if (error != ERROR_SUCCESS) {
-    temp.Close();
+    static_cast<void>(temp.Close());  // the temporary file is removed: its content is lost anyway
     unlink(tempPath.c_str());
     return error;
   }
@@ -502,7 +502,7 @@ uint32_t TAtomicFileWriter::Commit() {
 }
 
 void TAtomicFileWriter::Discard() {
-  file_.Close();
+  static_cast<void>(file_.Close());  // what was written is given up
   if (!temp_.empty()) unlink(temp_.c_str());
   temp_.clear();
 }

@@ -584,7 +584,8 @@ uint32_t LaunchDetached(const std::vector<std::string>& argv, const std::string&
     (void)!write(pipeFds[1], &err, sizeof err);
     _exit(127);
   }
-  writeEnd.Close();
+  // Only the child writes to the pipe; the parent's end is closed so that reading ends.
+  static_cast<void>(writeEnd.Close());
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }

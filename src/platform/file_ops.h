@@ -39,20 +39,20 @@ struct TPathParts {
   std::string Name;
 };
 // False for a relative path, an empty name or a "." or ".." component.
-bool SplitPath(const std::string& path, TPathParts& parts);
+[[nodiscard]] bool SplitPath(const std::string& path, TPathParts& parts);
 
 // Opens an absolute folder without following a symbolic link on any component.
 // A component that is a link or not a folder gives ERROR_PATH_NOT_FOUND.
-uint32_t OpenFolderNoFollow(const std::string& folder, TFileHandle& out);
+[[nodiscard]] uint32_t OpenFolderNoFollow(const std::string& folder, TFileHandle& out);
 // Renames between two open folders without ever replacing an existing name (also where the
 // file system lacks RENAME_NOREPLACE).
-uint32_t RenameNoReplaceAt(int fromDir, const std::string& fromName, int toDir, const std::string& toName);
+[[nodiscard]] uint32_t RenameNoReplaceAt(int fromDir, const std::string& fromName, int toDir, const std::string& toName);
 // Checks name inside the open folder against expect (nullptr: only a regular file).
-uint32_t CheckFileAt(int dirFd, const std::string& name, const TFileExpect* expect);
+[[nodiscard]] uint32_t CheckFileAt(int dirFd, const std::string& name, const TFileExpect* expect);
 
 // Owner write permission is added for the delete (the read-only attribute cleared) and the
 // old mode put back when the delete fails.
-uint32_t DeleteFileChecked(const std::string& path, const TFileExpect* expect);
+[[nodiscard]] uint32_t DeleteFileChecked(const std::string& path, const TFileExpect* expect);
 
 // What a move could not take along with the file; the caller tells the person.
 struct TMoveNotes {
@@ -68,14 +68,14 @@ struct TMoveNotes {
 // the target's name, so a move that is killed leaves no partial file there. A copy that
 // fails or is cancelled removes what it wrote; when the source cannot be deleted the copy is
 // removed again, so the file is always in exactly one place (or, killed just then, two).
-uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const TFileExpect* expect,
+[[nodiscard]] uint32_t MoveFileNoReplace(const std::string& from, const std::string& to, const TFileExpect* expect,
                            const TKeepGoing& keepGoing = {}, TMoveNotes* notes = nullptr);
 
 // Creates destination's subfolder of the same path as sourceFolder ("/data/x/" below "/d/"
 // is "/d/data/x/"), as moves with folder structure need it. Each folder it makes gets the
 // mode, extended attributes and (when run as root) owner of the source folder it stands for;
 // folders that exist already are left as they are. destination must exist.
-uint32_t CreateFoldersLike(const std::string& destination, const std::string& sourceFolder,
+[[nodiscard]] uint32_t CreateFoldersLike(const std::string& destination, const std::string& sourceFolder,
                            TMoveNotes* notes = nullptr);
 
 // Replaces the file by a symbolic link to target (an absolute path). The link is made under
@@ -85,26 +85,26 @@ uint32_t CreateFoldersLike(const std::string& destination, const std::string& so
 // targetExpect (when given). A target that is the file itself (the same name, or the file
 // bind-mounted elsewhere) gives ERROR_INVALID_NAME; a hard link of the file is a target
 // like any other, it keeps the content. The link gets the replaced file's owner and group.
-uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
+[[nodiscard]] uint32_t ReplaceWithSymlink(const std::string& path, const std::string& target, const TFileExpect* expect,
                             const TFileExpect* targetExpect = nullptr);
 
 // Renames inside one folder; never replaces an existing file. A new name that is empty,
 // "." or "..", or holds "/" or a zero byte gives ERROR_INVALID_NAME.
-uint32_t RenameFileNoReplace(const std::string& folder, const std::string& oldName, const std::string& newName);
+[[nodiscard]] uint32_t RenameFileNoReplace(const std::string& folder, const std::string& oldName, const std::string& newName);
 
 // Creates the folder with every missing parent; an existing folder is success.
-uint32_t CreateFolders(const std::string& folder);
+[[nodiscard]] uint32_t CreateFolders(const std::string& folder);
 bool FolderExists(const std::string& folder);
 // False when files cannot be made in the folder (missing, read-only, no permission).
 bool FolderAcceptsWrites(const std::string& folder);
 // Removes the folder only when it is empty, without following links on its way.
-uint32_t RemoveEmptyFolder(const std::string& folder);
+[[nodiscard]] uint32_t RemoveEmptyFolder(const std::string& folder);
 
 // Starts argv[0] (looked up in PATH) in its own session with workingFolder as current
 // folder, without waiting for it; reports only a failure to start it.
-uint32_t LaunchDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
+[[nodiscard]] uint32_t LaunchDetached(const std::vector<std::string>& argv, const std::string& workingFolder);
 // The desktop's default action for a file or folder (xdg-open). A target that does not
 // exist is reported before anything is started.
-uint32_t OpenWithDefaultApp(const std::string& target, const std::string& workingFolder);
+[[nodiscard]] uint32_t OpenWithDefaultApp(const std::string& target, const std::string& workingFolder);
 
 }  // namespace tw

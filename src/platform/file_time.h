@@ -31,13 +31,13 @@ uint64_t FileTimeToLocalFileTime(uint64_t utc);
 uint64_t LocalFileTimeToFileTime(uint64_t local);
 
 // Calendar form; false when the year would exceed 30827.
-bool FileTimeToSystemTime(uint64_t ft, TSystemTime& st);
+[[nodiscard]] bool FileTimeToSystemTime(uint64_t ft, TSystemTime& st);
 // False for any field out of range (year 1601..30827, real month days, ...); DayOfWeek is ignored.
-bool SystemTimeToFileTime(const TSystemTime& st, uint64_t& ft);
+[[nodiscard]] bool SystemTimeToFileTime(const TSystemTime& st, uint64_t& ft);
 
 // MS-DOS date and time: years 1980..2107, two-second resolution (odd seconds round down).
-bool FileTimeToDosDateTime(uint64_t ft, uint16_t& dosDate, uint16_t& dosTime);
-bool DosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& ft);
+[[nodiscard]] bool FileTimeToDosDateTime(uint64_t ft, uint16_t& dosDate, uint16_t& dosTime);
+[[nodiscard]] bool DosDateTimeToFileTime(uint16_t dosDate, uint16_t dosTime, uint64_t& ft);
 
 // UTC now.
 uint64_t CurrentFileTime();

@@ -381,7 +381,9 @@ bool TRegHive::Delete(std::string_view path) {
 TRegistry::TRegistry(THive hive, const THiveFiles& files)
     : hive_kind_(hive), fileName_(hive == THive::CurrentUser ? files.CurrentUser : files.LocalMachine) {}
 
-TRegistry::~TRegistry() { CloseKey(); }
+// A write session its owner left open is committed here, with nobody left to tell of a
+// failure: an owner that must know ends the session with CloseKey itself.
+TRegistry::~TRegistry() { static_cast<void>(CloseKey()); }
 
 std::string TRegistry::Resolve(std::string_view key) const {
   if (!key.empty() && key[0] == '\\') return TRegHive::CleanPath(key);
@@ -402,7 +404,8 @@ void TRegistry::LoadForReading() {
 }
 
 bool TRegistry::OpenKeyReadOnly(std::string_view key) {
-  if (writing_) CloseKey();
+  // A write session left open is ended; its failure stays readable in LastError.
+  if (writing_) static_cast<void>(CloseKey());
   LoadForReading();
   const std::string path = Resolve(key);
   if (!hive_.Exists(path)) return false;
@@ -458,14 +461,15 @@ uint32_t TRegistry::Commit() {
 }
 
 void TRegistry::EndWrite() {
-  lock_.Close();
+  static_cast<void>(lock_.Close());  // the lock file holds nothing; closing only releases the lock
   writing_ = false;
   dirty_ = false;
 }
 
 bool TRegistry::OpenKey(std::string_view key, bool canCreate) {
   const std::string path = Resolve(key);
-  CloseKey();
+  // What an earlier session left open must be written before another one begins.
+  if (CloseKey() != ERROR_SUCCESS) return false;
   lastError_ = BeginWrite();
   if (lastError_ != ERROR_SUCCESS) return false;
   if (!hive_.Exists(path)) {

@@ -106,16 +106,16 @@ class TRegistry {
   // For writing: takes the hive's lock (kept until CloseKey) and creates the key when
   // canCreate. False when the hive cannot be written (LastError says why) or the key is
   // missing and may not be made.
-  bool OpenKey(std::string_view key, bool canCreate);
+  [[nodiscard]] bool OpenKey(std::string_view key, bool canCreate);
   // Ends a write session by replacing the hive file; the Windows error of that, 0 when fine.
-  uint32_t CloseKey();
+  [[nodiscard]] uint32_t CloseKey();
 
   const std::string& CurrentPath() const { return current_; }
   bool HasSubKeys() const;
   bool KeyExists(std::string_view key);
   // Deletes a key with everything below it, in a write session of its own unless one is
   // open. True when the key is gone afterwards.
-  bool DeleteKey(std::string_view key);
+  [[nodiscard]] bool DeleteKey(std::string_view key);
 
   bool ValueExists(std::string_view name) const;
   // False, leaving out alone, when the value is missing or of another type (or size).
@@ -152,8 +152,8 @@ class TRegistry {
  private:
   std::string Resolve(std::string_view key) const;
   void LoadForReading();
-  uint32_t BeginWrite();
-  uint32_t Commit();
+  [[nodiscard]] uint32_t BeginWrite();
+  [[nodiscard]] uint32_t Commit();
   void EndWrite();
   const TRegValue* FindValue(std::string_view name) const;
   TRegValue* SetValue(std::string_view name);

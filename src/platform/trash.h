@@ -24,7 +24,7 @@ struct TTrashedFile {
 
 // Moves path into the trash; homeTrash is the home trash folder (made when missing).
 // The file must still match expect (when given). Returns a Windows error number.
-uint32_t MoveToTrash(const std::string& path, const TFileExpect* expect, const std::string& homeTrash,
+[[nodiscard]] uint32_t MoveToTrash(const std::string& path, const TFileExpect* expect, const std::string& homeTrash,
                      TTrashedFile* result = nullptr);
 
 // The mount point of the mount numbered mountId (statx's stx_mnt_id) in mountinfo, the text

@@ -27,7 +27,6 @@
 #include "ui/common_options.h"
 #include "ui/form1.h"
 #include "qt/help_pages.h"
-#include "qt/main_window.h"
 #include "qt/qt_texts.h"
 #include "qt/reg_filetypes_dialog.h"
 #include "ui/result_rows.h"
@@ -149,6 +148,7 @@ TCommonOptionsPage::TCommonOptionsPage(TForm1& form, QTableView* resultView, QWi
   PickFontWithApply = [this](const QFont& initial, const TApplyFont& apply) {
     return AskFontWithApply(this, initial, apply);
   };
+  ApplyLanguage = [this](const TLanguageFile& file) { ApplyCommonPagesCaptions(*window(), file); };
   Restart = [](const QStringList& arguments) {
     QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
   };
@@ -478,12 +478,7 @@ void TCommonOptionsPage::BtnLoadLangClick() {
     QDesktopServices::openUrl(QUrl(FromCatalogue(address)));
   });
   if (result.Outcome == TLoadLangOutcome::Loaded) {
-    // The main window takes its own captions and hands the file on to its pages.
-    if (auto* main = qobject_cast<TMainWindow*>(window())) {
-      main->ApplyCaptions(result.File);
-    } else {
-      ApplyCommonPagesCaptions(*window(), result.File);
-    }
+    ApplyLanguage(result.File);
     return;
   }
   if (result.Outcome != TLoadLangOutcome::Restart) return;

@@ -52,6 +52,9 @@ class TCommonOptionsPage : public QWidget, private TFormObserver {
   // with the font shown (nullopt on Cancel).
   using TApplyFont = std::function<void(const QFont& font)>;
   std::function<std::optional<QFont>(const QFont& initial, const TApplyFont& apply)> PickFontWithApply;
+  // A loaded language file's captions for the whole window: by default the common pages'
+  // own; the main window takes it over to caption itself and hand the file on to its pages.
+  std::function<void(const TLanguageFile& file)> ApplyLanguage;
   // Starting the program again for the built-in texts, after the window closed.
   std::function<void(const QStringList& arguments)> Restart;
 

@@ -16,7 +16,6 @@
 #include "messages/messages.h"
 #include "platform/file_io.h"
 #include "qt/qt_texts.h"
-#include "qt/qt_user_interface.h"
 
 namespace tw {
 

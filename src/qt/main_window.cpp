@@ -37,6 +37,7 @@
 #include "results/selection.h"
 #include "script/tw_scr_parent.h"
 #include "script/tw_script_host.h"
+#include "script/tw_script_start.h"
 #include "ui/close_request.h"
 #include "ui/common_options.h"
 #include "ui/create_catfile_model.h"
@@ -250,6 +251,9 @@ TMainWindow::TMainWindow(TForm1& form, TQtMainLoop& loop, TQtUserInterface& ui, 
   optionPages_.push_back(scanPage);
   pages_->addTab(scanPage, U8("扫描选项"));
   pages_->addTab(TCommonOptionsPage::Fill(form_, MakeOptionPage("TabSheetCommonOptions", "PBCommonOptions", lblTitleCommonOptions), listView_), U8("通用选项"));
+  if (auto* common = findChild<TCommonOptionsPage*>()) {
+    common->ApplyLanguage = [this](const TLanguageFile& file) { ApplyCaptions(file); };
+  }
   pages_->addTab(MakeHelpPage(), U8("帮助"));
   pages_->addTab(MakeAboutPage(), U8("关于"));
   layout->addWidget(pages_, 1);

@@ -4,6 +4,7 @@
 #include <QIcon>
 #include <QString>
 #include <string>
+#include <vector>
 
 namespace tw {
 
@@ -13,5 +14,7 @@ std::string ToUtf8(const QString& text);
 QIcon IconForClass(int iconClass);
 // A dialog's own caption: the catalogue's text when a language gave one, else the built-in.
 QString CatalogueOr(int stringKey, const char* builtIn);
+// The Qt file-dialog filter for "Description|*.a;*.b" entries.
+QString QtFilterOf(const std::vector<std::string>& filters);
 
 }  // namespace tw

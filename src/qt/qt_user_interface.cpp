@@ -82,27 +82,7 @@ int ShowBox(QWidget* owner, const std::string& text, const std::string& caption,
   return answers.size() > 1 ? answers.back().second : idOK;
 }
 
-QString FirstPart(const std::string& entry, bool second) {
-  const size_t bar = entry.find('|');
-  if (bar == std::string::npos) return second ? QString() : FromCatalogue(entry);
-  return FromCatalogue(second ? entry.substr(bar + 1) : entry.substr(0, bar));
-}
-
 }  // namespace
-
-QString QtFilterOf(const std::vector<std::string>& filters) {
-  QStringList parts;
-  for (const std::string& entry : filters) {
-    QString description = FirstPart(entry, false);
-    QString patterns = FirstPart(entry, true);
-    patterns.replace(';', ' ');
-    // "Text (*.txt)" stays as it is; a bare description gets its patterns, as Qt reads them.
-    if (!patterns.isEmpty() && !description.contains('(')) description += " (" + patterns + ")";
-    else if (!patterns.isEmpty()) description = description.section('(', 0, 0).trimmed() + " (" + patterns + ")";
-    parts << description;
-  }
-  return parts.join(";;");
-}
 
 void TQtUserInterface::OnGuiThread(const std::function<void()>& call) {
   if (loop_.IsMainThread()) {

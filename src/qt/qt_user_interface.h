@@ -52,7 +52,4 @@ class TQtUserInterface : public TUserInterface {
   bool busyCursor_ = false;
 };
 
-// The Qt file-dialog filter for "Description|*.a;*.b" entries.
-QString QtFilterOf(const std::vector<std::string>& filters);
-
 }  // namespace tw

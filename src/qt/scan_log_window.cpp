@@ -13,6 +13,7 @@
 #include "messages/tw_log.h"
 #include "platform/user_interface.h"
 #include "qt/qt_texts.h"
+#include "ui/form_reporter.h"
 
 namespace tw {
 
@@ -136,7 +137,9 @@ void TFrmScanResults::Save() {
   if (!path) return;
   // The dialog's default extension.
   if (path->find('.', path->rfind('/') + 1) == std::string::npos) *path += ".txt";
-  TTwLog::Instance().SaveLog(*path, true);
+  TFormReporter reporter;
+  // A failure has been told through the reporter; the window stays open either way.
+  static_cast<void>(TTwLog::Instance().SaveLog(*path, true, reporter));
 }
 
 void TFrmScanResults::keyPressEvent(QKeyEvent* event) {

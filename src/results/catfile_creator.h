@@ -70,7 +70,7 @@ class TCatfileWriter {
   bool WriteFailed() const { return writeFailed_; }
 
  private:
-  uint32_t WriteDirectory(const std::string& path);
+  [[nodiscard]] uint32_t WriteDirectory(const std::string& path);
 
   TTwCatfile& catalogue_;
   uint8_t dataFlags_;

@@ -95,8 +95,9 @@ uint8_t CriterionFromWord(std::string_view word) {
 TCheckCriteria FolderCriteria(std::string_view folder, bool selectedOnly) {
   TCheckCriteria criteria;
   criteria.SelectedOnly = selectedOnly;
-  if (!criteria.SetPathMask(folder)) criteria.SetPathMask(LiteralMask(folder));
-  // An empty folder text compiles to nothing; keep the bit so that nothing matches.
+  // A folder name that is no mask is taken literally; an empty folder text compiles to
+  // nothing either way, and the bit is kept so that nothing matches.
+  if (!criteria.SetPathMask(folder)) static_cast<void>(criteria.SetPathMask(LiteralMask(folder)));
   criteria.Criteria |= ccPathMask;
   return criteria;
 }

@@ -34,8 +34,8 @@ struct TCheckCriteria {
 
   // Compile the mask and set its bit; false, leaving the record as it was, for an empty or
   // malformed mask.
-  bool SetNameMask(std::string_view text);
-  bool SetPathMask(std::string_view text);
+  [[nodiscard]] bool SetNameMask(std::string_view text);
+  [[nodiscard]] bool SetPathMask(std::string_view text);
   // Set the range and its bit, putting the bounds in order; true when they were swapped.
   bool SetSizeRange(uint64_t low, uint64_t high);
   bool SetDateRange(uint64_t from, uint64_t to);

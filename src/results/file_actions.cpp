@@ -28,11 +28,9 @@ namespace tw {
 
 namespace {
 
-constexpr int kCountdownSeconds = 30;
 constexpr uint32_t kErrorNotReady = 21;
 constexpr size_t kMaxCutName = 260;
 constexpr size_t kMaxKeptExtension = 5;
-constexpr int kQuestionIcon = 2;
 
 struct TActionTexts {
   int NothingChecked;
@@ -504,16 +502,11 @@ void MoveFailed(TActionRun& run, const std::string& fullName, const std::string&
 
 enum class TArchiveChoice { NotAsked, Link, Skip };
 
-// Index of the answer in the archive question; negative when it could not be asked.
+// Index of the answer in the archive question (0 link, 1 skip); anything else ends the run.
+// Unattended, such sets are skipped.
 int AskLinkToArchive(TFileActionHost& host, int mode) {
-  std::string text = Str(askLinkToArchive);
-  int seconds = -1;
-  if (mode == famCountdown) {
-    text += "\r\n\r\n" + Str(strCountdownDialog);
-    seconds = kCountdownSeconds;
-  }
-  const std::vector<std::string> labels{Str(lblLinkToArchive1), Str(lblLinkToArchive2), Str(lblCancel)};
-  return host.UI().CountdownDialog(text, Str(strConfirmation), kQuestionIcon, 1, labels, seconds);
+  const TChoiceQuestion choice{askLinkToArchive, {lblLinkToArchive1, lblLinkToArchive2, lblCancel}, 1};
+  return host.Reporter().Choose(choice, WayOfMode(mode));
 }
 
 class TShortcutRun {
@@ -569,10 +562,6 @@ class TShortcutRun {
   }
 
   bool Decide() {
-    if (run_.Mode() == famPassive) {
-      choice_ = TArchiveChoice::Skip;
-      return true;
-    }
     const int answer = AskLinkToArchive(run_.Host(), run_.Mode());
     if (answer == 0) {
       choice_ = TArchiveChoice::Link;

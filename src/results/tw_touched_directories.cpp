@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "messages/message_catalogue.h"
+#include "messages/messages.h"
 #include "platform/delphi_format.h"
 #include "platform/dir_lister.h"
 #include "platform/file_ops.h"
@@ -83,7 +84,7 @@ int TTwTouchedDirectories::Ask(const TDirEntry& node, TUserInterface* ui) {
 
 void TTwTouchedDirectories::RemoveSubtree(const TDirEntry& node) {
   for (const TDirEntry* child = node.FirstChild; child != nullptr; child = child->Next) RemoveSubtree(*child);
-  Remove(node.Path);
+  static_cast<void>(RemoveLogged(node.Path));  // a folder that stays is named in the log
 }
 
 bool TTwTouchedDirectories::RemoveBottomUp(const TDirEntry& node, const TDirEntry* parent) {
@@ -91,7 +92,7 @@ bool TTwTouchedDirectories::RemoveBottomUp(const TDirEntry& node, const TDirEntr
   for (const TDirEntry* child = node.FirstChild; child != nullptr; child = child->Next) {
     lastRemoved = RemoveBottomUp(*child, &node);
   }
-  if (!lastRemoved || Remove(node.Path) != ERROR_SUCCESS) return false;
+  if (!lastRemoved || RemoveLogged(node.Path) != ERROR_SUCCESS) return false;
   if (parent == nullptr) return true;
   // The folders between this node and its tree parent were never added, but lay on the way.
   for (std::string folder = ParentFolder(node.Path); folder.size() > parent->Path.size();
@@ -106,7 +107,8 @@ void TTwTouchedDirectories::WalkLevel(TDirEntry* first, const TDirEntry* parent,
   for (TDirEntry* node = first; node != nullptr; node = node->Next) {
     if (memory == TMemory::KeepAll) return;
     if (memory == TMemory::DeleteAll) {
-      for (; node != nullptr; node = node->Next) RemoveBottomUp(*node, parent);
+      // A folder that stays is named in the log, and so are those it keeps above it.
+      for (; node != nullptr; node = node->Next) static_cast<void>(RemoveBottomUp(*node, parent));
       return;
     }
     if (!IsFolderEmpty(*node)) {
@@ -132,6 +134,13 @@ void TTwTouchedDirectories::WalkLevel(TDirEntry* first, const TDirEntry* parent,
 
 uint32_t TTwTouchedDirectories::Remove(const std::string& folder) const {
   return RemoveEmptyFolder(ResolveNamedPart(folder, namedFolders_));
+}
+
+uint32_t TTwTouchedDirectories::RemoveLogged(const std::string& folder) const {
+  const std::string path = ResolveNamedPart(folder, namedFolders_);
+  const uint32_t error = RemoveEmptyFolder(path);
+  if (error != ERROR_SUCCESS) LogMsgFmt(logEmptyFolderNotRemoved, {path, static_cast<int64_t>(error)}, error);
+  return error;
 }
 
 void TTwTouchedDirectories::RemoveEmptyFolders(TUserInterface* ui, const std::vector<std::string>& namedFolders) {

@@ -32,8 +32,11 @@ class TTwTouchedDirectories : public TDirectoryTree {
   int Ask(const TDirEntry& node, TUserInterface* ui);
   bool SubfolderAcceptable(TDirEntry& node, const std::string& subfolder);
   void RemoveSubtree(const TDirEntry& node);
-  bool RemoveBottomUp(const TDirEntry& node, const TDirEntry* parent);
-  uint32_t Remove(const std::string& folder) const;
+  [[nodiscard]] bool RemoveBottomUp(const TDirEntry& node, const TDirEntry* parent);
+  // Folders that lay on the way may hold other things: only a failure to remove a folder
+  // found empty is logged.
+  [[nodiscard]] uint32_t Remove(const std::string& folder) const;
+  [[nodiscard]] uint32_t RemoveLogged(const std::string& folder) const;
 
   std::vector<std::string> namedFolders_;
 };

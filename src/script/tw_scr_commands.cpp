@@ -181,7 +181,7 @@ bool TTwScrCmd_SetLogfile::SetString(std::string_view text) { return TakeText(te
 
 int TTwScrCmd_SetLogfile::Execute() {
   uint32_t error = 0;
-  if (TTwLog::Instance().SetLogfile(Path, Overwrite, &error)) return srDone;
+  if (TTwLog::Instance().SetLogfile(Path, Overwrite, FormOf(Host()).Reporter(), &error)) return srDone;
   LogWriteFailure(msgSaveLogFailed, Path, error);
   return srFailed;
 }
@@ -198,7 +198,9 @@ bool TTwScrCmd_SaveLog::SetOption(std::string_view word) {
 
 bool TTwScrCmd_SaveLog::SetString(std::string_view text) { return TakeText(text, Path, HasParam); }
 
-int TTwScrCmd_SaveLog::Execute() { return TTwLog::Instance().SaveLog(Path, Overwrite) ? srDone : srFailed; }
+int TTwScrCmd_SaveLog::Execute() {
+  return TTwLog::Instance().SaveLog(Path, Overwrite, FormOf(Host()).Reporter()) ? srDone : srFailed;
+}
 
 // ------------------------------------------------------------------ page, setcompare
 

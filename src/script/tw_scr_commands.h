@@ -9,7 +9,7 @@
 
 #include "catalogue/cat_file_options.h"
 #include "results/check_criteria.h"
-#include "script/tw_scr_parent.h"
+#include "script/tw_scr_object.h"
 #include "ui/option_table.h"
 
 namespace tw {

@@ -90,13 +90,6 @@ bool ParseParams(TTwScrCommand& command, std::string_view text, size_t first, si
   return !failed && !(command.Required && !command.HasParam);
 }
 
-// ------------------------------------------------------------------ commands' defaults
-
-void TTwScrCommand::SetVariant(std::string_view, size_t) {}
-bool TTwScrCommand::SetOption(std::string_view) { return false; }
-bool TTwScrCommand::SetSwitch(bool) { return false; }
-bool TTwScrCommand::SetString(std::string_view) { return false; }
-
 // ------------------------------------------------------------------ queue and executor
 
 TTwScrParent::TTwScrParent(TTwScriptHost* host) : host_(host) {}

@@ -10,26 +10,12 @@
 #include <string>
 #include <string_view>
 
+#include "script/tw_scr_object.h"
+
 namespace tw {
 
 class TTwScriptHost;
 class TTwCommandLine;
-
-// Results of Execute.
-enum : int {
-  srFailed = 0,
-  srDone = 1,
-  srDoneWait = 2,   // done; the script waits for the scan the item started
-  srWaitAgain = 3,  // waiting; this item runs again when the script resumes
-};
-
-class TTwScrObject {
- public:
-  virtual ~TTwScrObject() = default;
-  virtual int Execute() = 0;
-
-  std::unique_ptr<TTwScrObject> Next;
-};
 
 class TTwScrParent : public TTwScrObject {
  public:
@@ -93,29 +79,6 @@ class TTwScrParent : public TTwScrObject {
 class TTwCommandLine : public TTwScrParent {
  public:
   using TTwScrParent::TTwScrParent;
-};
-
-class TTwScrCommand : public TTwScrObject {
- public:
-  // name: the class name after its first underscore.
-  explicit TTwScrCommand(std::string name, TTwScriptHost* host) : name_(std::move(name)), host_(host) {}
-
-  // The switch text and the position right after the command's name.
-  virtual void SetVariant(std::string_view switchText, size_t afterName);
-  virtual bool SetOption(std::string_view word);
-  virtual bool SetSwitch(bool value);
-  virtual bool SetString(std::string_view text);
-  virtual std::string GetName() const { return name_; }
-
-  bool Required = false;
-  bool HasParam = false;
-
- protected:
-  TTwScriptHost* Host() const { return host_; }
-
- private:
-  std::string name_;
-  TTwScriptHost* host_;
 };
 
 // The scanner of the grammar: from pos, the position of the next switch character (a "-"

@@ -3,8 +3,6 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
-#include <sys/stat.h>
-
 #include <cstdlib>
 #include <cerrno>
 #include <iterator>
@@ -13,9 +11,9 @@
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "results/result_sorter.h"
-#include "script/tw_scr_parent.h"
 #include "ui/form1.h"
 #include "ui/result_page.h"
+#include "ui/settings.h"
 #include "ui/uninstall.h"
 
 extern char** environ;
@@ -63,39 +61,6 @@ void TForm1ScriptHost::ResultsLoaded(uint8_t groupKey) {
   TFormChangeBatch batch(form_.Notifier());
   CheckGroupRadio(form_, groupKey);
   form_.FormStateChange(TFormState::Idle);
-}
-
-namespace {
-
-bool IsResultFileArgument(const std::string& argument) {
-  if (argument.empty() || argument.front() == '-') return false;
-  struct stat st {};
-  if (::stat(argument.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-  return HasResultFileExtension(argument);
-}
-
-}  // namespace
-
-TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::string& commandLine,
-                           const std::vector<std::string>& arguments) {
-  TStartupResult result;
-  if (!arguments.empty() && IsResultFileArgument(arguments.front())) {
-    result.ImportFailed = !ImportResults(host.Results(), arguments.front());
-  }
-  auto line = std::make_unique<TTwCommandLine>(&host);
-  if (!line->ParseCommandLine(commandLine)) {
-    result.ParseFailed = true;
-    result.ScriptResult = srFailed;
-    // An on-error command started a scan: the root waits for it and runs the rest.
-    if (line->WaitingOnError()) {
-      root.Append(std::move(line));
-      root.HoldWaiting();
-    }
-    return result;
-  }
-  root.Append(std::move(line));
-  result.ScriptResult = root.Execute();
-  return result;
 }
 
 }  // namespace tw

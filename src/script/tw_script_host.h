@@ -63,18 +63,4 @@ class TForm1ScriptHost : public TTwScriptHost, public TResultFileHost {
   bool closeRequested_ = false;
 };
 
-class TTwScrParent;
-
-struct TStartupResult {
-  bool ImportFailed = false;  // a result file given first could not be loaded
-  bool ParseFailed = false;
-  int ScriptResult = 1;       // the root's Execute result after a good parse
-};
-
-// The window's first showing: a result file named by the first argument (not a switch,
-// an existing file ending in ".twr") is imported first; then the whole command line is
-// parsed into one command line queued in root and run.
-TStartupResult StartScript(TTwScrParent& root, TTwScriptHost& host, const std::string& commandLine,
-                           const std::vector<std::string>& arguments);
-
 }  // namespace tw

@@ -339,18 +339,20 @@ bool TFileTypeRegistration::Unregister(uint32_t flags) {
   return ok;
 }
 
+// The registration is a convenience: a step that fails leaves what was there, and the
+// person is not troubled with it.
 void TFileTypeRegistration::Apply(uint32_t atStart, uint32_t desired) {
   const uint32_t removed = atStart & ~desired;
   if ((removed & kRegOn) != 0) {
-    Unregister(atStart);
+    static_cast<void>(Unregister(atStart));
     return;
   }
   if ((desired & kRegOn) != 0 && (atStart & kRegOn) == 0) {
-    Register(desired);
+    static_cast<void>(Register(desired));
     return;
   }
-  Register(desired & ~atStart);
-  Unregister(removed);
+  static_cast<void>(Register(desired & ~atStart));
+  static_cast<void>(Unregister(removed));
 }
 
 void TFileTypeRegistration::RefreshDatabases() const {
@@ -368,7 +370,8 @@ void ApplyFileTypes(const std::string& programPath, uint32_t atStart, uint32_t d
 }
 
 void UndoFileTypes(const std::string& programPath, uint32_t atStart) {
-  TFileTypeRegistration(DefaultShellContext(programPath)).Unregister(atStart);
+  // As Apply: a step that fails leaves what was there.
+  static_cast<void>(TFileTypeRegistration(DefaultShellContext(programPath)).Unregister(atStart));
 }
 
 }  // namespace tw

@@ -68,12 +68,12 @@ class TFileTypeRegistration {
   // it beside that program's own. No type: ours is defined and opens with our command.
   // Each answers success; a failure names nothing to the user (the registration is a
   // convenience) but leaves what was there.
-  bool RegisterType(const TShellType& type);
-  bool UnregisterType(const TShellType& type);
+  [[nodiscard]] bool RegisterType(const TShellType& type);
+  [[nodiscard]] bool UnregisterType(const TShellType& type);
 
   // Steps by flags, each only when flags > 1.
-  bool Register(uint32_t flags);
-  bool Unregister(uint32_t flags);
+  [[nodiscard]] bool Register(uint32_t flags);
+  [[nodiscard]] bool Unregister(uint32_t flags);
   // Applies the change from the flags found at start to the desired ones.
   void Apply(uint32_t atStart, uint32_t desired);
 
@@ -83,8 +83,8 @@ class TFileTypeRegistration {
   std::string MimePackagePath(const TShellType& type) const;
 
  private:
-  bool WriteOurFile(const std::string& path, const std::string& text);
-  bool RemoveOurFile(const std::string& path);
+  [[nodiscard]] bool WriteOurFile(const std::string& path, const std::string& text);
+  [[nodiscard]] bool RemoveOurFile(const std::string& path);
   void RefreshDatabases() const;
 
   TShellContext context_;

@@ -81,7 +81,8 @@ std::vector<std::string> RemoveInstalledFiles(const TInstalledFiles& files) {
   std::sort(ordered.begin(), ordered.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '/') > std::count(b.begin(), b.end(), '/');
   });
-  for (const std::string& folder : ordered) RemoveEmptyFolder(files.Prefix + folder);
+  // A folder of the prefix that still holds something of somebody else's stays, as it should.
+  for (const std::string& folder : ordered) static_cast<void>(RemoveEmptyFolder(files.Prefix + folder));
   return left;
 }
 

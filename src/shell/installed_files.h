@@ -12,7 +12,7 @@ struct TInstalledFiles {
 };
 
 // dataFolder is <prefix>/share/twinsift-pro/; false when it holds no list.
-bool ReadInstalledFiles(const std::string& dataFolder, TInstalledFiles& out);
+[[nodiscard]] bool ReadInstalledFiles(const std::string& dataFolder, TInstalledFiles& out);
 
 // Removes each listed file or link (never a folder, never a path that leaves the prefix), then
 // the folders that this left empty, up to the prefix. Answers the paths that stay.

@@ -40,7 +40,7 @@
 #include "ui/result_page_controls.h"
 #include "ui/scan_control.h"
 #include "ui/scan_options_model.h"
-#include "ui/settings.h"
+#include "ui/settings_values.h"
 
 namespace tw {
 

@@ -9,6 +9,7 @@
 #include "platform/user_interface.h"
 #include "ui/form1.h"
 #include "ui/input_checks.h"
+#include "ui/settings.h"
 
 namespace tw {
 

@@ -16,4 +16,13 @@ int TFormReporter::Ask(const TNotice& question, int defaultAnswer, TAskWay way) 
   return defaultAnswer;
 }
 
+int TFormReporter::Choose(const TChoiceQuestion& choice, TAskWay way) {
+  switch (way) {
+    case TAskWay::Box: return AskChoice(choice, -1);
+    case TAskWay::Countdown: return AskChoice(choice, kCountdownSeconds);
+    case TAskWay::Default: break;
+  }
+  return choice.DefaultIndex;
+}
+
 }  // namespace tw

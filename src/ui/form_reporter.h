@@ -12,6 +12,7 @@ class TFormReporter final : public TReporter {
 
   void Show(const TNotice& notice) override;
   int Ask(const TNotice& question, int defaultAnswer, TAskWay way) override;
+  int Choose(const TChoiceQuestion& choice, TAskWay way) override;
 };
 
 }  // namespace tw

@@ -126,7 +126,8 @@ std::string SampleMoment() {
   st.Minute = 39;
   st.Second = 42;
   uint64_t ft = 0;
-  SystemTimeToFileTime(st, ft);
+  // A fixed moment that is always a valid date.
+  static_cast<void>(SystemTimeToFileTime(st, ft));
   return FormatShortDate(ft) + " " + FormatLongTime(ft);
 }
 

@@ -80,7 +80,8 @@ template <typename Record>
 void ReadRecord(const TRegistry& reg, std::string_view name, Record& target) {
   std::string bytes;
   if (!reg.ReadBinary(name, Record::kSize, bytes)) return;
-  Record::TryParse(std::span<const uint8_t>(BytesOf(bytes), bytes.size()), target);
+  // A record whose fields are out of range leaves the default, as a missing one does.
+  static_cast<void>(Record::TryParse(std::span<const uint8_t>(BytesOf(bytes), bytes.size()), target));
 }
 
 // A criterion's record as stored; the one in use when the store has none or a bad one.
@@ -277,7 +278,7 @@ void TSettings::Load() {
   ReportUnreadable(reg);
   // Left as it is: a save would refuse to write over what it could not read.
   if (reg.ReadError() != 0) ShowMsgFmt(msgSettingsNotRead, {reg.FileName(), static_cast<int64_t>(reg.ReadError())});
-  reg.CloseKey();
+  static_cast<void>(reg.CloseKey());  // a read session: nothing to write
   if (!languageFound_ && !context_.LanguageOnCommandLine) {
     window_.LanguageId = static_cast<int32_t>(UserDefaultLangID());
   }
@@ -722,7 +723,9 @@ void TSettings::WriteUninstallEntry() const {
   reg.WriteString("UninstallString", programPath_ + " -uninstall");
   reg.WriteString("InstallLocation", folder);
   reg.WriteString("DisplayIcon", programPath_);
-  reg.CloseKey();
+  // The entry only describes the program to package tools; the settings, which the person
+  // cares about, are written and reported by Save.
+  static_cast<void>(reg.CloseKey());
 }
 
 // ---------------------------------------------------------------- deleting, the save box
@@ -731,21 +734,31 @@ void TSettings::ButtonDelRegClick() {
   bool olderDeleted = false;
   {
     TRegistry reg(THive::CurrentUser, context_.Hives);
-    reg.DeleteKey(kSettingsKey);
+    const auto deleteOrReport = [&](std::string_view key) {
+      if (reg.DeleteKey(key)) return true;
+      form_.Reporter().Show(
+          TNotice(msgDeleteSettingsFailed, {reg.FileName(), static_cast<int64_t>(reg.LastError())}));
+      return false;
+    };
+    // Settings that are still there keep the window as it was: saving stays on, and the
+    // person may try again.
+    if (!deleteOrReport(kSettingsKey)) return;
     if (reg.OpenKeyReadOnly(kOlderSettingsKey)) {
       const std::string older = reg.ReadStringOrEmpty("ProgPath");
-      reg.CloseKey();
-      if (!FileExists(older) && AskMsg(askDelReg, idNo) == idYes) olderDeleted = reg.DeleteKey(kOlderSettingsKey);
+      static_cast<void>(reg.CloseKey());  // a read session: nothing to write
+      if (!FileExists(older) && AskMsg(askDelReg, idNo) == idYes) olderDeleted = deleteOrReport(kOlderSettingsKey);
     }
     if (reg.OpenKeyReadOnly(kMakerKey) && !reg.HasSubKeys()) {
-      reg.CloseKey();
-      reg.DeleteKey(kMakerKey);
+      static_cast<void>(reg.CloseKey());  // a read session: nothing to write
+      static_cast<void>(deleteOrReport(kMakerKey));
     }
   }
   {
+    // Only root may write the machine's hive; for anybody else that part stays as the
+    // installation left it.
     TRegistry machine(THive::LocalMachine, context_.Hives);
-    machine.DeleteKey(kUninstallKey);
-    if (olderDeleted) machine.DeleteKey(kOlderUninstallKey);
+    static_cast<void>(machine.DeleteKey(kUninstallKey));
+    if (olderDeleted) static_cast<void>(machine.DeleteKey(kOlderUninstallKey));
   }
   if (context_.UndoFiletypes) context_.UndoFiletypes(window_.RegFiletypesAtStart);
   TFormChangeBatch batch(form_.Notifier());
@@ -774,3 +787,5 @@ void TSettings::CheckBoxSaveRegClick() { ApplySaveRegBox(form_, context_.MayRegi
 void TSettings::UncheckSaveReg() { tw::UncheckSaveReg(form_, context_.MayRegisterFiletypes); }
 
 }  // namespace tw
+
+void std::default_delete<tw::TSettings>::operator()(tw::TSettings* settings) const noexcept { delete settings; }

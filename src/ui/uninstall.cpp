@@ -10,9 +10,11 @@
 #include "messages/messages.h"
 #include "platform/data_folder.h"
 #include "platform/file_ops.h"
+#include "platform/win_error.h"
 #include "shell/installed_files.h"
 #include "ui/form1.h"
 #include "ui/reg_filetypes.h"
+#include "ui/settings.h"
 
 namespace tw {
 
@@ -40,7 +42,7 @@ std::string FolderOf(const std::string& path) {
 void RemoveHive(const std::string& path) {
   if (path.empty()) return;
   if (::unlink(path.c_str()) != 0 && errno != ENOENT) return;
-  RemoveEmptyFolder(FolderOf(path));
+  static_cast<void>(RemoveEmptyFolder(FolderOf(path)));  // a folder holding other files stays
 }
 
 void RemoveSettings(TForm1& form, const THiveFiles& hives) {
@@ -64,7 +66,8 @@ TUninstallContext DefaultUninstallContext() {
 
 TUninstallResult Uninstall(TForm1& form, const TUninstallContext& context) {
   if (AskMsg(askReallyUninstall, kNo) != kYes) return TUninstallResult::Declined;
-  TFileTypeRegistration(context.Shell).Unregister(kRegOn | kRegResultList | kRegCatFile | kRegDirectory);
+  // A registration that cannot be taken away is left as it was, as when saving the settings.
+  static_cast<void>(TFileTypeRegistration(context.Shell).Unregister(kRegOn | kRegResultList | kRegCatFile | kRegDirectory));
   RemoveSettings(form, context.Hives);
 
   if (InstalledByPackage(context.ProgramPath, context.PackageInfoFolder)) {
@@ -76,7 +79,11 @@ TUninstallResult Uninstall(TForm1& form, const TUninstallContext& context) {
   if (!ReadInstalledFiles(context.DataFolder, installed)) return TUninstallResult::Done;
   const std::vector<std::string> left = RemoveInstalledFiles(installed);
   if (left.empty()) return TUninstallResult::Done;
-  if (AskMsg(askRemoveProgramManually, kNo) == kYes) OpenWithDefaultApp(FolderOf(left.front()), installed.Prefix);
+  if (AskMsg(askRemoveProgramManually, kNo) != kYes) return TUninstallResult::FilesLeft;
+  const std::string folder = FolderOf(left.front());
+  if (const uint32_t error = OpenWithDefaultApp(folder, installed.Prefix); error != ERROR_SUCCESS) {
+    form.Reporter().Show(TNotice(msgCouldNotOpen, {folder, SysErrorMessage(error)}));
+  }
   return TUninstallResult::FilesLeft;
 }
 

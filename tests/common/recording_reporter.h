@@ -31,6 +31,16 @@ class TRecordingReporter final : public TReporter {
     return answer;
   }
 
+  // Noted with the choice's text as its key; answered from the same queue.
+  int Choose(const TChoiceQuestion& choice, TAskWay way) override {
+    Note(TNotice(choice.Key), true, way);
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (answers_.empty()) return choice.DefaultIndex;
+    const int answer = answers_.front();
+    answers_.pop_front();
+    return answer;
+  }
+
   void QueueAnswer(int answer) {
     std::lock_guard<std::mutex> lock(mutex_);
     answers_.push_back(answer);

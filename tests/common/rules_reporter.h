@@ -19,6 +19,11 @@ class TRulesReporter final : public TReporter {
     }
     return defaultAnswer;
   }
+  int Choose(const TChoiceQuestion& choice, TAskWay way) override {
+    if (way == TAskWay::Box) return AskChoice(choice, -1);
+    if (way == TAskWay::Countdown) return AskChoice(choice, kCountdownSeconds);
+    return choice.DefaultIndex;
+  }
 };
 
 }  // namespace tw::testing

@@ -503,7 +503,7 @@ std::function<void(const std::string&)> Catalogue(std::vector<TCatEntry> entries
 // The bytes of the last entry of a catalogue, as written.
 size_t LastEntrySize(const TCatEntry& entry) {
   std::string bytes;
-  EncodeCatEntry(entry, bytes);
+  EXPECT_TRUE(EncodeCatEntry(entry, bytes));
   return bytes.size();
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/fake_user_interface.h"
+#include "common/rules_reporter.h"
 #include "messages/message_catalogue.h"
 #include "messages/messages.h"
 #include "messages/tw_log.h"
@@ -45,6 +46,8 @@ class MessagesTest : public ::testing::Test {
   static const std::string& MsgText(int key) { return TTwCatalogue::Instance().Msg(key).Text; }
 
   TFakeUserInterface ui_;
+  // The window model's reporter, for the operations that report through one.
+  testing::TRulesReporter reporter_;
   std::size_t logStart_ = 0;
 };
 

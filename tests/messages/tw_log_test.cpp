@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <system_error>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -62,7 +63,7 @@ class LogFileTest : public MessagesTest {
 };
 
 TEST_F(LogFileTest, SavingAnEmptyLogSucceedsWithoutAFile) {
-  EXPECT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  EXPECT_TRUE(log_.SaveLog(PathOf("log.txt"), true, reporter_));
   EXPECT_FALSE(fs::exists(PathOf("log.txt")));
 }
 
@@ -70,20 +71,20 @@ TEST_F(LogFileTest, SaveWithOverwriteReplacesTheFile) {
   Write(PathOf("log.txt"), "old content that is longer\r\n");
   log_.Add("i 10:00:00 one", nullptr);
   log_.Add("X 10:00:01 two", std::make_unique<TTwLogErrorDetails>(1, 5));
-  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true, reporter_));
   EXPECT_EQ(Read(PathOf("log.txt")), "i 10:00:00 one\r\nX 10:00:01 two\r\n");
 }
 
 TEST_F(LogFileTest, SaveWithoutOverwriteAppendsAfterAnEmptyLine) {
   Write(PathOf("log.txt"), "earlier\r\n");
   log_.Add("i 10:00:00 one", nullptr);
-  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), false));
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), false, reporter_));
   EXPECT_EQ(Read(PathOf("log.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
 }
 
 TEST_F(LogFileTest, SaveWithoutOverwriteToANewFileHasNoEmptyLine) {
   log_.Add("i 10:00:00 one", nullptr);
-  ASSERT_TRUE(log_.SaveLog(PathOf("new.txt"), false));
+  ASSERT_TRUE(log_.SaveLog(PathOf("new.txt"), false, reporter_));
   EXPECT_EQ(Read(PathOf("new.txt")), "i 10:00:00 one\r\n");
 }
 
@@ -94,7 +95,7 @@ TEST_F(LogFileTest, SaveWritesSeparatorsAndThenOneBlockPerReport) {
   log_.Add("X 10:00:01 crash", std::make_unique<TTwLogExceptDetails>(
                                    std::make_unique<TExceptionReport>("E", "bad", "browse")));
   log_.Add("X 10:00:02 io", std::make_unique<TTwLogErrorDetails>(1, 5));
-  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true));
+  ASSERT_TRUE(log_.SaveLog(PathOf("log.txt"), true, reporter_));
   const std::string report = TExceptionReport("E", "bad", "browse").Text();
   // The report reads the free memory when it is written, which moves between two reports.
   const auto steadyMemory = [](std::string text) {
@@ -112,7 +113,7 @@ TEST_F(LogFileTest, SaveWritesSeparatorsAndThenOneBlockPerReport) {
 TEST_F(LogFileTest, SaveIntoAMissingFolderShowsTheFailureWithItsCode) {
   log_.Add("i 10:00:00 one", nullptr);
   std::string path = PathOf("missing/log.txt");
-  EXPECT_FALSE(log_.SaveLog(path, true));
+  EXPECT_FALSE(log_.SaveLog(path, true, reporter_));
   ASSERT_THAT(ui_.Boxes(), SizeIs(1));
   EXPECT_EQ(ui_.Boxes()[0].Text, SaveFailedText(path, ERROR_PATH_NOT_FOUND));
   EXPECT_EQ(ui_.Boxes()[0].Style, 0x10u);
@@ -122,7 +123,7 @@ TEST_F(LogFileTest, SaveFailureIsLoggedWhenUnattended) {
   TTwMessages::Instance().SetScriptActive(true);
   log_.Add("i 10:00:00 one", nullptr);
   std::string path = PathOf("missing/log.txt");
-  EXPECT_FALSE(log_.SaveLog(path, true));
+  EXPECT_FALSE(log_.SaveLog(path, true, reporter_));
   EXPECT_THAT(ui_.Boxes(), IsEmpty());
   ASSERT_THAT(NewLogLines(), SizeIs(1));
   EXPECT_TRUE(IsLogLine(NewLogLines()[0], 'X', SaveFailedText(path, ERROR_PATH_NOT_FOUND)));
@@ -131,14 +132,14 @@ TEST_F(LogFileTest, SaveFailureIsLoggedWhenUnattended) {
 TEST_F(LogFileTest, SaveOnAFullDeviceReportsTheIncompleteWrite) {
   if (::access("/dev/full", W_OK) != 0) GTEST_SKIP() << "no /dev/full here";
   log_.Add("i 10:00:00 one", nullptr);
-  EXPECT_FALSE(log_.SaveLog("/dev/full", true));
+  EXPECT_FALSE(log_.SaveLog("/dev/full", true, reporter_));
   ASSERT_THAT(ui_.Boxes(), SizeIs(1));
   EXPECT_EQ(ui_.Boxes()[0].Text, SaveFailedText("/dev/full", ERROR_DISK_FULL));
 }
 
 TEST_F(LogFileTest, LiveFileGetsOnlyLinesAddedAfterwards) {
   log_.Add("i 10:00:00 before", nullptr);
-  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true, reporter_));
   EXPECT_EQ(log_.LogFileName(), PathOf("live.txt"));
   log_.Add("i 10:00:01 after", nullptr);
   log_.AddSeparator();
@@ -149,9 +150,9 @@ TEST_F(LogFileTest, LiveFileGetsOnlyLinesAddedAfterwards) {
 TEST_F(LogFileTest, LiveFileAppendsAfterAnEmptyLineOrOverwrites) {
   Write(PathOf("kept.txt"), "earlier\r\n");
   Write(PathOf("new.txt"), "earlier\r\n");
-  ASSERT_TRUE(log_.SetLogfile(PathOf("kept.txt"), false));
+  ASSERT_TRUE(log_.SetLogfile(PathOf("kept.txt"), false, reporter_));
   log_.Add("i 10:00:00 one", nullptr);
-  ASSERT_TRUE(log_.SetLogfile(PathOf("new.txt"), true));
+  ASSERT_TRUE(log_.SetLogfile(PathOf("new.txt"), true, reporter_));
   log_.Add("i 10:00:01 two", nullptr);
   EXPECT_EQ(Read(PathOf("kept.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
   EXPECT_EQ(Read(PathOf("new.txt")), "i 10:00:01 two\r\n");
@@ -159,7 +160,7 @@ TEST_F(LogFileTest, LiveFileAppendsAfterAnEmptyLineOrOverwrites) {
 
 TEST_F(LogFileTest, LiveFileInAMissingFolderFailsAndLinesStayInMemory) {
   uint32_t error = 0;
-  EXPECT_FALSE(log_.SetLogfile(PathOf("missing/live.txt"), false, &error));
+  EXPECT_FALSE(log_.SetLogfile(PathOf("missing/live.txt"), false, reporter_, &error));
   EXPECT_EQ(error, ERROR_PATH_NOT_FOUND);
   EXPECT_EQ(log_.LogFileName(), "");
   log_.Add("i 10:00:00 one", nullptr);
@@ -170,7 +171,7 @@ TEST_F(LogFileTest, LiveFileInAMissingFolderFailsAndLinesStayInMemory) {
 TEST_F(LogFileTest, LostLiveFileStopsMirroringAndIsLogged) {
   fs::create_directory(PathOf("sub"));
   std::string path = PathOf("sub/live.txt");
-  ASSERT_TRUE(log_.SetLogfile(path, true));
+  ASSERT_TRUE(log_.SetLogfile(path, true, reporter_));
   fs::remove_all(PathOf("sub"));
 
   log_.Add("i 10:00:00 one", nullptr);
@@ -202,7 +203,7 @@ TEST_P(LiveLogTargetTest, WhatCannotTakeLinesIsRefusedWithoutWaiting) {
   const TLiveTargetCase& c = GetParam();
   const std::string path = c.Make(dir_);
   uint32_t error = 0xFFFF;
-  EXPECT_EQ(log_.SetLogfile(path, false, &error), c.Expected == ERROR_SUCCESS);
+  EXPECT_EQ(log_.SetLogfile(path, false, reporter_, &error), c.Expected == ERROR_SUCCESS);
   EXPECT_EQ(error, c.Expected);
   EXPECT_EQ(log_.LogFileName(), c.Expected == ERROR_SUCCESS ? path : "");
 }
@@ -226,7 +227,7 @@ TEST_F(LogFileTest, LiveLogPipeWithAReaderGetsEveryLine) {
   ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
   const int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
   ASSERT_GE(reader, 0);
-  ASSERT_TRUE(log_.SetLogfile(path, false));
+  ASSERT_TRUE(log_.SetLogfile(path, false, reporter_));
   log_.Add("i 10:00:00 one", nullptr);
   log_.Add("i 10:00:01 two", nullptr);
   char buffer[256];
@@ -237,6 +238,42 @@ TEST_F(LogFileTest, LiveLogPipeWithAReaderGetsEveryLine) {
   EXPECT_FALSE(log_.FirstFailure().has_value());
 }
 
+// The log's own writing end of a pipe: the test's reading end is open too, read-only.
+int HeldWriteEnd(const std::string& fifo) {
+  struct stat named {};
+  if (::stat(fifo.c_str(), &named) != 0) return -1;
+  for (const fs::directory_entry& entry : fs::directory_iterator("/proc/self/fd")) {
+    const int fd = std::atoi(entry.path().filename().c_str());
+    struct stat open {};
+    if (::fstat(fd, &open) != 0 || open.st_dev != named.st_dev || open.st_ino != named.st_ino) continue;
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) != O_RDONLY) return fd;
+  }
+  return -1;
+}
+
+// A live pipe that cannot be closed may have lost what it took last: setting the next
+// file says so, and the next file is set all the same.
+TEST_F(LogFileTest, APipeThatCannotBeClosedIsToldWhenTheNextFileIsSet) {
+  const std::string fifo = PathOf("fifo");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  ASSERT_TRUE(log_.SetLogfile(fifo, false, reporter_));
+  // Closed behind the log's back, so that its own close fails.
+  const int held = HeldWriteEnd(fifo);
+  ASSERT_GE(held, 0);
+  ASSERT_EQ(::close(held), 0);
+  ::close(reader);
+
+  EXPECT_TRUE(log_.SetLogfile(PathOf("next.txt"), true, reporter_));
+  ASSERT_THAT(ui_.Boxes(), SizeIs(1));
+  EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgCloseLogFailed), {fifo, WinErrorFromErrno(EBADF)}));
+  EXPECT_EQ(log_.LogFileName(), PathOf("next.txt"));
+  log_.Add("i 10:00:00 one", nullptr);
+  EXPECT_EQ(Read(PathOf("next.txt")), "i 10:00:00 one\r\n");
+}
+
 // The record of an unattended run must not vanish: the first failure is kept for the end
 // of the run, and every line the file did not take goes to the sink, the failure among them.
 TEST_F(LogFileTest, LinesAFullLiveFileDidNotTakeGoToTheSinkAndTheFailureIsKept) {
@@ -244,7 +281,7 @@ TEST_F(LogFileTest, LinesAFullLiveFileDidNotTakeGoToTheSinkAndTheFailureIsKept) 
   std::vector<std::string> lost;
   log_.SetLostLineSink([&lost](const std::string& line) { lost.push_back(line); });
   log_.Add("i 10:00:00 before", nullptr);
-  ASSERT_TRUE(log_.SetLogfile("/dev/full", true));
+  ASSERT_TRUE(log_.SetLogfile("/dev/full", true, reporter_));
   log_.Add("i 10:00:01 deleted /data/a.jpg", nullptr);
   log_.Add("i 10:00:02 deleted /data/b.jpg", nullptr);
 
@@ -258,7 +295,7 @@ TEST_F(LogFileTest, LinesAFullLiveFileDidNotTakeGoToTheSinkAndTheFailureIsKept) 
   EXPECT_EQ(lost[2], "i 10:00:02 deleted /data/b.jpg");
 
   // A new live file takes the record on; the first failure stays known.
-  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true, reporter_));
   log_.Add("i 10:00:03 later", nullptr);
   EXPECT_THAT(lost, SizeIs(3));
   EXPECT_EQ(Read(PathOf("live.txt")), "i 10:00:03 later\r\n");
@@ -273,7 +310,7 @@ TEST_F(LogFileTest, AVolumeFillingMidLineLeavesOnlyWholeLines) {
   std::vector<std::string> lost;
   log_.SetLostLineSink([&lost](const std::string& line) { lost.push_back(line); });
   const std::string path = volume / "live.txt";
-  ASSERT_TRUE(log_.SetLogfile(path, true));
+  ASSERT_TRUE(log_.SetLogfile(path, true, reporter_));
   const std::string line = "i 10:00:00 " + std::string(989, 'x');  // 1,002 bytes with CR LF
   int added = 0;
   while (!log_.FirstFailure().has_value() && added < 1000) {
@@ -296,8 +333,8 @@ TEST_F(LogFileTest, SaveToWhatCannotTakeAFileSaysSo) {
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
   const std::string loop = PathOf("loop");
   ASSERT_EQ(::symlink("loop", loop.c_str()), 0);
-  EXPECT_FALSE(log_.SaveLog(fifo, true));
-  EXPECT_FALSE(log_.SaveLog(loop, true));
+  EXPECT_FALSE(log_.SaveLog(fifo, true, reporter_));
+  EXPECT_FALSE(log_.SaveLog(loop, true, reporter_));
   ASSERT_THAT(ui_.Boxes(), SizeIs(2));
   EXPECT_EQ(ui_.Boxes()[0].Text, Format(MsgText(msgNotAFileTarget), {fifo}));
   EXPECT_EQ(ui_.Boxes()[1].Text, Format(MsgText(msgLinkLoop), {loop}));
@@ -307,7 +344,7 @@ TEST_F(LogFileTest, SaveThroughALinkReplacesTheFileItLeadsTo) {
   log_.Add("i 10:00:00 one", nullptr);
   Write(PathOf("real.txt"), "earlier\r\n");
   ASSERT_EQ(::symlink("real.txt", PathOf("link.txt").c_str()), 0);
-  ASSERT_TRUE(log_.SaveLog(PathOf("link.txt"), false));
+  ASSERT_TRUE(log_.SaveLog(PathOf("link.txt"), false, reporter_));
   EXPECT_TRUE(fs::is_symlink(PathOf("link.txt")));
   EXPECT_EQ(Read(PathOf("real.txt")), "earlier\r\n\r\ni 10:00:00 one\r\n");
 }
@@ -315,7 +352,7 @@ TEST_F(LogFileTest, SaveThroughALinkReplacesTheFileItLeadsTo) {
 TEST_F(LogFileTest, ConcurrentAddsKeepEveryLineWholeInMemoryAndFile) {
   constexpr int kThreads = 4;
   constexpr int kPerThread = 300;
-  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true));
+  ASSERT_TRUE(log_.SetLogfile(PathOf("live.txt"), true, reporter_));
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
     threads.emplace_back([this, t] {

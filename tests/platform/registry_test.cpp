@@ -256,7 +256,7 @@ TEST_F(RegistryTest, AValueOverSeveralLinesIsReadAsOne) {
   // A continuation the file ends inside of cannot be read; it is named and never written over.
   EXPECT_FALSE(reg.ReadBinary("Cut", 1, bytes));
   EXPECT_THAT(reg.Problems(), ::testing::ElementsAre("Cut"));
-  reg.CloseKey();
+  EXPECT_EQ(reg.CloseKey(), 0u);
   ASSERT_TRUE(reg.OpenKey("\\S\\K", false));
   EXPECT_FALSE(reg.WriteBinary("Cut", "\x09"));
   EXPECT_TRUE(reg.WriteDword("After", 8));

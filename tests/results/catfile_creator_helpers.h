@@ -102,7 +102,7 @@ inline TCatalogueContent ReadCatalogue(const std::string& path) {
     }
   }
   EXPECT_FALSE(catalogue.Truncated());
-  catalogue.Close();
+  static_cast<void>(catalogue.Close());  // only read
   return content;
 }
 

@@ -744,6 +744,39 @@ TEST_F(FileActionsTest, ArchiveTargetsAreAskedAboutOncePerRun) {
   EXPECT_EQ(host.states.back(), "idle");
 }
 
+// The archive question is the action's like any other: it reaches the host's reporter in the
+// way of the mode, never the user interface, and skipping leaves the set as it was.
+TEST_F(FileActionsTest, TheArchiveQuestionGoesToTheHostsReporterInTheWayOfTheMode) {
+  struct TCase {
+    int mode;
+    TAskWay way;
+  };
+  Real("photos.zip", "zip bytes");
+  TRec inZip{"p.jpg", root + "photos.zip>/2004/", 12, fiVirtual | fiInZip};
+  host.list.AddSet(testing::Chain({Real("one"), inZip}));
+  for (const TCase c : {TCase{famInteractive, TAskWay::Box}, TCase{famCountdown, TAskWay::Countdown},
+                        TCase{famPassive, TAskWay::Default}}) {
+    SCOPED_TRACE(c.mode);
+    CheckNamed("one");
+    testing::TRecordingReporter reporter;
+    host.port = &reporter;
+    reporter.QueueAnswer(idYes);  // the confirmation
+    reporter.QueueAnswer(1);      // skip such sets
+    EXPECT_TRUE(ShortcutCheckedFiles(host, c.mode));
+    const std::vector<testing::TReported> asked = reporter.Calls();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0].Key, askLinkFiles);
+    EXPECT_EQ(asked[1].Key, askLinkToArchive);
+    EXPECT_TRUE(asked[1].Question);
+    EXPECT_EQ(asked[1].Way, c.way);
+    EXPECT_FALSE(IsLink(root + "one"));
+    for (TResultEntry* e : host.list.Items()) host.list.Uncheck(e);
+  }
+  host.port = nullptr;
+  EXPECT_TRUE(host.ui.Boxes().empty());
+  EXPECT_TRUE(host.ui.Countdowns().empty());
+}
+
 TEST_F(FileActionsTest, SetWithOnlyACatalogueEntryLeftIsPassedOver) {
   TRec catalogued{"c.jpg", "disc.twc>/photos/", 12, fiVirtual};
   host.list.AddSet(testing::Chain({Real("a"), catalogued}));

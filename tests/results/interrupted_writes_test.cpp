@@ -22,6 +22,7 @@
 
 #include "common/fake_user_interface.h"
 #include "common/file_contents.h"
+#include "common/rules_reporter.h"
 #include "common/scratch_mount.h"
 #include "common/temp_folder.h"
 #include "messages/message_catalogue.h"
@@ -61,7 +62,8 @@ bool WriteCatalogue(const std::string& path, const std::function<void()>& midway
 bool SaveLog(const std::string& path, const std::function<void()>&) {
   TTwLog log;
   for (int i = 0; i < 3000; ++i) log.Add("i 12:00:00 line " + std::to_string(i) + std::string(100, '.'), nullptr);
-  return log.SaveLog(path, true);
+  testing::TRulesReporter reporter;
+  return log.SaveLog(path, true, reporter);
 }
 
 // What a fault needs: a folder to write in and, for a full volume, the filler.

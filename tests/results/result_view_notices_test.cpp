@@ -39,7 +39,7 @@ TCheckCriteria SizeAtLeast(uint64_t size) {
 
 TCheckCriteria InFolder(const char* folder) {
   TCheckCriteria criteria;
-  criteria.SetPathMask(folder);
+  EXPECT_TRUE(criteria.SetPathMask(folder));
   return criteria;
 }
 

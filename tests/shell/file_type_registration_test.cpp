@@ -152,7 +152,9 @@ TEST_F(FileTypeRegistrationTest, AppliesTheChangeSinceStart) {
   for (const TCase& c : cases) {
     fs::remove_all(home_.File("data"));
     TFileTypeRegistration registration(Context());
-    if ((c.atStart & kRegOn) != 0) registration.Register(c.atStart);
+    if ((c.atStart & kRegOn) != 0) {
+      EXPECT_TRUE(registration.Register(c.atStart));
+    }
     registration.Apply(c.atStart, c.desired);
     EXPECT_EQ(Registered(), c.registeredAfter) << std::hex << c.atStart << " -> " << c.desired;
   }

@@ -12,6 +12,7 @@
 
 #include "catalogue/little_endian.h"
 #include "common/case_names.h"
+#include "platform/delphi_format.h"
 #include "platform/registry.h"
 #include "platform/win_error.h"
 #include "ui/form_fixture.h"
@@ -458,6 +459,30 @@ TEST_F(SettingsTest, DeletingRemovesTheKeysAndClosingThenWritesNothing) {
   EXPECT_FALSE(user.KeyExists(kMakerKey));
   EXPECT_TRUE(user.KeyExists("\\Software"));
   EXPECT_FALSE(TRegistry(THive::LocalMachine, context_.Hives).KeyExists(kUninstallKey));
+}
+
+// Settings that could not be deleted are still there: the person hears why, and the window
+// goes on saying they exist.
+TEST_F(SettingsTest, SettingsThatCannotBeDeletedAreReportedAndKept) {
+  Start(form(), window_);
+  form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
+  TSettings(form(), window_, context_).Save();
+
+  TForm1 again(loop_, ui_);
+  TWindowSettings loaded;
+  TSettings settings = Start(again, loaded);
+  // A folder where the store's lock file goes: no write session can begin, not even root's.
+  const std::string hive = context_.Hives.CurrentUser;
+  std::filesystem::remove(hive + ".lock");
+  ASSERT_TRUE(std::filesystem::create_directory(hive + ".lock"));
+  ui_.ClearCalls();
+  settings.ButtonDelRegClick();
+
+  EXPECT_THAT(BoxTexts(), ElementsAre(Format(MsgText(msgDeleteSettingsFailed), {hive, WinErrorFromErrno(EISDIR)})));
+  EXPECT_TRUE(again.ButtonDelReg.Enabled);
+  EXPECT_TRUE(again.Common.SettingsExist());
+  EXPECT_TRUE(again.Common.Checked(TCommonBox::CheckBoxSaveReg));
+  EXPECT_TRUE(TRegistry(THive::CurrentUser, context_.Hives).KeyExists(kSettingsKey));
 }
 
 TEST_F(SettingsTest, NoSaveRegKeepsEverythingAsItWas) {

@@ -40,7 +40,7 @@ class UninstallTest : public FormTest {
     context_.Shell.DataHome = Path("data");
     context_.Shell.ProgramPath = context_.ProgramPath;
     context_.Shell.RunTools = false;
-    TFileTypeRegistration(context_.Shell).Register(0x0F);
+    EXPECT_TRUE(TFileTypeRegistration(context_.Shell).Register(0x0F));
     form().Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
     form().Common.SetSettingsExist(true);
   }
