@@ -19,7 +19,7 @@
 #include "ui/controls.h"
 #include "ui/form_changes.h"
 #include "ui/option_table.h"
-#include "ui/settings.h"
+#include "ui/settings_values.h"
 
 namespace tw {
 

@@ -479,7 +479,7 @@ TEST_F(SettingsTest, SettingsThatCannotBeDeletedAreReportedAndKept) {
   settings.ButtonDelRegClick();
 
   EXPECT_THAT(BoxTexts(), ElementsAre(Format(MsgText(msgDeleteSettingsFailed), {hive, WinErrorFromErrno(EISDIR)})));
-  EXPECT_TRUE(again.ButtonDelReg.Enabled);
+  EXPECT_TRUE(again.Common.ButtonEnabled(TCommonButton::ButtonDelReg));
   EXPECT_TRUE(again.Common.SettingsExist());
   EXPECT_TRUE(again.Common.Checked(TCommonBox::CheckBoxSaveReg));
   EXPECT_TRUE(TRegistry(THive::CurrentUser, context_.Hives).KeyExists(kSettingsKey));
