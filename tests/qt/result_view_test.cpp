@@ -214,7 +214,8 @@ class TResultViewTest : public QObject {
     f.Window.resize(688, 454);
     f.Scan();
     QScrollBar* bar = f.View.verticalScrollBar();
-    QVERIFY(bar->maximum() > 10);
+    // The view lays its rows out on a later turn of the event loop, later still under load.
+    QTRY_VERIFY_WITH_TIMEOUT(bar->maximum() > 10, 60000);
     f.View.SetFocusedRow(6);
     f.View.MakeRowVisible(6);
     const int top = f.View.TopRow();
