@@ -15,6 +15,7 @@
 #include "platform/delphi_format.h"
 #include "platform/registry.h"
 #include "platform/win_error.h"
+#include "ui/changed_settings.h"
 #include "ui/form_fixture.h"
 #include "ui/settings.h"
 
@@ -220,61 +221,13 @@ TEST_F(SettingsTest, FirstStartFoldersAreNotAddedTwice) {
 TEST_F(SettingsTest, SavedSettingsLoadIntoTheSameModel) {
   Start(form(), window_);
   TForm1& f = form();
-  f.Common.SetChecked(TCommonBox::CheckBoxSaveReg, true);
-  f.Comp.SetChecked(TCompBox::CBFilename, true);
-  f.Comp.SetChecked(TCompBox::CBSize, false);
-  f.Comp.SetChecked(TCompBox::CBDate, true);
-  TNameCriterion nameRecord = f.Comp.NameCriterion();
-  nameRecord.Mode = nmFirstChars;
-  nameRecord.N1 = 5;
-  nameRecord.C = 'x';
-  f.Comp.SetCriterion(nameRecord);
-  TSizeCriterion sizeRecord = f.Comp.SizeCriterion();
-  sizeRecord.Tolerant = 1;
-  sizeRecord.Tolerance = 1ull << 40;
-  f.Comp.SetCriterion(sizeRecord);
-  TDateCriterion dateRecord = f.Comp.DateCriterion();
-  dateRecord.Parts = dpDay | dpYear;
-  dateRecord.ToleranceDays = -3;
-  f.Comp.SetCriterion(dateRecord);
-  TContentCriterion contentRecord = f.Comp.ContentCriterion();
-  contentRecord.Range = crNToN;
-  contentRecord.N1 = 100;
-  contentRecord.N2 = 1ull << 33;
-  f.Comp.SetCriterion(contentRecord);
-  f.ScanOptions.Check(TScanRadio::RBLimitToAttributes);
-  f.ScanOptions.SetChecked(TScanBox::CheckBoxHidden, true);
-  f.ScanOptions.SetChecked(TScanBox::CheckBoxSystem, false);
-  f.ScanOptions.Check(TScanRadio::RBLimitToFilesize);
-  f.ScanOptions.SetSizeBound(TSizeBound::Lower, 3ull << 20, "3", 2);
-  f.ScanOptions.SetSizeBound(TSizeBound::Upper, 7ull << 30, "7", 3);
-  f.ScanOptions.SetChecked(TScanBox::CBScanArchives, true);
-  f.CLBoxFo.Insert(-1, TFolderEntry{"/data/照片", dsSimple});
-  f.ClBoxFo2.Insert(-1, TFolderEntry{"/media/disc.twc", dsArchiveIgnore});
+  testing::ChangeEverything(f, window_);
+  // Beyond the written file's values: an inactive library folder, a system colour, and file
+  // types registered at the end of the last run.
   f.ClBoxFo2.Insert(-1, TFolderEntry{"/lib", dsIgnore});
-  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.jpg", false);
-  f.ScanOptions.AddMask(TMaskListId::CLBoxLiMa, "*.png", true);
-  f.ScanOptions.ClearMasks(TMaskListId::CLBoxExMa);
-  f.Common.SetChecked(TCommonBox::CheckBoxStatus, true);
-  f.Common.SetChecked(TCommonBox::CBFindEmptyDirs, false);
-  f.Common.SetChecked(TCommonBox::CBHideExtensions, false);
-  f.Common.SetComboIndex(TCommonCombo::CBFilesizeDisplayUnit, 2);
-  f.Common.SetChecked(TCommonBox::CBDisplaySecs, true);
-  f.Common.SetChecked(TCommonBox::CBAltPathShortening, true);
-  f.Common.SetChecked(TCommonBox::CBSaveWindowPos, true);
-  f.Common.SetChecked(TCommonBox::CBSaveResultListColumns, true);
-  window_.WindowState = wsMaximized;
-  window_.Bounds = {40, 30, 800, 600};
-  window_.ResultFont = {"DejaVu Sans", fsBold | fsItalic, 11};
-  window_.ListColours = {0x00FFEEDD, kDefaultListColour, static_cast<int32_t>(0x8000000F), 0x00123456};
-  window_.Columns.Order = {4, 0, 1, 2, 3};
-  window_.Columns.Widths = {200, 10, 65535, 84, 76};
-  window_.CheckByCriteriaDialogExists = true;
-  window_.RecentFileMasks = {"*.tmp", "~*"};
-  window_.RecentPathMasks = {"*/cache/*"};
+  window_.ListColours[2] = static_cast<int32_t>(0x8000000F);
   window_.RegFiletypes = 0x0B;
   f.Common.SetChecked(TCommonBox::CBRegFiletypes, true);
-  window_.LanguageId = 1031;
   TSettings saver(f, window_, context_);
   ASSERT_EQ(saver.Save(), 0u);
 
