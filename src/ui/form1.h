@@ -4,9 +4,11 @@
 // list, status server, thread managers) and the control of a scan. The Qt window and the
 // console front end only show and edit this model; every rule lives here.
 //
-// Every write to the controls is announced (Notifier(), form_changes.h): the window's own
-// operations announce theirs; code that writes the fields directly wraps its writes in a
-// TFormChangeBatch naming the areas it touches.
+// Every write to the controls is announced (Notifier(), form_changes.h). The page objects
+// (Common, Comp, ScanOptions, ResultControls, ScanControl) keep their state to themselves and
+// announce each change they make; a TFormChangeBatch only groups many changes into one
+// notice. The folder lists are still fields here: code that writes them directly wraps its
+// writes in a batch naming fcFolders.
 #include <array>
 #include <atomic>
 #include <chrono>
