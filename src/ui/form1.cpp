@@ -1,6 +1,5 @@
 #include "ui/form1.h"
 
-#include <type_traits>
 #include <utility>
 
 #include "engine/tw_status_server.h"
@@ -38,12 +37,8 @@ TForm1::~TForm1() {
 }
 
 void TForm1::SetDefaults() {
+  // Each page object takes its defaults from its own option rows.
   Comp.SetDefaults();
-  for (const TOptionRow& row : OptionRows()) {
-    if (row.Kind == TOptionKind::Box && row.Box < 0 && !CompBoxOfComponent(row.Component)) {
-      SetOptionChecked(row, row.Default != 0);
-    }
-  }
   ScanOptions.SetDefaults();
   ScanControl.SetLabelStatus(Str(strIdle));
   ButtonRemoveFo.Enabled = false;
